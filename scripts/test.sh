@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Runs every test tier: native unit tests, the same under the sanitizers, the
+# command-line tests, the Windows build's unit tests under wine, the
+# end-to-end tests of the real DLL under Xvfb and wine, and a short run of
+# every fuzz target. Installs what it needs first.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+jobs=$(nproc)
+
+scripts/install-deps.sh
+
+step() { echo; echo "=== $* ==="; }
+
+step "native build and unit tests"
+cmake -S . -B build/native -G Ninja -DVESK_BENCH=ON >/dev/null
+cmake --build build/native -j "$jobs"
+ctest --test-dir build/native --output-on-failure -j "$jobs"
+
+step "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build/asan -G Ninja -DVESK_SANITIZE=ON -DVESK_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build/asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+step "command-line tests"
+tests/cli/run.sh build/native
+ASAN_OPTIONS=detect_leaks=1 tests/cli/run.sh build/asan
+
+step "Windows build and its unit tests under wine"
+source scripts/wine-env.sh
+cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+cmake --build build/win32 -j "$jobs"
+ctest --test-dir build/win32 --output-on-failure
+
+step "end-to-end tests of the DLL under Xvfb and wine"
+tests/e2e/run.sh build/win32 build/native
+
+if [ -x fuzz/run.sh ]; then
+  step "fuzz targets, short run"
+  fuzz/run.sh short
+fi
+
+echo
+echo "all test tiers passed"

@@ -1,0 +1,96 @@
+#include "capture/image_screen.h"
+
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#include "stb_image.h"
+
+namespace vesk {
+
+ImageScreen::ImageScreen(int32_t width, int32_t height,
+                         std::vector<uint32_t> pixels)
+    : width_(width), height_(height), pixels_(std::move(pixels)) {}
+
+bool ImageScreen::Load(const std::string& path, ImageScreen*& screen,
+                       std::string& error) {
+  screen = nullptr;
+  int w = 0, h = 0, channels = 0;
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 3);
+  if (data == nullptr) {
+    const char* why = stbi_failure_reason();
+    error = "cannot read screen image '" + path + "': " + (why ? why : "unknown error");
+    return false;
+  }
+  if (w <= 0 || h <= 0) {
+    stbi_image_free(data);
+    error = "screen image '" + path + "' is empty";
+    return false;
+  }
+  std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const unsigned char* p = data + i * 3;  // red, green, blue
+    pixels[i] = static_cast<uint32_t>(p[2]) | (static_cast<uint32_t>(p[1]) << 8) |
+                (static_cast<uint32_t>(p[0]) << 16);
+  }
+  stbi_image_free(data);
+  screen = new ImageScreen(w, h, std::move(pixels));
+  return true;
+}
+
+uint32_t ImageScreen::Pixel(int64_t x, int64_t y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  return pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) +
+                 static_cast<size_t>(x)];
+}
+
+bool ImageScreen::CopyDisplayRect(int32_t left, int32_t top, int32_t width,
+                                  int32_t height, uint32_t rasterOperation,
+                                  PixelBuffer& out) {
+  (void)rasterOperation;  // an image has no layered windows
+  out = PixelBuffer();
+  if (width <= 0 || height <= 0) return false;
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  std::unique_ptr<uint32_t[]> buffer(new (std::nothrow) uint32_t[count]);
+  if (!buffer) return false;
+  for (int32_t row = 0; row < height; ++row) {
+    uint32_t* dst = buffer.get() + static_cast<size_t>(row) * static_cast<size_t>(width);
+    const int64_t y = static_cast<int64_t>(top) + row;
+    for (int32_t col = 0; col < width; ++col) {
+      dst[col] = Pixel(static_cast<int64_t>(left) + col, y);
+    }
+  }
+  out.pixels = std::move(buffer);
+  out.pixelCount = static_cast<int32_t>(count);
+  return true;
+}
+
+bool ImageScreen::CopyScreen(uint32_t rasterOperation, ScreenImage& out) {
+  (void)rasterOperation;
+  const size_t bytes = pixels_.size() * 4;
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes]);
+  if (!buffer) return false;
+  std::memcpy(buffer.get(), pixels_.data(), bytes);
+  out.width = width_;
+  out.height = height_;
+  out.bytesPerPixel = 4;
+  out.stride = static_cast<uint32_t>(width_) * 4u;
+  out.pixels = std::move(buffer);
+  return true;
+}
+
+uint32_t ImageScreen::TickCount() {
+  using namespace std::chrono;
+  return static_cast<uint32_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void ImageScreen::Sleep(uint32_t milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace vesk

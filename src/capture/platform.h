@@ -1,0 +1,63 @@
+// The platform seam: everything the plug-in needs from the machine it runs on.
+// The core never includes a platform header; the DLL implements this with GDI
+// and kernel32, the command-line host with an image file, the unit tests with
+// fakes (tests/unit/fake_platform.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace vesk {
+
+// Raster operations of the block copies.
+constexpr uint32_t kSrcCopy = 0x00CC0020u;
+constexpr uint32_t kCaptureBlt = 0x40000000u;
+constexpr uint32_t kSrcCopyCaptureBlt = kSrcCopy | kCaptureBlt;  // 0x40CC0020
+
+// Pixels of a display rectangle: 32 bits each (byte 0 blue, 1 green, 2 red,
+// 3 unused), rows top-down, no gap between rows.
+struct PixelBuffer {
+  std::unique_ptr<uint32_t[]> pixels;
+  int32_t pixelCount = 0;
+};
+
+// A copy of the whole primary screen in the platform's device-dependent
+// layout: rows top-down, `stride` bytes apart, `bytesPerPixel` bytes a pixel,
+// blue, green, red first.
+struct ScreenImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  uint32_t bytesPerPixel = 0;
+  uint32_t stride = 0;
+  std::unique_ptr<uint8_t[]> pixels;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // GetSystemMetrics(SM_CXSCREEN) and (SM_CYSCREEN).
+  virtual int32_t ScreenWidth() = 0;
+  virtual int32_t ScreenHeight() = 0;
+
+  // Copies the display rectangle with top-left (left, top) and the given size
+  // (both >= 1, width * height * 4 already known to fit in memory) into a new
+  // buffer of 32-bit top-down pixels, with the given raster operation. Returns
+  // false, leaving `out` empty, when any step of the copy fails.
+  virtual bool CopyDisplayRect(int32_t left, int32_t top, int32_t width,
+                               int32_t height, uint32_t rasterOperation,
+                               PixelBuffer& out) = 0;
+
+  // Copies the whole primary screen into `out` (width, height, bytesPerPixel,
+  // stride, pixels). Returns false, with `out.pixels`
+  // empty, on failure.
+  virtual bool CopyScreen(uint32_t rasterOperation, ScreenImage& out) = 0;
+
+  // GetTickCount: milliseconds, wrapping at 32 bits.
+  virtual uint32_t TickCount() = 0;
+  // Sleep: waits at least `milliseconds`; never spins.
+  virtual void Sleep(uint32_t milliseconds) = 0;
+};
+
+}  // namespace vesk

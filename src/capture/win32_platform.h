@@ -1,0 +1,20 @@
+// The live Windows screen and kernel32 clock behind the platform seam.
+// Built only for Windows (files named win32_*.cpp).
+#pragma once
+
+#include "capture/platform.h"
+
+namespace vesk {
+
+class Win32Platform : public Platform {
+ public:
+  int32_t ScreenWidth() override;
+  int32_t ScreenHeight() override;
+  bool CopyDisplayRect(int32_t left, int32_t top, int32_t width, int32_t height,
+                       uint32_t rasterOperation, PixelBuffer& out) override;
+  bool CopyScreen(uint32_t rasterOperation, ScreenImage& out) override;
+  uint32_t TickCount() override;
+  void Sleep(uint32_t milliseconds) override;
+};
+
+}  // namespace vesk

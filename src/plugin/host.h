@@ -1,0 +1,19 @@
+// What one method call can reach: the platform seam and the language file.
+#pragma once
+
+#include <string>
+
+#include "capture/platform.h"
+#include "plugin/profile_store.h"
+
+namespace vesk {
+
+struct Host {
+  Platform& platform;
+  // The language file of the description methods; null or an empty path means
+  // that they read no file and write none.
+  ProfileStore* profile = nullptr;
+  std::string languageFilePath;
+};
+
+}  // namespace vesk

@@ -1,0 +1,111 @@
+// The method table: the 17 methods that the automation object and the
+// command-line host expose, in their fixed order, and the dispatcher that both
+// hosts use to call them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plugin/host.h"
+
+namespace vesk {
+
+// One-byte type codes of parameters and results.
+enum TypeCode : uint8_t {
+  kTypeNone = 0x00,        // result: nothing
+  kTypeInt = 0x03,         // 32-bit signed integer
+  kTypeFloat = 0x04,       // parameter: 32-bit float
+  kTypeString = 0x08,      // result: automation string
+  kTypeBool = 0x0B,        // result: automation boolean
+  kTypeText = 0x0E,        // parameter: 8-bit text in the ANSI code page
+  kTypeVariantRef = 0x4C,  // parameter: VARIANT by reference (out-value)
+};
+
+// What a VARIANT& parameter receives from the method: the replacement value.
+struct OutValue {
+  enum class Kind { Unset, Int32, Double };
+  Kind kind = Kind::Unset;
+  int32_t i = 0;
+  double d = 0.0;
+
+  void SetInt(int32_t v) { kind = Kind::Int32; i = v; d = 0.0; }
+  void SetDouble(double v) { kind = Kind::Double; d = v; i = 0; }
+};
+
+// One argument, already converted to its parameter's type.
+struct Argument {
+  int32_t i = 0;      // kTypeInt
+  float f = 0.0f;     // kTypeFloat
+  std::string text;   // kTypeText
+  OutValue out;       // kTypeVariantRef
+};
+
+struct CallResult {
+  TypeCode type = kTypeNone;
+  int32_t i = 0;     // kTypeInt
+  bool b = false;    // kTypeBool
+  std::string text;  // kTypeString, 8-bit
+};
+
+// A method returns false only when its behaviour is not built yet.
+using MethodFn = bool (*)(Host& host, std::vector<Argument>& args,
+                          CallResult& result);
+
+struct MethodEntry {
+  const char* name;
+  const char* paramTypes;  // one type code per parameter, NUL-terminated
+  TypeCode resultType;
+  MethodFn fn;
+};
+
+constexpr int kMethodCount = 17;
+extern const MethodEntry kMethodTable[kMethodCount];
+
+// Identifier (1-based position) of a method name, compared without regard to
+// ASCII letter case; 0 when no entry matches.
+int ResolveMethodName(std::string_view name);
+
+// The entry of identifier `id`, or null outside 1..17.
+const MethodEntry* FindMethod(int id);
+
+size_t ParamCount(const MethodEntry& entry);
+
+// Boundary errors of a call, reported before any method runs.
+enum class DispatchStatus {
+  kOk,
+  kMemberNotFound,  // DISP_E_MEMBERNOTFOUND
+  kBadParamCount,   // DISP_E_BADPARAMCOUNT
+  kTypeMismatch,    // DISP_E_TYPEMISMATCH
+  kNotImplemented,  // E_NOTIMPL: the method is not built yet
+};
+
+// The arguments of one call as the host holds them. Positions are 0-based in
+// call order. Each getter converts argument `index` to the type asked for and
+// returns false when it cannot be converted.
+class ArgumentSource {
+ public:
+  virtual ~ArgumentSource() = default;
+  virtual size_t Count() const = 0;
+  virtual bool GetInt(size_t index, int32_t& value) = 0;
+  virtual bool GetFloat(size_t index, float& value) = 0;
+  virtual bool GetText(size_t index, std::string& value) = 0;
+  // Checks that a VARIANT& argument can be taken (any value can); the method's
+  // replacement is handed back with SetOut after the call.
+  virtual bool CheckOut(size_t index) = 0;
+  // Replaces the caller's value of a VARIANT& argument. A host whose caller
+  // passed a plain value instead of a reference drops the replacement.
+  virtual void SetOut(size_t index, const OutValue& value) = 0;
+};
+
+// Calls method `id` with the arguments of `source`: checks the identifier and
+// the count, converts every argument in order, runs the method, hands the
+// out-values back and fills `result`.
+DispatchStatus Dispatch(Host& host, int id, ArgumentSource& source,
+                        CallResult& result);
+
+const char* DispatchStatusMessage(DispatchStatus status);
+
+}  // namespace vesk

@@ -1,0 +1,141 @@
+#include "cli_host.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "plugin/method_table.h"
+#include "plugin/text_output.h"
+
+namespace vesk::cli {
+namespace {
+
+// Arguments from the command line: integers as 32-bit decimal, floats as
+// 32-bit floats, texts as given. ColorToRGB and ColorToHSL take the color
+// text alone; their three out-values are collected here.
+class CommandLineArguments : public ArgumentSource {
+ public:
+  explicit CommandLineArguments(std::vector<std::string> values)
+      : values_(std::move(values)) {}
+
+  size_t Count() const override { return values_.size(); }
+
+  bool GetInt(size_t index, int32_t& value) override {
+    const std::string& s = values_[index];
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+    value = static_cast<int32_t>(v);
+    return true;
+  }
+
+  bool GetFloat(size_t index, float& value) override {
+    const std::string& s = values_[index];
+    if (s.empty()) return false;
+    char* end = nullptr;
+    const float v = std::strtof(s.c_str(), &end);
+    if (*end != '\0') return false;
+    value = v;  // out-of-range values become infinities, as a float holds them
+    return true;
+  }
+
+  bool GetText(size_t index, std::string& value) override {
+    value = values_[index];
+    return true;
+  }
+
+  bool CheckOut(size_t index) override { (void)index; return true; }
+
+  void SetOut(size_t index, const OutValue& value) override {
+    if (outs_.size() < values_.size()) outs_.resize(values_.size());
+    outs_[index] = value;
+  }
+
+  const std::vector<OutValue>& outs() const { return outs_; }
+
+ private:
+  std::vector<std::string> values_;
+  std::vector<OutValue> outs_;
+};
+
+bool IsScreenMethod(int id) { return id >= 6 && id <= 17; }
+
+std::string FormatOut(const OutValue& v) {
+  char buffer[64];
+  if (v.kind == OutValue::Kind::Double) {
+    std::snprintf(buffer, sizeof buffer, "%.0f", v.d);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%ld", static_cast<long>(v.i));
+  }
+  return buffer;
+}
+
+}  // namespace
+
+CallOutput RunCall(Host& host, bool haveScreen,
+                   const std::vector<std::string>& fields) {
+  CallOutput output;
+  if (fields.empty() || fields[0].empty()) {
+    output.line = "no method named";
+    return output;
+  }
+  const int id = ResolveMethodName(fields[0]);
+  if (id == 0) {
+    output.line = "unknown method '" + fields[0] + "'";
+    return output;
+  }
+  const MethodEntry& entry = *FindMethod(id);
+  if (IsScreenMethod(id) && !haveScreen) {
+    output.line = std::string(entry.name) + " needs a screen: give --screen IMAGE";
+    return output;
+  }
+
+  std::vector<std::string> values(fields.begin() + 1, fields.end());
+  // A command line has no variables to pass by reference: the out-parameters
+  // are supplied here and printed.
+  size_t outCount = 0;
+  for (size_t i = 0; i < ParamCount(entry); ++i) {
+    if (static_cast<uint8_t>(entry.paramTypes[i]) == kTypeVariantRef) ++outCount;
+  }
+  if (outCount > 0 && values.size() == ParamCount(entry) - outCount) {
+    values.resize(ParamCount(entry));
+  }
+
+  CommandLineArguments source(values);
+  CallResult result;
+  const DispatchStatus status = Dispatch(host, id, source, result);
+  if (status != DispatchStatus::kOk) {
+    output.line = std::string(entry.name) + ": " + DispatchStatusMessage(status);
+    if (status == DispatchStatus::kBadParamCount) {
+      output.line += " (expected " +
+                     std::to_string(ParamCount(entry) - outCount) + ")";
+    }
+    return output;
+  }
+  output.ok = true;
+  switch (result.type) {
+    case kTypeString:
+      output.line = (id == 1 || id == 2) ? DescriptionTextForOutput(result.text)
+                                         : result.text;
+      break;
+    case kTypeInt: output.line = std::to_string(result.i); break;
+    case kTypeBool: output.line = result.b ? "true" : "false"; break;
+    default: {
+      std::string line;
+      for (const OutValue& v : source.outs()) {
+        if (v.kind == OutValue::Kind::Unset) continue;
+        if (!line.empty()) line += ' ';
+        line += FormatOut(v);
+      }
+      output.line = line;
+      break;
+    }
+  }
+  return output;
+}
+
+}  // namespace vesk::cli
