@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "plugin/method_table.h"
+
+namespace vesk {
+namespace {
+
+// Arguments held as they would come from a script: each either a number, a
+// text, or an out-reference slot. Conversions follow the automation rules in
+// miniature: numbers convert to text and text of digits to numbers.
+struct ScriptValue {
+  enum Kind { kNumber, kText, kRef, kPlainForRef } kind;
+  double number = 0;
+  std::string text;
+};
+
+class ScriptArguments : public ArgumentSource {
+ public:
+  explicit ScriptArguments(std::vector<ScriptValue> values)
+      : values_(std::move(values)), outs(values_.size()) {}
+  size_t Count() const override { return values_.size(); }
+  bool GetInt(size_t i, int32_t& v) override {
+    ++conversions;
+    if (values_[i].kind != ScriptValue::kNumber) return false;
+    v = static_cast<int32_t>(values_[i].number);
+    return true;
+  }
+  bool GetFloat(size_t i, float& v) override {
+    ++conversions;
+    if (values_[i].kind != ScriptValue::kNumber) return false;
+    v = static_cast<float>(values_[i].number);
+    return true;
+  }
+  bool GetText(size_t i, std::string& v) override {
+    ++conversions;
+    if (values_[i].kind == ScriptValue::kText) { v = values_[i].text; return true; }
+    if (values_[i].kind == ScriptValue::kNumber) { v = std::to_string(static_cast<long>(values_[i].number)); return true; }
+    return false;
+  }
+  bool CheckOut(size_t) override { return true; }
+  void SetOut(size_t i, const OutValue& v) override {
+    if (values_[i].kind == ScriptValue::kRef) outs[i] = v;  // a plain value drops it
+  }
+  std::vector<ScriptValue> values_;
+  std::vector<OutValue> outs;
+  int conversions = 0;
+};
+
+ScriptValue Num(double v) { return {ScriptValue::kNumber, v, {}}; }
+ScriptValue Text(const char* t) { return {ScriptValue::kText, 0, t}; }
+ScriptValue Ref() { return {ScriptValue::kRef, 0, {}}; }
+ScriptValue Plain() { return {ScriptValue::kPlainForRef, 0, {}}; }
+
+TEST(MethodTable, NamesResolveToTheirPositionsInAnyCase) {
+  const char* names[] = {
+      "Get_Plugin_Description", "Get_Plugin_Interpret_Template", "ColorToRGB",
+      "GetRGB", "ColorToHSL", "CountColor", "FindMutiColor", "FindMultiColor",
+      "FindMutiColorEx", "FindMultiColorEx", "FindShape", "GetPixelColor",
+      "FindColor", "FindColorBlock", "CountBlockNum", "GetBlockRange",
+      "IsDisplayDead"};
+  ASSERT_EQ(sizeof names / sizeof names[0], static_cast<size_t>(kMethodCount));
+  for (int i = 0; i < kMethodCount; ++i) {
+    std::string lower = names[i], upper = names[i];
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(ResolveMethodName(names[i]), i + 1) << names[i];
+    EXPECT_EQ(ResolveMethodName(lower), i + 1) << lower;
+    EXPECT_EQ(ResolveMethodName(upper), i + 1) << upper;
+    EXPECT_STREQ(FindMethod(i + 1)->name, names[i]);
+  }
+  EXPECT_EQ(ResolveMethodName("FindColo"), 0);
+  EXPECT_EQ(ResolveMethodName("FindColorX"), 0);
+  EXPECT_EQ(ResolveMethodName(""), 0);
+  EXPECT_EQ(ResolveMethodName(std::string("FindColor\0", 10)), 0);
+  EXPECT_EQ(FindMethod(0), nullptr);
+  EXPECT_EQ(FindMethod(18), nullptr);
+  EXPECT_EQ(FindMethod(-1), nullptr);
+}
+
+TEST(MethodTable, TypeCodesOfEveryEntry) {
+  struct Row { int id; std::string params; TypeCode result; };
+  const Row rows[] = {
+      {1, "\x0E", kTypeString}, {2, "\x0E", kTypeString},
+      {3, "\x0E\x4C\x4C\x4C", kTypeNone}, {4, "\x03\x03\x03", kTypeString},
+      {5, "\x0E\x4C\x4C\x4C", kTypeNone}, {6, "\x03\x03\x03\x03\x0E\x04", kTypeInt},
+      {7, "\x03\x03\x03\x03\x0E\x0E\x04", kTypeString},
+      {8, "\x03\x03\x03\x03\x0E\x0E\x04", kTypeString},
+      {9, "\x03\x03\x03\x03\x0E\x0E\x04\x03", kTypeString},
+      {10, "\x03\x03\x03\x03\x0E\x0E\x04\x03", kTypeString},
+      {11, "\x03\x03\x03\x03\x0E\x04", kTypeString}, {12, "\x03\x03\x03", kTypeString},
+      {13, "\x03\x03\x03\x03\x0E\x03\x04", kTypeString},
+      {14, "\x03\x03\x03\x03\x0E\x03\x03\x03\x04", kTypeString},
+      {15, "\x03\x03\x03\x03\x0E\x04", kTypeInt},
+      {16, "\x03\x03\x03\x03\x0E\x04", kTypeString},
+      {17, "\x03\x03\x03\x03\x03", kTypeBool},
+  };
+  for (const Row& row : rows) {
+    const MethodEntry* e = FindMethod(row.id);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(std::string(e->paramTypes), row.params) << e->name;
+    EXPECT_EQ(ParamCount(*e), row.params.size()) << e->name;
+    EXPECT_EQ(e->resultType, row.result) << e->name;
+  }
+}
+
+class DispatchTest : public ::testing::Test {
+ protected:
+  test::FakePlatform platform{4, 4};
+  Host host{platform, nullptr, std::string()};
+};
+
+TEST_F(DispatchTest, OutValuesReplaceTheCallersReferences) {
+  ScriptArguments rgb({Text("0000FF"), Ref(), Ref(), Ref()});
+  CallResult result;
+  ASSERT_EQ(Dispatch(host, 3, rgb, result), DispatchStatus::kOk);
+  EXPECT_EQ(result.type, kTypeNone);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(rgb.outs[i].kind, OutValue::Kind::Int32);
+  EXPECT_EQ(rgb.outs[1].i, 255);
+  EXPECT_EQ(rgb.outs[2].i, 0);
+  EXPECT_EQ(rgb.outs[3].i, 0);
+
+  ScriptArguments hsl({Text("0000FF"), Ref(), Ref(), Ref()});
+  ASSERT_EQ(Dispatch(host, 5, hsl, result), DispatchStatus::kOk);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(hsl.outs[i].kind, OutValue::Kind::Double);
+  EXPECT_EQ(hsl.outs[1].d, 0.0);
+  EXPECT_EQ(hsl.outs[2].d, 240.0);
+  EXPECT_EQ(hsl.outs[3].d, 120.0);
+}
+
+TEST_F(DispatchTest, PlainValuesForReferencesAreAcceptedAndKeepTheirValue) {
+  ScriptArguments args({Text("0000FF"), Plain(), Ref(), Plain()});
+  CallResult result;
+  ASSERT_EQ(Dispatch(host, 3, args, result), DispatchStatus::kOk);
+  EXPECT_EQ(args.outs[1].kind, OutValue::Kind::Unset);
+  EXPECT_EQ(args.outs[2].kind, OutValue::Kind::Int32);
+  EXPECT_EQ(args.outs[3].kind, OutValue::Kind::Unset);
+}
+
+TEST_F(DispatchTest, BoundaryErrorsComeBeforeTheMethodRuns) {
+  struct Row {
+    int id;
+    std::vector<ScriptValue> args;
+    DispatchStatus status;
+  };
+  const Row rows[] = {
+      {0, {}, DispatchStatus::kMemberNotFound},
+      {18, {}, DispatchStatus::kMemberNotFound},
+      {-5, {}, DispatchStatus::kMemberNotFound},
+      {4, {Num(1), Num(2)}, DispatchStatus::kBadParamCount},
+      {4, {Num(1), Num(2), Num(3), Num(4)}, DispatchStatus::kBadParamCount},
+      {3, {Text("FF")}, DispatchStatus::kBadParamCount},
+      {4, {Num(1), Text("x"), Num(3)}, DispatchStatus::kTypeMismatch},
+      {3, {Ref(), Ref(), Ref(), Ref()}, DispatchStatus::kTypeMismatch},
+  };
+  for (const Row& row : rows) {
+    ScriptArguments args(row.args);
+    CallResult result;
+    result.text = "untouched";
+    EXPECT_EQ(Dispatch(host, row.id, args, result), row.status) << row.id;
+    EXPECT_EQ(result.text, "untouched");
+    for (const OutValue& v : args.outs) EXPECT_EQ(v.kind, OutValue::Kind::Unset);
+  }
+}
+
+TEST_F(DispatchTest, ArgumentsAreConvertedInOrderAndResultsTyped) {
+  ScriptArguments args({Num(18), Num(171), Num(12)});
+  CallResult result;
+  ASSERT_EQ(Dispatch(host, ResolveMethodName("getrgb"), args, result), DispatchStatus::kOk);
+  EXPECT_EQ(result.type, kTypeString);
+  EXPECT_EQ(result.text, "0CAB12");
+  EXPECT_EQ(args.conversions, 3);
+
+  // A number where text is expected converts, as the automation layer does.
+  ScriptArguments numberAsText({Num(255), Ref(), Ref(), Ref()});
+  ASSERT_EQ(Dispatch(host, 3, numberAsText, result), DispatchStatus::kOk);
+  EXPECT_EQ(numberAsText.outs[1].i, 0x55);  // "255" read as hexadecimal
+  EXPECT_EQ(numberAsText.outs[2].i, 0x02);
+}
+
+}  // namespace
+}  // namespace vesk
