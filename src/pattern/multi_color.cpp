@@ -1,0 +1,184 @@
+#include "pattern/multi_color.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "pattern/feature_string.h"
+#include "pattern/pixel_kernels.h"
+
+namespace vesk {
+namespace {
+
+// A group's color value as a pixel word of its magnitude (the sign only says
+// whether the point must or must not have the color).
+inline uint32_t GroupColorWord(int32_t value) {
+  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value)
+                                       : static_cast<uint32_t>(value);
+  return ((magnitude >> 16) & 0xFFu) | (magnitude & 0xFF00u) |
+         ((magnitude & 0xFFu) << 16);
+}
+
+inline bool GroupHolds(uint32_t pixel, int32_t value, int32_t tolerance) {
+  const int32_t d = ColorDistance(pixel, GroupColorWord(value));
+  return value >= 0 ? d <= tolerance : d > tolerance;
+}
+
+// Every group, in list order up to the first that fails, for the candidate p
+// at (column, row).
+inline bool GroupsHold(const uint32_t* pixels, int32_t pixelCount, int32_t width,
+                       int64_t p, int64_t column, int64_t row,
+                       const int32_t* values, size_t groups, int32_t tolerance) {
+  for (size_t g = 0; g < groups; ++g) {
+    const int32_t* group = values + 3 * g;
+    const int64_t q = OffsetIndexAt(p, column, row, group[0], group[1], width,
+                                    pixelCount);
+    if (q < 0) return false;
+    if (!GroupHolds(pixels[q], group[2], tolerance)) return false;
+  }
+  return true;
+}
+
+inline bool IsCandidate(const uint32_t* pixels, int32_t pixelCount,
+                        int32_t width, uint32_t firstColor, int64_t p,
+                        int64_t column, int64_t row, const int32_t* values,
+                        size_t groups, int32_t tolerance) {
+  return ColorDistance(pixels[p], firstColor) <= tolerance &&
+         GroupsHold(pixels, pixelCount, width, p, column, row, values, groups,
+                    tolerance);
+}
+
+}  // namespace
+
+int64_t FindMultiColorIndexPlain(const uint32_t* pixels, int32_t pixelCount,
+                                 int32_t width, uint32_t firstColor,
+                                 const int32_t* values, size_t count,
+                                 int32_t tolerance, int32_t iType) {
+  if (pixels == nullptr || pixelCount <= 0 || width <= 0) return -1;
+  if (iType != kScanForward && iType != kScanBackward) return -1;
+  const size_t groups = count / 3;
+  for (int64_t k = 0; k < pixelCount; ++k) {
+    const int64_t p = iType == kScanForward ? k : pixelCount - 1 - k;
+    if (ColorDistance(pixels[p], firstColor) > tolerance) continue;
+    bool all = true;
+    for (size_t g = 0; g < groups && all; ++g) {
+      const int32_t* group = values + 3 * g;
+      const int64_t q = OffsetIndex(p, group[0], group[1], width, pixelCount);
+      all = q >= 0 && GroupHolds(pixels[q], group[2], tolerance);
+    }
+    if (all) return p;
+  }
+  return -1;
+}
+
+int64_t FindMultiColorIndex(const uint32_t* pixels, int32_t pixelCount,
+                            int32_t width, uint32_t firstColor,
+                            const int32_t* values, size_t count,
+                            int32_t tolerance, int32_t iType) {
+  if (pixels == nullptr || pixelCount <= 0 || width <= 0) return -1;
+  if (iType != kScanForward && iType != kScanBackward) return -1;
+  // No distance is below 0: a negative tolerance lets no first point pass.
+  if (tolerance < 0) return -1;
+  const size_t groups = count / 3;
+  const int64_t rows = (static_cast<int64_t>(pixelCount) + width - 1) / width;
+#if defined(VESK_PATTERN_SSE2)
+  const __m128i target = _mm_set1_epi32(static_cast<int>(firstColor & 0x00FFFFFFu));
+  const __m128i tol = _mm_set1_epi32(tolerance);
+  // Bit i set when pixel i of the eight at `at` is similar to the first color.
+  const auto nearBits = [&](int64_t at) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at + 4));
+    const int farA = _mm_movemask_ps(_mm_castsi128_ps(FarMask4(a, target, tol)));
+    const int farB = _mm_movemask_ps(_mm_castsi128_ps(FarMask4(b, target, tol)));
+    return static_cast<unsigned>(~(farA | (farB << 4))) & 0xFFu;
+  };
+#endif
+  if (iType == kScanForward) {
+    for (int64_t row = 0; row < rows; ++row) {
+      const int64_t rowStart = row * width;
+      const int64_t rowEnd = rowStart + width < pixelCount ? rowStart + width : pixelCount;
+      int64_t p = rowStart;
+#if defined(VESK_PATTERN_SSE2)
+      for (; p + 8 <= rowEnd; p += 8) {
+        for (unsigned bits = nearBits(p); bits != 0; bits &= bits - 1) {
+          const int64_t c = p + __builtin_ctz(bits);
+          if (GroupsHold(pixels, pixelCount, width, c, c - rowStart, row, values,
+                         groups, tolerance)) {
+            return c;
+          }
+        }
+      }
+#endif
+      for (; p < rowEnd; ++p) {
+        if (IsCandidate(pixels, pixelCount, width, firstColor, p, p - rowStart,
+                        row, values, groups, tolerance)) {
+          return p;
+        }
+      }
+    }
+    return -1;
+  }
+  for (int64_t row = rows - 1; row >= 0; --row) {
+    const int64_t rowStart = row * width;
+    const int64_t rowEnd = rowStart + width < pixelCount ? rowStart + width : pixelCount;
+    int64_t p = rowEnd;  // one past the next pixel to test
+#if defined(VESK_PATTERN_SSE2)
+    for (; p - 8 >= rowStart; p -= 8) {
+      const int64_t at = p - 8;
+      for (unsigned bits = nearBits(at); bits != 0;
+           bits &= ~(1u << (31 - __builtin_clz(bits)))) {
+        const int64_t c = at + (31 - __builtin_clz(bits));
+        if (GroupsHold(pixels, pixelCount, width, c, c - rowStart, row, values,
+                       groups, tolerance)) {
+          return c;
+        }
+      }
+    }
+#endif
+    while (p > rowStart) {
+      --p;
+      if (IsCandidate(pixels, pixelCount, width, firstColor, p, p - rowStart, row,
+                      values, groups, tolerance)) {
+        return p;
+      }
+    }
+  }
+  return -1;
+}
+
+std::string FormatPoint(int32_t x, int32_t y) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%d|%d", static_cast<int>(x), static_cast<int>(y));
+  return text;
+}
+
+std::string FormatSnapshotIndex(const DisplaySnapshot& snapshot, int64_t p) {
+  if (p < 0 || snapshot.width <= 0) return FormatPoint(-1, -1);
+  // p lies inside the snapshot, so both sums stay within its edges.
+  const int64_t x = static_cast<int64_t>(snapshot.left) + p % snapshot.width;
+  const int64_t y = static_cast<int64_t>(snapshot.top) + p / snapshot.width;
+  return FormatPoint(static_cast<int32_t>(x), static_cast<int32_t>(y));
+}
+
+std::string FindMultiColorEx(DisplaySnapshot snapshot,
+                             const std::string& strColor,
+                             const std::string& cmpColor, float similar,
+                             int32_t iType) {
+  std::unique_ptr<uint32_t[]> pixels = std::move(snapshot.pixels);
+  int64_t found = -1;
+  if (pixels) {
+    const uint32_t firstColor = PixelWordOf(
+        ChannelsOf(static_cast<uint32_t>(ReadHexColor(strColor.c_str()))));
+    FeatureValues features = ParseFeatureString(cmpColor.c_str());
+    const int32_t tolerance = ToleranceFromSimilar(similar);
+    if (features.ok) {
+      found = FindMultiColorIndex(pixels.get(), snapshot.pixelCount,
+                                  snapshot.width, firstColor,
+                                  features.values.get(), features.count,
+                                  tolerance, iType);
+    }
+  }
+  pixels.reset();
+  return FormatSnapshotIndex(snapshot, found);
+}
+
+}  // namespace vesk

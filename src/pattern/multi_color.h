@@ -1,0 +1,47 @@
+// FindMultiColorEx: the first pixel, in the chosen direction, of a color,
+// around which every group of a feature string has (or has not) its color.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "capture/display_snapshot.h"
+
+namespace vesk {
+
+// Scan directions of iType.
+constexpr int32_t kScanForward = 1;   // indexes 0 .. pixelCount - 1
+constexpr int32_t kScanBackward = 0;  // indexes pixelCount - 1 .. 0
+
+// The search on a plain buffer of `pixelCount` pixels in rows of `width`:
+// the index of the first match in scan order, or -1. `firstColor` is the
+// first point's color as a pixel word (byte 0 blue); `values` holds `count`
+// feature values, read in whole groups (dx, dy, color value). Any iType but
+// kScanForward and kScanBackward searches nothing.
+int64_t FindMultiColorIndex(const uint32_t* pixels, int32_t pixelCount,
+                            int32_t width, uint32_t firstColor,
+                            const int32_t* values, size_t count,
+                            int32_t tolerance, int32_t iType);
+
+// The same search, one pixel after the other with no four-pixel filter: the
+// reference the fast search is compared against.
+int64_t FindMultiColorIndexPlain(const uint32_t* pixels, int32_t pixelCount,
+                                 int32_t width, uint32_t firstColor,
+                                 const int32_t* values, size_t count,
+                                 int32_t tolerance, int32_t iType);
+
+// The worker: takes the snapshot over, releases it and the parsed values
+// before it formats "x|y" in screen coordinates, or "-1|-1".
+std::string FindMultiColorEx(DisplaySnapshot snapshot,
+                             const std::string& strColor,
+                             const std::string& cmpColor, float similar,
+                             int32_t iType);
+
+// "%d|%d" of a point.
+std::string FormatPoint(int32_t x, int32_t y);
+
+// The screen position of snapshot index p as "x|y", or "-1|-1" for p < 0.
+std::string FormatSnapshotIndex(const DisplaySnapshot& snapshot, int64_t p);
+
+}  // namespace vesk

@@ -1,0 +1,24 @@
+// FindShape: the first pixel, from the top-left, around which every group of
+// a shape string agrees (condition 1) or differs (any other condition) in
+// color with that pixel, each channel bounded by the tolerance on its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "capture/display_snapshot.h"
+
+namespace vesk {
+
+// The search on a plain buffer: the first matching index, or -1. `values`
+// holds `count` feature values, read in whole groups (dx, dy, condition).
+int64_t FindShapeIndex(const uint32_t* pixels, int32_t pixelCount, int32_t width,
+                       const int32_t* values, size_t count, int32_t tolerance);
+
+// The worker: takes the snapshot over, releases it and the parsed values
+// before it formats "x|y" in screen coordinates, or "-1|-1".
+std::string FindShape(DisplaySnapshot snapshot, const std::string& cmpColor,
+                      float similar);
+
+}  // namespace vesk
