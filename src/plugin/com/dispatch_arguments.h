@@ -1,0 +1,49 @@
+// The arguments of one IDispatch::Invoke as the method table reads them.
+#pragma once
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include "plugin/method_table.h"
+
+namespace vesk::com {
+
+// Reads DISPPARAMS positionally (rgvarg holds the arguments last first) and
+// converts each with the automation runtime's coercion, VariantChangeType.
+// A VARIANT& parameter hands its replacement to the caller's VARIANT when the
+// argument is a reference to a VARIANT (VT_BYREF | VT_VARIANT); a plain value,
+// or a reference of any other type, is taken and the replacement dropped.
+class DispParamsArguments : public ArgumentSource {
+ public:
+  explicit DispParamsArguments(const DISPPARAMS& params) : params_(params) {}
+
+  size_t Count() const override { return params_.cArgs; }
+  bool GetInt(size_t index, int32_t& value) override;
+  bool GetFloat(size_t index, float& value) override;
+  bool GetText(size_t index, std::string& value) override;
+  bool CheckOut(size_t index) override;
+  void SetOut(size_t index, const OutValue& value) override;
+
+  // The rgvarg index of the argument that last failed to convert, as the
+  // puArgErr of Invoke reports it.
+  UINT FailedArgument() const { return failed_; }
+
+ private:
+  VARIANT& At(size_t index) const {
+    return params_.rgvarg[params_.cArgs - 1 - index];
+  }
+  // Converts argument `index` into `out` (initialized by the caller, cleared
+  // by it); false when the conversion fails.
+  bool Convert(size_t index, VARTYPE type, VARIANT& out);
+
+  const DISPPARAMS& params_;
+  UINT failed_ = 0;
+};
+
+// The 8-bit text in the ANSI code page of a UTF-16 string of `length` units.
+std::string NarrowText(const OLECHAR* text, size_t length);
+
+// A new automation string from 8-bit ANSI text; null when out of memory.
+BSTR WidenText(const std::string& text);
+
+}  // namespace vesk::com
