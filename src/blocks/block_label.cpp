@@ -1,0 +1,326 @@
+#include "blocks/block_label.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <new>
+
+namespace vesk {
+
+bool LabelGrid::SizeFor(int32_t left, int32_t top, int32_t right,
+                        int32_t bottom, uint64_t maxCells, int64_t& columns,
+                        int64_t& rows) {
+  columns = 0;
+  rows = 0;
+  if (right < left || bottom < top) return false;
+  // At most 2^32 - 1 each, so W + 3 and H + 3 are exact in 64 bits; their
+  // product could wrap, so it is compared by division.
+  const int64_t w = static_cast<int64_t>(right) - left;
+  const int64_t h = static_cast<int64_t>(bottom) - top;
+  const uint64_t c = static_cast<uint64_t>(w) + 3;
+  const uint64_t r = static_cast<uint64_t>(h) + 3;
+  if (c > maxCells / r) return false;
+  columns = static_cast<int64_t>(c);
+  rows = static_cast<int64_t>(r);
+  return true;
+}
+
+bool LabelGrid::Allocate(int64_t columns, int64_t rows) {
+  cells_.reset();
+  columns_ = 0;
+  rows_ = 0;
+  const uint64_t n = static_cast<uint64_t>(columns) * static_cast<uint64_t>(rows);
+  if (columns <= 0 || rows <= 0 || n > SIZE_MAX / sizeof(int32_t)) return false;
+  cells_.reset(new (std::nothrow) int32_t[static_cast<size_t>(n)]);
+  if (!cells_) return false;
+  columns_ = columns;
+  rows_ = rows;
+  return true;
+}
+
+namespace {
+
+// The match test of one call, remembered per color. It only replays answers
+// of IsColorSimilar for the same three bytes, so it answers exactly as the
+// test itself would; runs of one color cost one comparison.
+class MatchMemo {
+ public:
+  MatchMemo(const ColorTarget& target, float threshold)
+      : target_(target), threshold_(threshold) {
+    std::fill(std::begin(keys_), std::end(keys_), kNoKey);
+  }
+
+  // 0 for a matching pixel, -1 for one that does not match: the grid value
+  // of the pixel before any walk.
+  int32_t CellFor(const uint8_t* p) {
+    const uint32_t key = static_cast<uint32_t>(p[0]) |
+                         (static_cast<uint32_t>(p[1]) << 8) |
+                         (static_cast<uint32_t>(p[2]) << 16);
+    if (key == lastKey_) return lastCell_;
+    const uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);
+    if (keys_[slot] != key) {
+      keys_[slot] = key;
+      cellOf_[slot] = IsColorSimilar(target_.bytes, p, threshold_) ? 0 : -1;
+    }
+    lastKey_ = key;
+    lastCell_ = cellOf_[slot];
+    return lastCell_;
+  }
+
+ private:
+  static constexpr int kSlotBits = 12;
+  static constexpr uint32_t kNoKey = 0xFFFFFFFFu;  // no 24-bit color
+  ColorTarget target_;
+  float threshold_;
+  uint32_t lastKey_ = kNoKey;
+  int32_t lastCell_ = -1;
+  uint32_t keys_[1u << kSlotBits];
+  int8_t cellOf_[1u << kSlotBits] = {};
+};
+
+bool ImageIsReadable(const ScreenImage& image) {
+  if (!image.pixels || image.width <= 0 || image.height <= 0 ||
+      image.bytesPerPixel < 3)
+    return false;
+  // Every pixel's three bytes lie inside its row.
+  const uint64_t rowBytes =
+      static_cast<uint64_t>(image.width - 1) * image.bytesPerPixel + 3;
+  return rowBytes <= image.stride;
+}
+
+// Writes the grid as it stands before the first walk: the border -1, every
+// pixel of the rectangle 0 when it matches and -1 when it does not. A pixel
+// that does not match is never labelled, and a walk would write -1 to it on
+// its first visit, so deciding it up front changes no label, bound or merge;
+// it lets every pixel be tested once, in memory order. Positions are read
+// with PixelAt's clamping: left of the screen column 0, at or past its right
+// edge the last column, and likewise for rows.
+void FillMatchGrid(const ScreenImage& image, const LabelRequest& request,
+                   LabelGrid& grid, MatchMemo& memo) {
+  const int64_t columns = grid.columns();
+  const int64_t rows = grid.rows();
+  const int64_t pixelsPerRow = columns - 2;
+  int32_t* cells = grid.cells();
+  std::fill(cells, cells + columns, -1);
+  std::fill(cells + (rows - 1) * columns, cells + rows * columns, -1);
+
+  const int64_t left = request.left;
+  const int64_t right = request.right;
+  const int64_t width = image.width;
+  const int64_t beforeScreen = std::clamp<int64_t>(-left, 0, pixelsPerRow);
+  const int64_t firstOnScreen = std::max<int64_t>(left, 0);
+  const int64_t lastOnScreen = std::min<int64_t>(right, width - 1);
+  const int64_t onScreen =
+      std::max<int64_t>(0, lastOnScreen - firstOnScreen + 1);
+  const int64_t afterScreen = pixelsPerRow - beforeScreen - onScreen;
+  const uint32_t bpp = image.bytesPerPixel;
+
+  int64_t previousScreenRow = -1;
+  for (int64_t row = 1; row < rows - 1; ++row) {
+    int32_t* line = cells + row * columns;
+    const int64_t y = static_cast<int64_t>(request.top) + row - 1;
+    const int64_t screenRow = y < image.height ? (y < 0 ? 0 : y) : image.height - 1;
+    if (screenRow == previousScreenRow) {
+      std::memcpy(line, line - columns, static_cast<size_t>(columns) * sizeof(int32_t));
+      continue;
+    }
+    previousScreenRow = screenRow;
+    const uint8_t* rowStart =
+        image.pixels.get() + static_cast<size_t>(screenRow) * image.stride;
+    line[0] = -1;
+    line[columns - 1] = -1;
+    int32_t* out = line + 1;
+    if (beforeScreen > 0) std::fill(out, out + beforeScreen, memo.CellFor(rowStart));
+    out += beforeScreen;
+    const uint8_t* p = rowStart + static_cast<size_t>(firstOnScreen) * bpp;
+    for (int64_t i = 0; i < onScreen; ++i, p += bpp) out[i] = memo.CellFor(p);
+    out += onScreen;
+    if (afterScreen > 0)
+      std::fill(out, out + afterScreen,
+                memo.CellFor(rowStart + static_cast<size_t>(width - 1) * bpp));
+  }
+}
+
+// One expanded step of a walk: its cell and the neighbour to visit next.
+struct Frame {
+  size_t cell;
+  int32_t column;
+  int32_t row;
+  int32_t next;
+};
+
+// The state of one piece's walk, in grid coordinates.
+struct Walk {
+  int32_t label;
+  int32_t mergeLabel;
+  int32_t minColumn, minRow, maxColumn, maxRow;
+};
+
+constexpr int32_t kDx[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+constexpr int32_t kDy[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+
+// The depth-first walk of one piece from the cell `start`, with an explicit
+// stack of the expanded steps in place of recursion. The frames on the stack
+// are the steps that are visiting their neighbours; the depth of a step is
+// the number of frames below it, so a step is expanded only while fewer than
+// `depthLimit` frames are on the stack. Neighbours are visited in the fixed
+// order of kDx/kDy, each read when its turn comes, and a step's remaining
+// neighbours are visited only after everything that an earlier neighbour
+// started has finished: the order of a recursive walk, step for step.
+void FillPiece(int32_t* cells, int64_t columns, Frame* stack, int32_t depthLimit,
+               size_t start, int32_t column, int32_t row, Walk& walk) {
+  const ptrdiff_t c = static_cast<ptrdiff_t>(columns);
+  const ptrdiff_t offset[8] = {-c - 1, -1, c - 1, -c, c, -c + 1, 1, c + 1};
+  const int32_t label = walk.label;
+  cells[start] = label;
+  if (depthLimit <= 0) return;
+  int32_t depth = 0;
+  stack[depth++] = Frame{start, column, row, 0};
+  while (depth > 0) {
+    Frame& f = stack[depth - 1];
+    if (f.next == 8) {
+      --depth;
+      continue;
+    }
+    const int k = f.next++;
+    const size_t n = static_cast<size_t>(static_cast<ptrdiff_t>(f.cell) + offset[k]);
+    const int32_t v = cells[n];
+    if (v == 0) {
+      cells[n] = label;
+      const int32_t nc = f.column + kDx[k];
+      const int32_t nr = f.row + kDy[k];
+      walk.minColumn = std::min(walk.minColumn, nc);
+      walk.maxColumn = std::max(walk.maxColumn, nc);
+      walk.minRow = std::min(walk.minRow, nr);
+      walk.maxRow = std::max(walk.maxRow, nr);
+      if (depth < depthLimit) stack[depth++] = Frame{n, nc, nr, 0};
+    } else if (v != -1 && v != label) {
+      walk.mergeLabel = v;
+    }
+  }
+}
+
+// The scan: every cell still 0 (a matching pixel no walk has reached) opens
+// the next piece, which is walked and handed to `sink` (false from the sink:
+// out of memory).
+template <class Sink>
+LabelStatus Label(const ScreenImage& image, const LabelRequest& request,
+                  Sink& sink) {
+  if (!ImageIsReadable(image)) return LabelStatus::kBadImage;
+  if (request.right < request.left || request.bottom < request.top)
+    return LabelStatus::kOk;  // an inverted rectangle holds no block
+  int64_t columns = 0, rows = 0;
+  if (!LabelGrid::SizeFor(request.left, request.top, request.right,
+                          request.bottom, request.maxGridCells, columns, rows))
+    return LabelStatus::kNoMemory;
+  LabelGrid grid;
+  if (!grid.Allocate(columns, rows)) return LabelStatus::kNoMemory;
+  const int32_t depthLimit = std::max(request.depthLimit, 0);
+  std::unique_ptr<Frame[]> stack(new (std::nothrow) Frame[static_cast<size_t>(depthLimit) + 1]);
+  std::unique_ptr<MatchMemo> memo(new (std::nothrow) MatchMemo(request.target, request.threshold));
+  if (!stack || !memo) return LabelStatus::kNoMemory;
+  FillMatchGrid(image, request, grid, *memo);
+
+  int32_t* cells = grid.cells();
+  int32_t lastLabel = 0;
+  for (int64_t row = 1; row < rows - 1; ++row) {
+    int32_t* line = cells + row * columns;
+    for (int64_t column = 1; column < columns - 1; ++column) {
+      if (line[column] != 0) continue;
+      const int32_t c = static_cast<int32_t>(column);
+      const int32_t r = static_cast<int32_t>(row);
+      Walk walk{++lastLabel, lastLabel, c, r, c, r};
+      FillPiece(cells, columns, stack.get(), depthLimit,
+                static_cast<size_t>(row * columns + column), c, r, walk);
+      BlockPiece piece;
+      piece.label = walk.label;
+      piece.mergeLabel = walk.mergeLabel;
+      piece.bounds.left = static_cast<int32_t>(request.left + int64_t{walk.minColumn} - 1);
+      piece.bounds.right = static_cast<int32_t>(request.left + int64_t{walk.maxColumn} - 1);
+      piece.bounds.top = static_cast<int32_t>(request.top + int64_t{walk.minRow} - 1);
+      piece.bounds.bottom = static_cast<int32_t>(request.top + int64_t{walk.maxRow} - 1);
+      if (!sink(piece)) return LabelStatus::kNoMemory;
+    }
+  }
+  return LabelStatus::kOk;
+}
+
+}  // namespace
+
+LabelStatus LabelBlocks(const ScreenImage& image, const LabelRequest& request,
+                        std::vector<BlockPiece>& pieces) {
+  auto keep = [&pieces](const BlockPiece& piece) {
+    try {
+      pieces.push_back(piece);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  };
+  const LabelStatus status = Label(image, request, keep);
+  if (status != LabelStatus::kOk) {
+    pieces.clear();
+    pieces.shrink_to_fit();
+  }
+  return status;
+}
+
+LabelStatus CountRootPieces(const ScreenImage& image,
+                            const LabelRequest& request, int32_t& count) {
+  int32_t roots = 0;
+  auto tally = [&roots](const BlockPiece& piece) {
+    if (piece.mergeLabel == piece.label) ++roots;
+    return true;
+  };
+  const LabelStatus status = Label(image, request, tally);
+  count = status == LabelStatus::kOk ? roots : 0;
+  return status;
+}
+
+std::vector<BlockBounds> ResolveBlocks(std::vector<BlockPiece>& pieces) {
+  std::vector<BlockBounds> blocks;
+  for (size_t i = pieces.size(); i-- > 0;) {
+    const int64_t label = static_cast<int64_t>(i) + 1;
+    const int64_t merge = pieces[i].mergeLabel;
+    const BlockBounds& b = pieces[i].bounds;
+    if (merge >= 1 && merge < label) {
+      BlockBounds& into = pieces[static_cast<size_t>(merge - 1)].bounds;
+      into.left = std::min(into.left, b.left);
+      into.top = std::min(into.top, b.top);
+      into.right = std::max(into.right, b.right);
+      into.bottom = std::max(into.bottom, b.bottom);
+    } else {
+      blocks.push_back(b);
+    }
+  }
+  return blocks;
+}
+
+namespace {
+
+void AppendNumber(std::string& out, int64_t value) {
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, r.ptr);
+}
+
+}  // namespace
+
+std::string FormatBlockRanges(const std::vector<BlockBounds>& blocks) {
+  if (blocks.empty()) return "-1,-1,-1,-1";
+  std::string text;
+  text.reserve(blocks.size() * 16);
+  for (const BlockBounds& b : blocks) {
+    if (!text.empty()) text += '|';
+    AppendNumber(text, b.left);
+    text += ',';
+    AppendNumber(text, b.top);
+    text += ',';
+    AppendNumber(text, int64_t{b.right} - b.left + 1);
+    text += ',';
+    AppendNumber(text, int64_t{b.bottom} - b.top + 1);
+  }
+  return text;
+}
+
+}  // namespace vesk

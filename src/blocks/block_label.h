@@ -1,0 +1,132 @@
+// Block labelling: the matching pixels of a screen rectangle grouped into
+// 8-connected pieces by a depth-limited walk, and the pieces folded into
+// blocks.
+//
+// The scan visits the rectangle row by row, left to right. At every matching
+// pixel that no walk has reached it opens a piece with the next label (1, 2,
+// ...) and walks its eight neighbours depth first, in the fixed order
+//   (x-1,y-1) (x-1,y) (x-1,y+1) (x,y-1) (x,y+1) (x+1,y-1) (x+1,y) (x+1,y+1).
+// A step first reached at depth `depthLimit` (1000 in the plug-in) belongs to
+// the piece but is not expanded, so a large block can be split into several
+// pieces. A walk that meets a pixel of an earlier piece takes that piece's
+// label as its merge label (the last meeting wins). ResolveBlocks folds every
+// piece into the piece its merge label names; the pieces that met no other
+// piece are the blocks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "capture/platform.h"
+#include "search/color_target.h"
+
+namespace vesk {
+
+constexpr int32_t kFillDepthLimit = 1000;
+
+// The largest label grid a call may use, in cells of 4 bytes: 2^25 cells,
+// 128 MiB. It holds a rectangle of 8K-screen size (7680 x 4320 pixels plus
+// the border, 33.2 million cells) and is one block that a 32-bit process can
+// still realistically get. Both builds use this same limit, so the DLL and
+// the 64-bit command-line host give the same answer for the same call; a
+// rectangle whose grid is larger gets the allocation-failure answer.
+constexpr uint64_t kMaxLabelGridCells = uint64_t{1} << 25;
+
+// Inclusive bounds in screen coordinates.
+struct BlockBounds {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+  bool operator==(const BlockBounds& o) const {
+    return left == o.left && top == o.top && right == o.right &&
+           bottom == o.bottom;
+  }
+};
+
+struct BlockPiece {
+  int32_t label = 0;
+  BlockBounds bounds;
+  int32_t mergeLabel = 0;  // own label when the walk met no earlier piece
+  bool operator==(const BlockPiece& o) const {
+    return label == o.label && bounds == o.bounds && mergeLabel == o.mergeLabel;
+  }
+};
+
+// The grid of one labelling: the rectangle with a border one cell wide on
+// every side, (W + 3) x (H + 3) cells for W = right - left, H = bottom - top.
+// Cell (column, row) stands for screen point (left + column - 1, top + row - 1).
+// Values: 0 not visited, -1 border or not matching, > 0 the piece's label.
+// Stored row by row (`columns` cells a row), so that the scan reads it in
+// memory order.
+class LabelGrid {
+ public:
+  // Columns and rows of the grid of a rectangle, computed in 64 bits. False
+  // for an inverted rectangle (it holds no block) and for a grid of more than
+  // `maxCells` cells.
+  static bool SizeFor(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      uint64_t maxCells, int64_t& columns, int64_t& rows);
+
+  // Allocates columns x rows cells, uninitialised. False when the memory
+  // cannot be had (nothing is thrown).
+  bool Allocate(int64_t columns, int64_t rows);
+
+  int32_t* cells() { return cells_.get(); }
+  int32_t& At(int64_t column, int64_t row) {
+    return cells_[static_cast<size_t>(row * columns_ + column)];
+  }
+  int64_t columns() const { return columns_; }
+  int64_t rows() const { return rows_; }
+  size_t ByteSize() const {
+    return static_cast<size_t>(columns_ * rows_) * sizeof(int32_t);
+  }
+
+ private:
+  std::unique_ptr<int32_t[]> cells_;
+  int64_t columns_ = 0;
+  int64_t rows_ = 0;
+};
+
+struct LabelRequest {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+  ColorTarget target;
+  float threshold = 1.0f;
+  int32_t depthLimit = kFillDepthLimit;
+  uint64_t maxGridCells = kMaxLabelGridCells;
+};
+
+enum class LabelStatus {
+  kOk,        // the rectangle was labelled (possibly no piece)
+  kNoMemory,  // the grid, the walk stack or the pieces could not be had
+  kBadImage,  // the image holds no pixels, or pixels of fewer than 3 bytes,
+              // or rows too short for its width: nothing is read
+};
+
+// Labels the rectangle of `request` on `image` and appends its pieces, in
+// label order, to `pieces`. An inverted rectangle holds no piece. Pixels are
+// read with PixelAt's clamping, never outside the image.
+LabelStatus LabelBlocks(const ScreenImage& image, const LabelRequest& request,
+                        std::vector<BlockPiece>& pieces);
+
+// The same labelling, keeping no piece: the number of root pieces, counted as
+// the scan runs (a piece is a root when its walk met no earlier piece).
+LabelStatus CountRootPieces(const ScreenImage& image,
+                            const LabelRequest& request, int32_t& count);
+
+// Folds every piece into the piece named by its merge label, from the last
+// label down, and returns the bounds of the root pieces in that order: the
+// block whose first pixel comes last in scan order first. Widens the bounds
+// inside `pieces`. A merge label outside 1 .. own label is taken as the
+// piece's own.
+std::vector<BlockBounds> ResolveBlocks(std::vector<BlockPiece>& pieces);
+
+// "x,y,width,height" for every block, joined by "|", each number as "%ld"
+// writes it; "-1,-1,-1,-1" for no block.
+std::string FormatBlockRanges(const std::vector<BlockBounds>& blocks);
+
+}  // namespace vesk

@@ -1,0 +1,611 @@
+// Block labelling: the explicit-stack walk over the precomputed match grid
+// against a plain recursive walk that tests every pixel as it goes, and the
+// labelling's own cases (depth limit, merge rule, emission order, grid size).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "blocks/block_label.h"
+#include "capture/screen_image.h"
+#include "search/color_target.h"
+#include "search/point_range.h"
+
+namespace vesk {
+namespace {
+
+// A screen image built by hand: `bpp` bytes a pixel, `pad` spare bytes at
+// the end of every row.
+struct TestScreen {
+  int32_t width;
+  int32_t height;
+  uint32_t bpp = 4;
+  uint32_t pad = 0;
+  std::vector<uint32_t> colors;  // byte 0 blue, 1 green, 2 red
+
+  TestScreen(int32_t w, int32_t h, uint32_t fill = 0xFFFFFF)
+      : width(w), height(h), colors(static_cast<size_t>(w) * h, fill) {}
+  void Set(int32_t x, int32_t y, uint32_t c) { colors[static_cast<size_t>(y) * width + x] = c; }
+  void Rect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t c) {
+    for (int32_t j = y; j < y + h; ++j)
+      for (int32_t i = x; i < x + w; ++i) Set(i, j, c);
+  }
+  ScreenImage Image() const {
+    ScreenImage image;
+    image.width = width;
+    image.height = height;
+    image.bytesPerPixel = bpp;
+    image.stride = static_cast<uint32_t>(width) * bpp + pad;
+    image.pixels.reset(new uint8_t[static_cast<size_t>(image.stride) * height]);
+    std::memset(image.pixels.get(), 0xEE, static_cast<size_t>(image.stride) * height);
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        uint8_t* p = image.pixels.get() + static_cast<size_t>(y) * image.stride + static_cast<size_t>(x) * bpp;
+        const uint32_t c = colors[static_cast<size_t>(y) * width + x];
+        p[0] = c & 0xFF;
+        p[1] = (c >> 8) & 0xFF;
+        p[2] = (c >> 16) & 0xFF;
+      }
+    return image;
+  }
+};
+
+// Colors as words whose low byte is blue: the ink of the shapes is pure blue.
+constexpr uint32_t kInk = 0x0000FF;
+
+ColorTarget TargetOf(uint32_t word) {
+  ColorTarget t;
+  t.bytes[0] = word & 0xFF;
+  t.bytes[1] = (word >> 8) & 0xFF;
+  t.bytes[2] = (word >> 16) & 0xFF;
+  return t;
+}
+
+// The labelling as the plain description puts it: a column-major grid of
+// zeros with a border of -1, the rectangle walked with a PointRange in order
+// 0, every pixel tested with PixelAt and IsColorSimilar when it is reached,
+// and a recursive walk with a depth counter; resolution through an ordered
+// map of merge labels.
+class ReferenceLabeller {
+ public:
+  ReferenceLabeller(const ScreenImage& image, int32_t left, int32_t top,
+                    int32_t right, int32_t bottom, ColorTarget target,
+                    float threshold, int32_t depthLimit)
+      : image_(image), left_(left), top_(top), right_(right), bottom_(bottom),
+        target_(target), threshold_(threshold), depthLimit_(depthLimit) {}
+
+  std::vector<BlockPiece> Run() {
+    const int64_t columns = int64_t{right_} - left_ + 3;
+    rows_ = int64_t{bottom_} - top_ + 3;
+    grid_.assign(static_cast<size_t>(columns * rows_), 0);
+    for (int64_t r = 0; r < rows_; ++r) {
+      grid_[static_cast<size_t>(r)] = -1;
+      grid_[static_cast<size_t>((columns - 1) * rows_ + r)] = -1;
+    }
+    for (int64_t c = 0; c < columns; ++c) {
+      grid_[static_cast<size_t>(c * rows_)] = -1;
+      grid_[static_cast<size_t>(c * rows_ + rows_ - 1)] = -1;
+    }
+    std::vector<BlockPiece> pieces;
+    PointRange range;
+    range.Set(left_, top_, right_, bottom_, 0);
+    for (CPointBase* p = range.Begin(); p != nullptr && *p != *range.End(); p->Next()) {
+      const int32_t x = p->GetX(), y = p->GetY();
+      if (Cell(x, y) != 0) continue;
+      if (!Matches(x, y)) continue;
+      label_ = static_cast<int32_t>(pieces.size()) + 1;
+      merge_ = label_;
+      bounds_ = BlockBounds{x, y, x, y};
+      depth_ = 0;
+      Fill(x, y);
+      EXPECT_EQ(depth_, 0);
+      pieces.push_back(BlockPiece{label_, bounds_, merge_});
+    }
+    return pieces;
+  }
+
+  static std::vector<BlockBounds> Resolve(std::vector<BlockPiece> pieces) {
+    std::map<int32_t, int32_t> mergeOf;
+    std::vector<BlockBounds> boundsOf;
+    for (const BlockPiece& p : pieces) {
+      mergeOf[p.label] = p.mergeLabel;
+      boundsOf.push_back(p.bounds);
+    }
+    std::vector<BlockBounds> out;
+    for (int32_t l = static_cast<int32_t>(pieces.size()); l >= 1; --l) {
+      const int32_t m = mergeOf[l];
+      const BlockBounds& b = boundsOf[l - 1];
+      if (m != l) {
+        BlockBounds& into = boundsOf[m - 1];
+        into.left = std::min(into.left, b.left);
+        into.top = std::min(into.top, b.top);
+        into.right = std::max(into.right, b.right);
+        into.bottom = std::max(into.bottom, b.bottom);
+      } else {
+        out.push_back(b);
+      }
+    }
+    return out;
+  }
+
+ private:
+  int32_t& Cell(int64_t x, int64_t y) {
+    return grid_[static_cast<size_t>((x - left_ + 1) * rows_ + (y - top_ + 1))];
+  }
+  bool Matches(int32_t x, int32_t y) {
+    return IsColorSimilar(target_.bytes, PixelAt(image_, x, y), threshold_);
+  }
+  void Fill(int32_t x, int32_t y) {
+    Cell(x, y) = label_;
+    bounds_.left = std::min(bounds_.left, x);
+    bounds_.right = std::max(bounds_.right, x);
+    bounds_.top = std::min(bounds_.top, y);
+    bounds_.bottom = std::max(bounds_.bottom, y);
+    if (depth_ >= depthLimit_) return;
+    ++depth_;
+    static const int32_t kOrder[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
+                                         {0, 1},   {1, -1}, {1, 0},  {1, 1}};
+    for (const auto& d : kOrder) {
+      const int32_t nx = x + d[0], ny = y + d[1];
+      int32_t& cell = Cell(nx, ny);
+      if (cell == 0) {
+        if (Matches(nx, ny)) {
+          cell = label_;
+          Fill(nx, ny);
+        } else {
+          cell = -1;
+        }
+      } else if (cell != -1 && cell != label_) {
+        merge_ = cell;
+      }
+    }
+    --depth_;
+  }
+
+  const ScreenImage& image_;
+  int32_t left_, top_, right_, bottom_;
+  ColorTarget target_;
+  float threshold_;
+  int32_t depthLimit_;
+  int64_t rows_ = 0;
+  std::vector<int32_t> grid_;
+  int32_t label_ = 0, merge_ = 0, depth_ = 0;
+  BlockBounds bounds_;
+};
+
+std::string Describe(const std::vector<BlockPiece>& pieces) {
+  std::string s;
+  for (const BlockPiece& p : pieces) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "[%d (%d,%d,%d,%d) ->%d] ", p.label, p.bounds.left,
+                  p.bounds.top, p.bounds.right, p.bounds.bottom, p.mergeLabel);
+    s += buf;
+  }
+  return s;
+}
+
+LabelRequest Request(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t target,
+                     float threshold, int32_t depthLimit = kFillDepthLimit) {
+  LabelRequest q;
+  q.left = l;
+  q.top = t;
+  q.right = r;
+  q.bottom = b;
+  q.target = TargetOf(target);
+  q.threshold = threshold;
+  q.depthLimit = depthLimit;
+  return q;
+}
+
+// Labels with both walks and checks pieces, blocks and count agree.
+void ExpectSameAsReference(const ScreenImage& image, const LabelRequest& q,
+                           const std::string& what) {
+  SCOPED_TRACE(what);
+  ReferenceLabeller ref(image, q.left, q.top, q.right, q.bottom, q.target,
+                        q.threshold, q.depthLimit);
+  const std::vector<BlockPiece> want = ref.Run();
+  std::vector<BlockPiece> got;
+  ASSERT_EQ(LabelBlocks(image, q, got), LabelStatus::kOk);
+  ASSERT_EQ(got, want) << "got  " << Describe(got) << "\nwant " << Describe(want);
+  std::vector<BlockPiece> copy = got;
+  const std::vector<BlockBounds> blocks = ResolveBlocks(copy);
+  EXPECT_EQ(blocks, ReferenceLabeller::Resolve(want));
+  int32_t count = -1;
+  ASSERT_EQ(CountRootPieces(image, q, count), LabelStatus::kOk);
+  EXPECT_EQ(static_cast<size_t>(count), blocks.size());
+}
+
+// Colors near the target, so that thresholds cut between them.
+uint32_t Near(uint32_t target, int delta) {
+  const int b = std::clamp(static_cast<int>(target & 0xFF) + delta, 0, 255);
+  return (target & 0xFFFF00) | static_cast<uint32_t>(b);
+}
+
+TEST(BlockLabelling, MatchesRecursiveWalkOnRandomScreens) {
+  std::mt19937 rng(20261222);
+  const uint32_t target = 0x204080;
+  const uint32_t palette[] = {target, target, Near(target, 1), Near(target, 3),
+                              Near(target, 10), Near(target, 11), 0xFFFFFF,
+                              0x000000, 0x204081, 0xDF7F80};
+  const float thresholds[] = {1.0f, 0.9f, 0.8f, 0.95f, 0.0f, -1.0f, 2.0f,
+                              std::numeric_limits<float>::quiet_NaN()};
+  const int32_t limits[] = {0, 1, 2, 3, 5, 8, 13, 40, kFillDepthLimit};
+  for (int iter = 0; iter < 1500; ++iter) {
+    std::uniform_int_distribution<int> wd(1, 36), hd(1, 28);
+    TestScreen s(wd(rng), hd(rng), palette[rng() % 10]);
+    s.bpp = (rng() % 3 == 0) ? 3 : 4;
+    s.pad = rng() % 4;
+    const int kind = rng() % 4;
+    const double density = 0.2 + 0.6 * (rng() % 100) / 100.0;
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x)
+        if (kind != 1 && (rng() % 1000) < density * 1000) s.Set(x, y, palette[rng() % 10]);
+    const int shapes = rng() % 6;
+    for (int i = 0; i < shapes; ++i) {
+      const int x = rng() % s.width, y = rng() % s.height;
+      const int w = 1 + rng() % (s.width - x), h = 1 + rng() % (s.height - y);
+      s.Rect(x, y, w, h, (kind == 2) ? palette[rng() % 10] : target);
+    }
+    if (kind == 3) {  // a serpentine path: long walks in narrow corridors
+      for (int y = 0; y < s.height; y += 2) {
+        s.Rect(0, y, s.width, 1, target);
+        if (y + 1 < s.height) s.Set((y / 2) % 2 ? 0 : s.width - 1, y + 1, target);
+      }
+    }
+    if (kind == 0 && iter % 2) {  // every channel near the target's
+      std::uniform_int_distribution<int> delta(-12, 12);
+      for (uint32_t& c : s.colors) {
+        if (rng() % 3 == 0) continue;
+        uint32_t v = 0;
+        for (int ch = 0; ch < 3; ++ch)
+          v |= static_cast<uint32_t>(std::clamp(static_cast<int>((target >> (8 * ch)) & 0xFF) +
+                                                    delta(rng), 0, 255))
+               << (8 * ch);
+        c = v;
+      }
+    }
+    const ScreenImage image = s.Image();
+    std::uniform_int_distribution<int> off(-4, 4);
+    int32_t l = off(rng), t = off(rng);
+    int32_t r = s.width - 1 + off(rng), b = s.height - 1 + off(rng);
+    if (r < l) std::swap(l, r);
+    if (b < t) std::swap(t, b);
+    const LabelRequest q = Request(l, t, r, b, target, thresholds[rng() % 8], limits[rng() % 9]);
+    ExpectSameAsReference(image, q, "iteration " + std::to_string(iter));
+    if (HasFatalFailure()) return;
+  }
+}
+
+// More distinct colors than the match memo has slots: every answer still
+// comes from the similarity test of that very color.
+TEST(BlockLabelling, MatchesRecursiveWalkOnManyColors) {
+  std::mt19937 rng(5);
+  const float thresholds[] = {0.8f, 0.85f, 0.9f, 0.0f};
+  for (float threshold : thresholds) {
+    TestScreen s(160, 120);
+    for (uint32_t& c : s.colors) {
+      const uint32_t base = 0x7F7F7F;
+      uint32_t v = 0;
+      for (int ch = 0; ch < 3; ++ch)
+        v |= ((((base >> (8 * ch)) & 0xFF) + (rng() % 25) - 12) & 0xFF) << (8 * ch);
+      c = (rng() % 4 == 0) ? static_cast<uint32_t>(rng() & 0xFFFFFF) : v;
+    }
+    const ScreenImage image = s.Image();
+    ExpectSameAsReference(image, Request(0, 0, 159, 119, 0x7F7F7F, threshold),
+                          "threshold " + std::to_string(threshold));
+  }
+}
+
+// Shapes whose walks run into the real limit of 1000: long serpentines, a
+// spiral corridor and solid areas.
+TEST(BlockLabelling, MatchesRecursiveWalkAtTheRealDepthLimit) {
+  struct Case {
+    const char* name;
+    int32_t w, h;
+    void (*paint)(TestScreen&);
+  };
+  const Case cases[] = {
+      {"serpentine", 90, 60,
+       [](TestScreen& s) {
+         for (int y = 0; y < s.height; y += 2) {
+           s.Rect(0, y, s.width, 1, kInk);
+           if (y + 1 < s.height) s.Set((y / 2) % 2 ? 0 : s.width - 1, y + 1, kInk);
+         }
+       }},
+      {"solid", 70, 80, [](TestScreen& s) { s.Rect(0, 0, s.width, s.height, kInk); }},
+      {"solid with holes", 64, 64,
+       [](TestScreen& s) {
+         s.Rect(0, 0, s.width, s.height, kInk);
+         for (int y = 3; y < s.height; y += 7)
+           for (int x = (y * 3) % 5; x < s.width; x += 5) s.Set(x, y, 0xFFFFFF);
+       }},
+      {"comb", 80, 1300,
+       [](TestScreen& s) {
+         for (int x = 0; x < s.width; x += 3) s.Rect(x, 0, 1, s.height - 1, kInk);
+         s.Rect(0, s.height - 1, s.width, 1, kInk);
+       }},
+      {"spiral", 61, 61,
+       [](TestScreen& s) {
+         int l = 0, t = 0, r = s.width - 1, b = s.height - 1;
+         while (l <= r && t <= b) {
+           s.Rect(l, t, r - l + 1, 1, kInk);
+           s.Rect(r, t, 1, b - t + 1, kInk);
+           s.Rect(l, b, r - l + 1, 1, kInk);
+           if (t + 2 <= b) s.Rect(l, t + 2, 1, b - t - 1, kInk);
+           l += 2; t += 2; r -= 2; b -= 2;
+           if (l <= r) s.Set(l - 1, t, 0xFFFFFF);
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    TestScreen s(c.w, c.h);
+    c.paint(s);
+    const ScreenImage image = s.Image();
+    ExpectSameAsReference(image, Request(0, 0, c.w - 1, c.h - 1, kInk, 1.0f), c.name);
+    ExpectSameAsReference(image, Request(-3, -2, c.w + 5, c.h + 1, kInk, 1.0f),
+                          std::string(c.name) + " past the edges");
+  }
+}
+
+// Two columns of 1501 rows joined by their bottom row: the walks stop at
+// depth 1000, the second column becomes a root of its own, and the rest of
+// the shape meets label 1 first and label 2 last.
+TEST(BlockLabelling, TwoColumnsJoinedAtTheBottom) {
+  TestScreen s(6, 1506);
+  s.Rect(0, 0, 1, 1501, kInk);
+  s.Rect(2, 0, 1, 1501, kInk);
+  s.Rect(0, 1500, 3, 1, kInk);
+  const ScreenImage image = s.Image();
+  std::vector<BlockPiece> pieces;
+  ASSERT_EQ(LabelBlocks(image, Request(0, 0, 5, 1505, kInk, 1.0f), pieces), LabelStatus::kOk);
+  const std::vector<BlockPiece> want = {
+      {1, {0, 0, 0, 1000}, 1},
+      {2, {2, 0, 2, 1000}, 2},
+      {3, {0, 1001, 2, 1500}, 2},
+  };
+  EXPECT_EQ(pieces, want) << Describe(pieces);
+  const std::vector<BlockBounds> blocks = ResolveBlocks(pieces);
+  const std::vector<BlockBounds> wantBlocks = {{0, 0, 2, 1500}, {0, 0, 0, 1000}};
+  EXPECT_EQ(blocks, wantBlocks);
+  EXPECT_EQ(FormatBlockRanges(blocks), "0,0,3,1501|0,0,1,1001");
+}
+
+// The depth rule on a straight line: a pixel first reached at depth
+// `limit` is labelled, the next one is left for a new piece.
+TEST(BlockLabelling, DepthLimitLabelsButDoesNotExpand) {
+  struct Case {
+    int32_t limit;
+    std::vector<BlockPiece> want;
+  };
+  const Case cases[] = {
+      // Not even the first step is expanded: no neighbour is ever visited.
+      {0, {{1, {0, 0, 0, 0}, 1}, {2, {0, 1, 0, 1}, 2}, {3, {0, 2, 0, 2}, 3},
+           {4, {0, 3, 0, 3}, 4}, {5, {0, 4, 0, 4}, 5}}},
+      {1, {{1, {0, 0, 0, 1}, 1}, {2, {0, 2, 0, 3}, 1}, {3, {0, 4, 0, 4}, 2}}},
+      {2, {{1, {0, 0, 0, 2}, 1}, {2, {0, 3, 0, 4}, 1}}},
+      {4, {{1, {0, 0, 0, 4}, 1}}},
+      {kFillDepthLimit, {{1, {0, 0, 0, 4}, 1}}},
+  };
+  TestScreen s(1, 5, kInk);
+  const ScreenImage image = s.Image();
+  for (const Case& c : cases) {
+    std::vector<BlockPiece> pieces;
+    ASSERT_EQ(LabelBlocks(image, Request(0, 0, 0, 4, kInk, 1.0f, c.limit), pieces),
+              LabelStatus::kOk);
+    EXPECT_EQ(pieces, c.want) << "limit " << c.limit << ": " << Describe(pieces);
+  }
+}
+
+TEST(BlockLabelling, SmallShapes) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<int32_t, 4>> rects;  // x, y, w, h of the color
+    std::array<int32_t, 4> area;
+    std::vector<BlockBounds> want;  // in emission order
+  };
+  const Case cases[] = {
+      {"nothing matches", {}, {0, 0, 9, 9}, {}},
+      {"one pixel", {{4, 7, 1, 1}}, {0, 0, 9, 9}, {{4, 7, 4, 7}}},
+      {"corner touch", {{5, 5, 1, 1}, {6, 6, 1, 1}}, {0, 0, 9, 9}, {{5, 5, 6, 6}}},
+      {"gap of one", {{3, 4, 1, 1}, {5, 4, 1, 1}}, {0, 0, 9, 9}, {{5, 4, 5, 4}, {3, 4, 3, 4}}},
+      {"emitted last first", {{2, 1, 3, 2}, {7, 5, 1, 4}}, {0, 0, 9, 9},
+       {{7, 5, 7, 8}, {2, 1, 4, 2}}},
+      {"joined outside the rectangle", {{2, 0, 1, 7}, {6, 0, 1, 7}, {2, 6, 5, 1}}, {0, 0, 9, 5},
+       {{6, 0, 6, 5}, {2, 0, 2, 5}}},
+      {"U shape, one block", {{1, 1, 1, 5}, {5, 1, 1, 5}, {1, 5, 5, 1}}, {0, 0, 9, 9},
+       {{1, 1, 5, 5}}},
+      {"whole rectangle", {{0, 0, 10, 10}}, {2, 3, 6, 8}, {{2, 3, 6, 8}}},
+  };
+  for (const Case& c : cases) {
+    TestScreen s(10, 10);
+    for (const auto& r : c.rects) s.Rect(r[0], r[1], r[2], r[3], kInk);
+    const ScreenImage image = s.Image();
+    std::vector<BlockPiece> pieces;
+    ASSERT_EQ(LabelBlocks(image, Request(c.area[0], c.area[1], c.area[2], c.area[3], kInk, 1.0f),
+                          pieces),
+              LabelStatus::kOk);
+    EXPECT_EQ(ResolveBlocks(pieces), c.want) << c.name;
+  }
+}
+
+// A solid area is one block however often its walks stop at the limit.
+TEST(BlockLabelling, SolidAreaIsOneBlock) {
+  const std::array<int32_t, 2> sizes[] = {{1, 3000}, {3000, 1}, {300, 200}, {1100, 7}, {2, 2100}};
+  for (const auto& size : sizes) {
+    TestScreen s(size[0], size[1], kInk);
+    const ScreenImage image = s.Image();
+    std::vector<BlockPiece> pieces;
+    ASSERT_EQ(LabelBlocks(image, Request(0, 0, size[0] - 1, size[1] - 1, kInk, 1.0f), pieces),
+              LabelStatus::kOk);
+    if (size[0] * size[1] > 1001) {
+      EXPECT_GT(pieces.size(), 1u) << size[0] << "x" << size[1];
+    }
+    const std::vector<BlockBounds> want = {{0, 0, size[0] - 1, size[1] - 1}};
+    EXPECT_EQ(ResolveBlocks(pieces), want) << size[0] << "x" << size[1];
+  }
+}
+
+// Positions outside the screen read the nearest column or row of it.
+TEST(BlockLabelling, RectanglesPastTheScreenReadItsEdges) {
+  struct Case {
+    const char* name;
+    std::array<int32_t, 4> area;
+    std::vector<BlockBounds> want;
+  };
+  // 12 x 6 screen; the color at column 11 rows 0-1 and at column 0 rows 2-3.
+  const Case cases[] = {
+      {"past the right edge", {8, 0, 15, 3}, {{11, 0, 15, 1}}},
+      {"left of the screen", {-20, -5, -10, 5}, {{-20, 2, -10, 3}}},
+      {"above the screen", {9, -10, 13, -1}, {{11, -10, 13, -1}}},
+      {"below the screen", {0, 6, 3, 9}, {}},
+      {"at INT_MAX", {INT_MAX - 3, INT_MAX - 3, INT_MAX, INT_MAX}, {}},
+      {"at INT_MIN", {INT_MIN, INT_MIN, INT_MIN + 2, INT_MIN + 1}, {}},
+      {"INT_MIN columns, rows 2-3", {INT_MIN, 2, INT_MIN + 4, 3}, {{INT_MIN, 2, INT_MIN + 4, 3}}},
+      {"INT_MAX columns, rows 0-5", {INT_MAX - 1, 0, INT_MAX, 5}, {{INT_MAX - 1, 0, INT_MAX, 1}}},
+  };
+  TestScreen s(12, 6);
+  s.Rect(11, 0, 1, 2, kInk);
+  s.Rect(0, 2, 1, 2, kInk);
+  const ScreenImage image = s.Image();
+  for (const Case& c : cases) {
+    std::vector<BlockPiece> pieces;
+    ASSERT_EQ(LabelBlocks(image, Request(c.area[0], c.area[1], c.area[2], c.area[3], kInk, 1.0f),
+                          pieces),
+              LabelStatus::kOk)
+        << c.name;
+    EXPECT_EQ(ResolveBlocks(pieces), c.want) << c.name;
+  }
+}
+
+TEST(BlockLabelling, GridSize) {
+  struct Case {
+    int32_t l, t, r, b;
+    uint64_t limit;
+    bool fits;
+    int64_t columns, rows;
+  };
+  const uint64_t lim = kMaxLabelGridCells;
+  const Case cases[] = {
+      {0, 0, 0, 0, lim, true, 3, 3},
+      {0, 0, 1919, 1079, lim, true, 1922, 1082},
+      {-5, 7, 4, 7, lim, true, 12, 3},
+      {0, 0, 8188, 4092, lim, true, 8191, 4095},       // just under 2^25
+      {0, 0, 8189, 4093, lim, true, 8192, 4096},       // exactly 2^25
+      {0, 0, 8190, 4093, lim, false, 0, 0},            // one column more
+      {0, 0, 7679, 4319, lim, true, 7682, 4322},       // an 8K screen
+      {0, 0, 0, 11184807, lim, true, 3, 11184810},     // 3 x 11184810 <= 2^25
+      {0, 0, 0, 11184808, lim, false, 0, 0},
+      {INT_MIN, 0, INT_MAX, 0, lim, false, 0, 0},
+      {0, INT_MIN, 0, INT_MAX, lim, false, 0, 0},
+      {INT_MIN, INT_MIN, INT_MAX, INT_MAX, UINT64_MAX, false, 0, 0},  // (2^32 + 2)^2 would wrap
+      {INT_MIN, INT_MIN, INT_MAX, INT_MAX, lim, false, 0, 0},
+      {5, 0, 4, 0, lim, false, 0, 0},  // inverted
+      {0, 5, 0, 4, lim, false, 0, 0},
+      {INT_MAX, 0, INT_MIN, 0, lim, false, 0, 0},
+      {0, 0, 9, 9, 144, true, 12, 12},
+      {0, 0, 9, 9, 143, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int64_t columns = -1, rows = -1;
+    EXPECT_EQ(LabelGrid::SizeFor(c.l, c.t, c.r, c.b, c.limit, columns, rows), c.fits)
+        << c.l << "," << c.t << "," << c.r << "," << c.b;
+    EXPECT_EQ(columns, c.columns);
+    EXPECT_EQ(rows, c.rows);
+  }
+}
+
+TEST(BlockLabelling, StatusOfCallsThatCannotLabel) {
+  TestScreen s(4, 4, kInk);
+  ScreenImage good = s.Image();
+  struct Case {
+    const char* name;
+    LabelRequest request;
+    LabelStatus status;
+  };
+  LabelRequest overLimit = Request(0, 0, 9, 9, kInk, 1.0f);
+  overLimit.maxGridCells = 143;
+  const Case cases[] = {
+      {"grid over the limit", overLimit, LabelStatus::kNoMemory},
+      {"huge rectangle", Request(INT_MIN, INT_MIN, INT_MAX, INT_MAX, kInk, -1.0f),
+       LabelStatus::kNoMemory},
+      {"inverted", Request(3, 0, 2, 3, kInk, -1.0f), LabelStatus::kOk},
+      {"inverted rows", Request(0, 3, 3, 2, kInk, -1.0f), LabelStatus::kOk},
+  };
+  for (const Case& c : cases) {
+    std::vector<BlockPiece> pieces;
+    EXPECT_EQ(LabelBlocks(good, c.request, pieces), c.status) << c.name;
+    EXPECT_TRUE(pieces.empty()) << c.name;
+    int32_t count = -1;
+    EXPECT_EQ(CountRootPieces(good, c.request, count), c.status) << c.name;
+    EXPECT_EQ(count, 0) << c.name;
+  }
+  // Images that cannot be read are refused before any read.
+  struct ImageCase {
+    const char* name;
+    void (*spoil)(ScreenImage&);
+  };
+  const ImageCase images[] = {
+      {"no pixels", [](ScreenImage& i) { i.pixels.reset(); }},
+      {"16 bits a pixel", [](ScreenImage& i) { i.bytesPerPixel = 2; }},
+      {"rows too short", [](ScreenImage& i) { i.stride = 4 * 3 + 2; }},
+      {"no width", [](ScreenImage& i) { i.width = 0; }},
+      {"negative height", [](ScreenImage& i) { i.height = -4; }},
+  };
+  for (const ImageCase& c : images) {
+    ScreenImage image = s.Image();
+    c.spoil(image);
+    std::vector<BlockPiece> pieces;
+    EXPECT_EQ(LabelBlocks(image, Request(0, 0, 3, 3, kInk, 1.0f), pieces),
+              LabelStatus::kBadImage)
+        << c.name;
+  }
+}
+
+TEST(BlockLabelling, ResolveFoldsChainsIntoTheirRoot) {
+  std::vector<BlockPiece> pieces = {
+      {1, {10, 10, 10, 10}, 1}, {2, {0, 5, 3, 6}, 1}, {3, {20, 0, 21, 1}, 3},
+      {4, {-4, 30, -4, 31}, 2}, {5, {9, 9, 9, 9}, 3}, {6, {7, 7, 7, 7}, 6},
+      {7, {1, 1, 1, 1}, 0},  // a merge label that names no earlier piece: its own block
+  };
+  const std::vector<BlockBounds> want = {
+      {1, 1, 1, 1}, {7, 7, 7, 7}, {9, 0, 21, 9}, {-4, 5, 10, 31}};
+  EXPECT_EQ(ResolveBlocks(pieces), want);
+}
+
+// The entries are written as "%ld" writes each number.
+TEST(BlockLabelling, FormatMatchesPrintf) {
+  EXPECT_EQ(FormatBlockRanges({}), "-1,-1,-1,-1");
+  std::mt19937 rng(7);
+  std::vector<BlockBounds> blocks = {{0, 0, 0, 0},
+                                     {INT_MIN, INT_MIN, INT_MIN + 9, INT_MIN},
+                                     {INT_MAX - 4, INT_MAX, INT_MAX, INT_MAX},
+                                     {-1, -10, -1, 99}};
+  for (int i = 0; i < 300; ++i) {
+    const int32_t l = static_cast<int32_t>(rng()), t = static_cast<int32_t>(rng());
+    const int32_t w = static_cast<int32_t>(rng() % 100000), h = static_cast<int32_t>(rng() % 100000);
+    if (int64_t{l} + w > INT_MAX || int64_t{t} + h > INT_MAX) continue;
+    blocks.push_back({l, t, l + w, t + h});
+  }
+  std::string want;
+  for (const BlockBounds& b : blocks) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%ld,%ld,%ld,%ld", static_cast<long>(b.left),
+                  static_cast<long>(b.top), static_cast<long>(b.right - b.left + 1),
+                  static_cast<long>(b.bottom - b.top + 1));
+    if (!want.empty()) want += '|';
+    want += buf;
+  }
+  EXPECT_EQ(FormatBlockRanges(blocks), want);
+}
+
+}  // namespace
+}  // namespace vesk
