@@ -1,0 +1,78 @@
+// Building blocks of the whole-screen searches: how walked coordinates map
+// onto the screen image, and the row kernels that test pixels against a
+// color target.
+//
+// A search walks its rectangle unchanged while every read is clamped onto
+// the screen (PixelAt), so all walked columns left of the screen read column
+// 0 and all at or beyond its right edge read the last column; rows likewise.
+// The searches therefore scan each screen column and row the walk can reach
+// once and map what they find back to the walked coordinate that the full
+// walk would have reported: the first walked coordinate that reads that
+// screen line, in the walk's direction.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "capture/platform.h"
+#include "search/color_target.h"
+
+namespace vesk {
+
+// The screen line (0 .. size - 1) that walked coordinate v reads.
+inline int32_t ClampToScreen(int64_t v, int32_t size) {
+  if (v < 0) return 0;
+  if (v >= size) return size - 1;
+  return static_cast<int32_t>(v);
+}
+
+// Of the walked coordinates lo .. hi that read screen line c (c between
+// ClampToScreen(lo) and ClampToScreen(hi)), the smallest and the largest.
+inline int64_t FirstWalkedAt(int32_t c, int64_t lo) {
+  return c == 0 ? lo : std::max<int64_t>(lo, c);
+}
+inline int64_t LastWalkedAt(int32_t c, int64_t hi, int32_t size) {
+  return c == size - 1 ? hi : std::min<int64_t>(hi, c);
+}
+
+// Row start of screen row `row` (already on the screen).
+inline const uint8_t* RowAt(const ScreenImage& image, int32_t row) {
+  return image.pixels.get() + static_cast<uint32_t>(row) * image.stride;
+}
+
+// The similarity test against one target at one threshold, on pixels of
+// 3 or 4 bytes. Gives exactly IsColorSimilar(target, pixel, threshold).
+class ColorMatcher {
+ public:
+  ColorMatcher(const ColorTarget& target, float threshold);
+
+  bool Matches(const uint8_t* pixel) const {
+    return near_[0][pixel[0]] && near_[1][pixel[1]] && near_[2][pixel[2]] &&
+           test_.Passes(target_.bytes, pixel);
+  }
+  bool PassesNothing() const { return test_.PassesNothing(); }
+
+  // The first column from c0 to c1 (c0 <= c1, both on the screen) of the
+  // row whose pixel matches, walking left to right when `forward`, right to
+  // left otherwise; -1 when none matches.
+  int32_t FirstInRow(const uint8_t* row, uint32_t bytesPerPixel, int32_t c0,
+                     int32_t c1, bool forward) const;
+
+  // out[i] = 1 when the pixel of column c0 + i matches, else 0.
+  void MatchRow(const uint8_t* row, uint32_t bytesPerPixel, int32_t c0,
+                int32_t c1, uint8_t* out) const;
+
+ private:
+  ColorTarget target_;
+  SimilarityTest test_;
+  int32_t maxDifference_;
+  bool near_[3][256];  // channel value within maxDifference_ of the target
+};
+
+// True when every pixel of rows y0..y1 and columns x0..x1 (0 <= x0 <= x1,
+// 0 <= y0 <= y1) reads the same blue, green and red in both images, each
+// image read with its own clamping (PixelAt).
+bool SameOverScreenRect(const ScreenImage& a, const ScreenImage& b, int32_t x0,
+                        int32_t y0, int32_t x1, int32_t y1);
+
+}  // namespace vesk

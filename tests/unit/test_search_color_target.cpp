@@ -1,0 +1,233 @@
+// The color target, the similarity test and its table-driven form.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "search/color_target.h"
+#include "search/screen_scan.h"
+
+namespace vesk {
+namespace {
+
+TEST(ParseColorTargetTest, ReadsTheLastSixCharacters) {
+  struct Case {
+    const char* text;
+    uint8_t b0, b1, b2;
+  };
+  const Case cases[] = {
+      {"2050FF", 0x20, 0x50, 0xFF},
+      {"#2050FF", 0x20, 0x50, 0xFF},
+      {"0x2050ff", 0x20, 0x50, 0xFF},
+      {"AB2050FF", 0x20, 0x50, 0xFF},
+      {"zzzz2050FF", 0x20, 0x50, 0xFF},
+      {"50FF", 0, 0, 0},
+      {"FFFFF", 0, 0, 0},
+      {"", 0, 0, 0},
+      {"2050GF", 0x20, 0x50, 0},
+      {"201G34", 0x20, 0x01, 0},
+      {"G01234", 0, 0, 0},
+      {"ff00zz", 0xFF, 0x00, 0},
+      {"abcdef", 0xAB, 0xCD, 0xEF},
+      // As the formatted input does: white space before a field is skipped,
+      // a field may be one digit, a sign belongs to the field.
+      {" 1 2 3", 0x01, 0x02, 0x03},
+      {"-1-2-3", 0xFF, 0xFE, 0xFD},
+      {"+1+2+3", 0x01, 0x02, 0x03},
+      {"0x0x0x", 0, 0, 0},
+      {"\xC0\xC1\xC2\xC3\xC4\xC5", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const ColorTarget t = ParseColorTarget(c.text);
+    EXPECT_EQ(t.bytes[0], c.b0) << '"' << c.text << '"';
+    EXPECT_EQ(t.bytes[1], c.b1) << '"' << c.text << '"';
+    EXPECT_EQ(t.bytes[2], c.b2) << '"' << c.text << '"';
+  }
+}
+
+TEST(ColorSimilarityTest, MatchesTheTableExactly) {
+  struct Case {
+    uint8_t a[3], b[3];
+    double similarity;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 0, 0}, 1.0},
+      {{0, 0, 0}, {1, 0, 0}, 0.9373776003509636},
+      {{0, 0, 0}, {1, 1, 1}, 0.9373775794768409},
+      {{0, 0, 0}, {2, 0, 0}, 0.9114385309676368},
+      {{0, 0, 0}, {3, 0, 0}, 0.8915347859609445},
+      {{0, 0, 0}, {5, 5, 5}, 0.8599719921242422},
+      {{0, 0, 0}, {10, 0, 0}, 0.8019704954505082},
+      {{100, 100, 100}, {110, 100, 100}, 0.8019704954505082},
+      {{0, 0, 0}, {11, 0, 0}, 0.7923049024856732},
+      {{16, 32, 48}, {18, 32, 45}, 0.8990243742522837},
+      {{0, 0, 0}, {128, 0, 0}, 0.29150807338572504},
+      {{0, 0, 0}, {254, 0, 0}, 0.0019626828830265897},
+      {{0, 0, 0}, {255, 0, 0}, -2.760870687623651e-8},
+      {{0, 0, 0}, {255, 255, 255}, -2.891589656606186e-8},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ColorSimilarity(c.a, c.b), c.similarity)
+        << int(c.b[0]) << "," << int(c.b[1]) << "," << int(c.b[2]);
+    EXPECT_EQ(ColorSimilarity(c.b, c.a), c.similarity);  // either order
+  }
+}
+
+TEST(ColorSimilarityTest, ThresholdBoundaries) {
+  const float kNaN = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    uint8_t b[3];
+    float threshold;
+    bool similar;
+  };
+  const Case cases[] = {
+      {{10, 0, 0}, 0.8f, true},  {{0, 10, 0}, 0.8f, true},
+      {{0, 0, 10}, 0.8f, true},  {{11, 0, 0}, 0.8f, false},
+      {{0, 0, 11}, 0.8f, false}, {{2, 0, 0}, 0.9f, true},
+      {{0, 2, 0}, 0.9f, true},   {{3, 0, 0}, 0.9f, false},
+      {{1, 0, 0}, 0.95f, false}, {{0, 0, 0}, 0.95f, true},
+      // 0.9373776f widens to 0.93737757..., just below the similarity of a
+      // one-step difference; the next float up lies above it.
+      {{1, 0, 0}, 0.9373776f, true},
+      {{1, 0, 0}, 0.93737763f, false},
+      {{1, 1, 1}, 0.9373776f, true},
+      {{0, 0, 0}, 1.0f, true},   {{1, 0, 0}, 1.0f, false},
+      {{0, 0, 1}, 1.0f, false},  {{0, 0, 0}, 1.0000001f, false},
+      {{0, 0, 0}, 2.0f, false},  {{0, 0, 0}, kNaN, false},
+      {{255, 255, 255}, kNaN, false},
+      {{254, 0, 0}, 0.0f, true}, {{255, 255, 254}, 0.0f, true},
+      {{255, 0, 0}, 0.0f, false}, {{0, 0, 255}, 0.0f, false},
+      {{255, 255, 255}, 0.0f, false}, {{255, 255, 255}, -1.0f, true},
+      {{255, 255, 255}, -2.9e-8f, true}, {{255, 255, 255}, -2.8e-8f, false},
+  };
+  const uint8_t black[3] = {0, 0, 0};
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsColorSimilar(black, c.b, c.threshold), c.similar)
+        << int(c.b[0]) << "," << int(c.b[1]) << "," << int(c.b[2]) << " at "
+        << c.threshold;
+    EXPECT_EQ(SimilarityTest(c.threshold).Passes(black, c.b), c.similar);
+  }
+}
+
+// Thresholds at and around the places where answers change.
+std::vector<float> Thresholds() {
+  std::vector<float> t = {0.0f,       0.5f,       0.8f,      0.9f,
+                          0.9373776f, 0.93737763f, 0.95f,     1.0f,
+                          1.0000001f, 1.5f,       -1.0f,     -2.8e-8f,
+                          -2.9e-8f,   0.29150807f, 0.0019626829f,
+                          0.8019705f, 0.8019704f, std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()};
+  return t;
+}
+
+// Every triple of channel differences, at every threshold: the table form
+// (with the bound on channel differences) answers as the formula does.
+TEST(SimilarityTestTest, AgreesWithTheFormulaOnEveryDifference) {
+  const uint8_t black[3] = {0, 0, 0};
+  const ColorTarget blackTarget;
+  for (float t : Thresholds()) {
+    const SimilarityTest test(t);
+    const ColorMatcher matcher(blackTarget, t);
+    long mismatches = 0;
+    for (int d0 = 0; d0 < 256; ++d0) {
+      for (int d1 = 0; d1 < 256; ++d1) {
+        for (int d2 = 0; d2 < 256; ++d2) {
+          const uint8_t b[3] = {uint8_t(d0), uint8_t(d1), uint8_t(d2)};
+          const bool plain = IsColorSimilar(black, b, t);
+          if (test.PassesDifferences(d0, d1, d2) != plain) ++mismatches;
+          if (matcher.Matches(b) != plain) ++mismatches;
+          if (plain && std::max({d0, d1, d2}) > test.maxChannelDifference())
+            ++mismatches;
+        }
+      }
+    }
+    EXPECT_EQ(mismatches, 0) << "threshold " << t;
+  }
+}
+
+TEST(SimilarityTestTest, AgreesOnRandomPairs) {
+  std::mt19937 rng(20261222);
+  for (float t : Thresholds()) {
+    for (int k = 0; k < 50; ++k) {
+      ColorTarget target;
+      for (auto& v : target.bytes) v = static_cast<uint8_t>(rng());
+      const ColorMatcher matcher(target, t);
+      for (int i = 0; i < 2000; ++i) {
+        uint8_t p[3];
+        for (int c = 0; c < 3; ++c) {
+          // Mostly near the target, where the answers change.
+          const int spread = (i % 3 == 0) ? 256 : 12;
+          const int v = target.bytes[c] + static_cast<int>(rng() % (2 * spread + 1)) - spread;
+          p[c] = static_cast<uint8_t>(std::min(255, std::max(0, v)));
+        }
+        ASSERT_EQ(matcher.Matches(p), IsColorSimilar(target.bytes, p, t))
+            << "threshold " << t;
+      }
+    }
+  }
+}
+
+TEST(SimilarityTestTest, NothingPassesAboveOneOrAtNaN) {
+  const float none[] = {1.0000001f, 2.0f, std::numeric_limits<float>::quiet_NaN(),
+                        std::numeric_limits<float>::infinity()};
+  for (float t : none) EXPECT_TRUE(SimilarityTest(t).PassesNothing()) << t;
+  const float some[] = {1.0f, 0.0f, -1.0f};
+  for (float t : some) EXPECT_FALSE(SimilarityTest(t).PassesNothing()) << t;
+  EXPECT_EQ(SimilarityTest(1.0f).maxChannelDifference(), 0);
+  EXPECT_EQ(SimilarityTest(-1.0f).maxChannelDifference(), 255);
+}
+
+// The row kernels against a plain loop over the row, for both pixel sizes,
+// both directions and every span of short rows.
+TEST(ColorMatcherTest, RowKernelsAgreeWithThePlainLoop) {
+  std::mt19937 rng(7);
+  const float thresholds[] = {0.0f, 0.5f, 0.8f, 0.9f, 1.0f, 1.5f};
+  for (uint32_t bpp : {3u, 4u}) {
+    for (int trial = 0; trial < 300; ++trial) {
+      const int32_t width = 1 + static_cast<int32_t>(rng() % 70);
+      std::vector<uint8_t> row(static_cast<size_t>(width) * bpp);
+      ColorTarget target;
+      for (auto& v : target.bytes) v = static_cast<uint8_t>(rng());
+      for (size_t i = 0; i < row.size(); ++i) {
+        const int c = static_cast<int>(i % bpp);
+        if (c == 3 || rng() % 4 == 0) {
+          row[i] = static_cast<uint8_t>(rng());
+        } else {
+          const int v = target.bytes[c] + static_cast<int>(rng() % 7) - 3;
+          row[i] = static_cast<uint8_t>(std::min(255, std::max(0, v)));
+        }
+      }
+      // Sprinkle exact copies of the target.
+      for (int k = 0; k < 2; ++k) {
+        const size_t at = (rng() % width) * bpp;
+        for (int c = 0; c < 3; ++c) row[at + c] = target.bytes[c];
+      }
+      const float t = thresholds[trial % 6];
+      const ColorMatcher matcher(target, t);
+      const int32_t c0 = static_cast<int32_t>(rng() % width);
+      const int32_t c1 = c0 + static_cast<int32_t>(rng() % (width - c0));
+      const auto plain = [&](int32_t c) {
+        return IsColorSimilar(target.bytes, row.data() + static_cast<size_t>(c) * bpp, t);
+      };
+      int32_t first = -1, last = -1;
+      for (int32_t c = c0; c <= c1; ++c) {
+        if (plain(c)) {
+          if (first < 0) first = c;
+          last = c;
+        }
+      }
+      EXPECT_EQ(matcher.FirstInRow(row.data(), bpp, c0, c1, true), first);
+      EXPECT_EQ(matcher.FirstInRow(row.data(), bpp, c0, c1, false), last);
+      std::vector<uint8_t> out(static_cast<size_t>(c1 - c0 + 1), 9);
+      matcher.MatchRow(row.data(), bpp, c0, c1, out.data());
+      for (int32_t c = c0; c <= c1; ++c)
+        ASSERT_EQ(out[c - c0], plain(c) ? 1 : 0) << "column " << c;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vesk

@@ -1,0 +1,161 @@
+// The searches as plain point-by-point walks, the reference that the
+// screen-bounded searches are compared with, and small image builders.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "capture/platform.h"
+#include "capture/screen_image.h"
+#include "search/color_target.h"
+#include "search/find_color.h"
+#include "search/point_range.h"
+
+namespace vesk::test {
+
+// Calls visit(x, y) for every point of (left, top)..(right, bottom) in scan
+// order `order`, in 64-bit coordinates (so a walk at the edge of the 32-bit
+// range never wraps), until visit returns true; returns whether it did.
+// Reversed rectangles and orders outside 0..3 visit nothing.
+inline bool WalkPoints(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                       int32_t order,
+                       const std::function<bool(int64_t, int64_t)>& visit) {
+  if (order < 0 || order > 3 || right < left || bottom < top) return false;
+  const bool leftToRight = order == 0 || order == 1;
+  const bool topDown = order == 0 || order == 2;
+  for (int64_t i = 0; i <= bottom - top; ++i) {
+    const int64_t y = topDown ? top + i : bottom - i;
+    for (int64_t j = 0; j <= right - left; ++j) {
+      const int64_t x = leftToRight ? left + j : right - j;
+      if (visit(x, y)) return true;
+    }
+  }
+  return false;
+}
+
+inline const uint8_t* Read(const ScreenImage& image, int64_t x, int64_t y) {
+  return PixelAt(image, static_cast<int32_t>(x), static_cast<int32_t>(y));
+}
+
+inline FoundPoint Found(int64_t x, int64_t y) {
+  FoundPoint p;
+  p.found = true;
+  p.x = static_cast<int32_t>(x);
+  p.y = static_cast<int32_t>(y);
+  return p;
+}
+
+// FindColor's walk, point by point.
+inline FoundPoint WalkFindColor(const ScreenImage& image, int32_t left,
+                                int32_t top, int32_t right, int32_t bottom,
+                                const ColorTarget& target, int32_t order,
+                                float threshold) {
+  FoundPoint result;
+  WalkPoints(left, top, right, bottom, order, [&](int64_t x, int64_t y) {
+    if (!IsColorSimilar(target.bytes, Read(image, x, y), threshold)) return false;
+    result = Found(x, y);
+    return true;
+  });
+  return result;
+}
+
+// The same walk through a PointRange, for rectangles whose rows do not span
+// the whole 32-bit range.
+inline FoundPoint RangeFindColor(const ScreenImage& image, int32_t left,
+                                 int32_t top, int32_t right, int32_t bottom,
+                                 const ColorTarget& target, int32_t order,
+                                 float threshold) {
+  PointRange range;
+  range.Set(left, top, right, bottom, order);
+  for (CPointBase* p = range.Begin(); p != nullptr && *p != *range.End();
+       p->Next()) {
+    if (IsColorSimilar(target.bytes, PixelAt(image, p->GetX(), p->GetY()),
+                       threshold))
+      return Found(p->GetX(), p->GetY());
+  }
+  return FoundPoint();
+}
+
+// FindColorBlock's walk: anchors (left, top)..(right - width + 1, bottom -
+// height + 1); at each the four corners, then every offset in order 0.
+inline FoundPoint WalkFindColorBlock(const ScreenImage& image, int32_t left,
+                                     int32_t top, int32_t right, int32_t bottom,
+                                     const ColorTarget& target, int32_t width,
+                                     int32_t height, int32_t order,
+                                     float threshold) {
+  if (width < 1 || height < 1) return FoundPoint();
+  PointRange offsets;
+  offsets.SetFromPoint(0, 0, width, height);
+  const auto ok = [&](int64_t x, int64_t y) {
+    return IsColorSimilar(target.bytes, Read(image, x, y), threshold);
+  };
+  FoundPoint result;
+  WalkPoints(left, top, static_cast<int64_t>(right) - width + 1,
+             static_cast<int64_t>(bottom) - height + 1, order,
+             [&](int64_t x, int64_t y) {
+               const int64_t x2 = x + width - 1, y2 = y + height - 1;
+               if (!ok(x, y) || !ok(x, y2) || !ok(x2, y) || !ok(x2, y2))
+                 return false;
+               for (CPointBase* p = offsets.Begin();
+                    p != nullptr && *p != *offsets.End(); p->Next()) {
+                 if (!ok(x + p->GetX(), y + p->GetY())) return false;
+               }
+               result = Found(x, y);
+               return true;
+             });
+  return result;
+}
+
+// IsDisplayDead's comparison of two images over the walk of the rectangle.
+inline bool WalkUnchanged(const ScreenImage& a, const ScreenImage& b,
+                          int32_t left, int32_t top, int32_t right,
+                          int32_t bottom) {
+  const bool differs =
+      WalkPoints(left, top, right, bottom, 0, [&](int64_t x, int64_t y) {
+        return !IsColorSimilar(Read(a, x, y), Read(b, x, y), 1.0f);
+      });
+  return !differs;
+}
+
+// An image of the given layout; pad bytes after each row and the fourth byte
+// of 32-bit pixels are filled with noise so that a search that read them
+// would go wrong.
+inline ScreenImage MakeImage(int32_t width, int32_t height,
+                             uint32_t bytesPerPixel, uint32_t pad,
+                             std::mt19937& rng) {
+  ScreenImage image;
+  image.width = width;
+  image.height = height;
+  image.bytesPerPixel = bytesPerPixel;
+  image.stride = static_cast<uint32_t>(width) * bytesPerPixel + pad;
+  const size_t total = static_cast<size_t>(image.stride) * height;
+  image.pixels.reset(new uint8_t[total]);
+  for (size_t i = 0; i < total; ++i) image.pixels[i] = static_cast<uint8_t>(rng());
+  return image;
+}
+
+inline void SetPixel(ScreenImage& image, int32_t x, int32_t y, uint8_t blue,
+                     uint8_t green, uint8_t red) {
+  uint8_t* p = image.pixels.get() + static_cast<size_t>(y) * image.stride +
+               static_cast<size_t>(x) * image.bytesPerPixel;
+  p[0] = blue;
+  p[1] = green;
+  p[2] = red;
+}
+
+inline ScreenImage CopyOf(const ScreenImage& image) {
+  ScreenImage copy;
+  copy.width = image.width;
+  copy.height = image.height;
+  copy.bytesPerPixel = image.bytesPerPixel;
+  copy.stride = image.stride;
+  const size_t total = static_cast<size_t>(image.stride) * image.height;
+  copy.pixels.reset(new uint8_t[total]);
+  std::memcpy(copy.pixels.get(), image.pixels.get(), total);
+  return copy;
+}
+
+}  // namespace vesk::test
