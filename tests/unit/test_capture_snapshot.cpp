@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+
+#include "capture/display_snapshot.h"
+#include "fake_platform.h"
+
+namespace vesk {
+namespace {
+
+using test::Bgr;
+using test::FakePlatform;
+
+struct Rect {
+  int32_t left, top, right, bottom;
+};
+
+struct ClampRow {
+  Rect in;
+  Rect out;
+  int64_t width, height;  // right - left + 1 and bottom - top + 1 of `out`
+};
+
+// A 1920 x 1080 screen: the bound is the width itself, the swap comes last.
+const ClampRow kClampRows[] = {
+    {{0, 0, 99, 49}, {0, 0, 99, 49}, 100, 50},
+    {{100, 50, 0, 0}, {0, 0, 100, 50}, 101, 51},
+    {{-10, -10, 5, 5}, {0, 0, 5, 5}, 6, 6},
+    {{1900, 1000, 3000, 2000}, {1900, 1000, 1920, 1080}, 21, 81},
+    {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 1921, 1081},
+    {{2000, 10, 2100, 20}, {1920, 10, 2000, 20}, 81, 11},
+    {{-100, 10, -50, 20}, {-50, 10, 0, 20}, 51, 11},
+    {{10, -100, 20, -50}, {10, -50, 20, 0}, 11, 51},
+    {{10, 1200, 20, 1300}, {10, 1080, 20, 1200}, 11, 121},
+    {{7, 9, 7, 9}, {7, 9, 7, 9}, 1, 1},
+    {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {0, 0, 1920, 1080}, 1921, 1081},
+    {{INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+     {1920, 1080, INT_MAX, INT_MAX}, 2147481728LL, 2147482568LL},
+    {{INT_MIN, INT_MIN, INT_MIN, INT_MIN}, {INT_MIN, INT_MIN, 0, 0},
+     2147483649LL, 2147483649LL},
+    {{INT_MAX, 0, 0, 0}, {0, 0, INT_MAX, 0}, 2147483648LL, 1},
+    {{5, 5, INT_MIN, 5}, {INT_MIN, 5, 5, 5}, 2147483654LL, 1},
+};
+
+TEST(ClampToScreen, FitsAndOrdersTheRectangle) {
+  FakePlatform screen(1920, 1080);
+  for (const ClampRow& row : kClampRows) {
+    Rect r = row.in;
+    ClampToScreen(screen, r.left, r.top, r.right, r.bottom);
+    SCOPED_TRACE(testing::Message() << row.in.left << "," << row.in.top << ","
+                                    << row.in.right << "," << row.in.bottom);
+    EXPECT_EQ(r.left, row.out.left);
+    EXPECT_EQ(r.top, row.out.top);
+    EXPECT_EQ(r.right, row.out.right);
+    EXPECT_EQ(r.bottom, row.out.bottom);
+    EXPECT_EQ(static_cast<int64_t>(r.right) - r.left + 1, row.width);
+    EXPECT_EQ(static_cast<int64_t>(r.bottom) - r.top + 1, row.height);
+  }
+}
+
+TEST(InclusiveSpan, OnlySizesThatFitThirtyTwoBits) {
+  struct Row {
+    int64_t first, last;
+    int32_t span;
+  };
+  const Row rows[] = {
+      {0, 0, 1},
+      {0, 99, 100},
+      {-50, 0, 51},
+      {5, 4, 0},  // reversed: no size
+      {5, -100, 0},
+      {0, INT_MAX - 1, INT_MAX},
+      {0, INT_MAX, 0},  // 2^31 columns
+      {INT_MIN, 0, 0},
+      {INT_MIN, INT_MIN, 1},
+      {INT_MIN, INT_MAX, 0},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(InclusiveSpan(row.first, row.last), row.span)
+        << row.first << ".." << row.last;
+  }
+}
+
+// A screen with a distinct color at every point, so that any misplaced pixel
+// shows.
+FakePlatform GradientScreen(int32_t width, int32_t height) {
+  FakePlatform screen(width, height);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      screen.SetPixel(x, y, Bgr(static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0x5A));
+  return screen;
+}
+
+TEST(TakeDisplaySnapshot, CopiesTheClampedRectangleTopDown) {
+  struct Row {
+    Rect in;
+    Rect out;
+  };
+  const Row rows[] = {
+      {{2, 3, 6, 5}, {2, 3, 6, 5}},
+      {{6, 5, 2, 3}, {2, 3, 6, 5}},
+      {{-4, -2, 1, 1}, {0, 0, 1, 1}},
+      {{30, 20, 50, 50}, {30, 20, 40, 30}},  // one column and row past the screen
+      {{-9, 4, -5, 6}, {-5, 4, 0, 6}},       // off the left: mostly outside
+      {{9, 9, 9, 9}, {9, 9, 9, 9}},
+  };
+  FakePlatform screen = GradientScreen(40, 30);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.in.left << "," << row.in.top << ","
+                                    << row.in.right << "," << row.in.bottom);
+    screen.lastRasterOperation = 0;
+    DisplaySnapshot s =
+        TakeDisplaySnapshot(screen, row.in.left, row.in.top, row.in.right, row.in.bottom);
+    EXPECT_EQ(screen.lastRasterOperation, kSrcCopy);
+    ASSERT_TRUE(s.pixels);
+    EXPECT_EQ(s.left, row.out.left);
+    EXPECT_EQ(s.top, row.out.top);
+    EXPECT_EQ(s.right, row.out.right);
+    EXPECT_EQ(s.bottom, row.out.bottom);
+    EXPECT_EQ(s.width, row.out.right - row.out.left + 1);
+    EXPECT_EQ(s.height, row.out.bottom - row.out.top + 1);
+    ASSERT_EQ(s.pixelCount, s.width * s.height);
+    for (int32_t i = 0; i < s.pixelCount; ++i) {
+      const int32_t x = s.left + i % s.width;
+      const int32_t y = s.top + i / s.width;
+      ASSERT_EQ(s.pixels[i], screen.frame().Pixel(x, y)) << "index " << i;
+    }
+  }
+}
+
+TEST(TakeDisplaySnapshot, FailedCopyKeepsTheRectangleAndHasNoPixels) {
+  FakePlatform screen(40, 30, Bgr(1, 2, 3));
+  screen.failDisplayCopy = true;
+  DisplaySnapshot s = TakeDisplaySnapshot(screen, 12, 8, 3, 4);
+  EXPECT_EQ(screen.displayCopies, 1);
+  EXPECT_FALSE(s.pixels);
+  EXPECT_EQ(s.pixelCount, 0);
+  EXPECT_EQ(s.left, 3);
+  EXPECT_EQ(s.top, 4);
+  EXPECT_EQ(s.right, 12);
+  EXPECT_EQ(s.bottom, 8);
+  EXPECT_EQ(s.width, 10);
+  EXPECT_EQ(s.height, 5);
+}
+
+// Rectangles whose size cannot be a buffer fail before the platform is asked.
+TEST(TakeDisplaySnapshot, SizesThatDoNotFitFailWithoutACopy) {
+  const Rect rows[] = {
+      {INT_MAX, INT_MAX, INT_MAX, INT_MAX},  // about 2^31 x 2^31 after the swap
+      {INT_MAX, 0, 0, 0},                    // 2^31 columns
+      {0, INT_MAX, 0, 0},                    // 2^31 rows
+      {5, 0, INT_MIN, 0},                    // 2^31 + 6 columns
+      {INT_MIN, INT_MIN, INT_MIN, INT_MIN},
+      {INT_MAX, 0, 1, 0},        // 2^31 - 1 columns: 8 GiB of pixels
+      {40000, 30000, 0, 0},      // 40001 x 30001 pixels: 4.8 GB
+  };
+  for (const Rect& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.left << "," << r.top << "," << r.right
+                                    << "," << r.bottom);
+    FakePlatform screen(40, 30);
+    DisplaySnapshot s = TakeDisplaySnapshot(screen, r.left, r.top, r.right, r.bottom);
+    EXPECT_FALSE(s.pixels);
+    EXPECT_EQ(s.pixelCount, 0);
+    EXPECT_EQ(screen.displayCopies, 0);
+  }
+}
+
+// A platform that answers a copy with a buffer of its own making.
+class ShortOrLongCopy : public FakePlatform {
+ public:
+  ShortOrLongCopy(int32_t count) : FakePlatform(40, 30), count_(count) {}
+  bool CopyDisplayRect(int32_t, int32_t, int32_t, int32_t, uint32_t,
+                       PixelBuffer& out) override {
+    ++displayCopies;
+    out.pixels.reset(new uint32_t[count_ > 0 ? count_ : 1]());
+    out.pixelCount = count_;
+    return true;
+  }
+
+ private:
+  int32_t count_;
+};
+
+TEST(CaptureDisplayRect, TakesOnlyABufferThatFitsTheRectangle) {
+  struct Row {
+    int32_t count;  // what the platform hands back for a 3 x 2 rectangle
+    bool taken;
+  };
+  const Row rows[] = {{6, true}, {4, true}, {0, true}, {7, false}, {-1, false}};
+  for (const Row& row : rows) {
+    ShortOrLongCopy screen(row.count);
+    int32_t pixelCount = 12345;
+    std::unique_ptr<uint32_t[]> pixels =
+        CaptureDisplayRect(screen, 1, 1, 3, 2, kSrcCopy, pixelCount);
+    EXPECT_EQ(static_cast<bool>(pixels), row.taken) << row.count;
+    EXPECT_EQ(pixelCount, row.taken ? row.count : 12345) << row.count;
+  }
+}
+
+TEST(CaptureDisplayRect, UsesTheEdgesUnchangedWithTheCallersRasterOperation) {
+  FakePlatform screen = GradientScreen(40, 30);
+  int32_t pixelCount = -7;
+  std::unique_ptr<uint32_t[]> pixels =
+      CaptureDisplayRect(screen, -1, 28, 0, 31, kSrcCopyCaptureBlt, pixelCount);
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(screen.lastRasterOperation, kSrcCopyCaptureBlt);
+  ASSERT_EQ(pixelCount, 8);  // 2 x 4, not clamped
+  const uint32_t want[8] = {0, screen.frame().Pixel(0, 28),
+                            0, screen.frame().Pixel(0, 29),
+                            0, 0, 0, 0};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(pixels[i], want[i]) << i;
+}
+
+TEST(CaptureDisplayRect, FailsWithoutWritingTheCount) {
+  struct Row {
+    Rect r;
+    bool failCopy;
+  };
+  const Row rows[] = {
+      {{5, 5, 4, 5}, false},  // reversed edges: no size
+      {{5, 5, 5, 4}, false},
+      {{0, 0, INT_MAX, 0}, false},
+      {{INT_MIN, 0, INT_MAX, 0}, false},
+      {{0, 0, 65535, 65535}, false},  // 2^32 pixels
+      {{0, 0, 46340, 46340}, false},  // just over 2^31 pixels
+      {{0, 0, 32767, 16383}, false},  // 2^29 pixels: 2 GiB, one byte too many
+      {{1, 1, 2, 2}, true},           // the platform refuses
+  };
+  for (const Row& row : rows) {
+    FakePlatform screen(40, 30);
+    screen.failDisplayCopy = row.failCopy;
+    int32_t pixelCount = 99;
+    EXPECT_FALSE(CaptureDisplayRect(screen, row.r.left, row.r.top, row.r.right,
+                                    row.r.bottom, kSrcCopy, pixelCount));
+    EXPECT_EQ(pixelCount, 99);
+    EXPECT_EQ(screen.displayCopies, row.failCopy ? 1 : 0);
+  }
+}
+
+}  // namespace
+}  // namespace vesk
