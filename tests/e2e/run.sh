@@ -129,7 +129,10 @@ report() {  # name status log
     failed=$((failed + 1))
     failures+=("$1")
     echo "FAIL $1 (status $2)"
-    sed 's/^/    | /' "$3"
+    # The failed checks, then the end of the log (where a crash or a hang
+    # shows); the whole log stays in $3.
+    { grep '^FAIL' "$3" | head -n 100; echo "..."; tail -n 15 "$3"; } | sed 's/^/    | /'
+    echo "    (log: $3)"
   fi
 }
 
@@ -190,6 +193,14 @@ if wanted client; then
   wine_run 300 "$work/vesk_e2e_client.exe" "$VESK_DLL" >"$log" 2>&1
   status=$?
   report client "$status" "$log"
+fi
+# The same client with hostile arguments for every method and position.
+if wanted client-bad-input; then
+  log=$work/run/client-bad-input.log
+  wine_run 900 "$work/vesk_e2e_client.exe" --bad-input "$VESK_DLL" >"$log" 2>&1
+  status=$?
+  [ $status -eq 124 ] && echo "timed out after 900 s; the last call above did not return" >>"$log"
+  report client-bad-input "$status" "$log"
 fi
 
 shopt -s nullglob
