@@ -1,0 +1,205 @@
+// The four-pixel searches and the count against loops written out from the
+// rules, on random buffers: the answers must be the same on every input.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "pattern/feature_string.h"
+#include "pattern/multi_color.h"
+#include "pattern/pixel_kernels.h"
+#include "pattern/shape.h"
+
+namespace vesk {
+namespace {
+
+int64_t RefOffset(int64_t p, int32_t dx, int32_t dy, int32_t width, int32_t n) {
+  const int64_t column = p % width;
+  const int64_t row = p / width;
+  const int64_t q = p + static_cast<int64_t>(dy) * width + dx;
+  if (q >= n || q < 0 || column + dx < 0 || row + dy < 0 || column + dx >= width)
+    return -1;
+  return q;
+}
+
+int Channel(uint32_t pixel, int i) { return static_cast<int>((pixel >> (8 * i)) & 0xFF); }
+
+// Distance of a pixel to a color value (blue bits 16..23, red bits 0..7).
+int RefDistance(uint32_t pixel, uint32_t value) {
+  const int b = static_cast<int>((value >> 16) & 0xFF);
+  const int g = static_cast<int>((value >> 8) & 0xFF);
+  const int r = static_cast<int>(value & 0xFF);
+  return std::abs(Channel(pixel, 0) - b) + std::abs(Channel(pixel, 1) - g) +
+         std::abs(Channel(pixel, 2) - r);
+}
+
+int64_t RefMulti(const std::vector<uint32_t>& px, int32_t n, int32_t width,
+                 uint32_t firstValue, const std::vector<int32_t>& v, int32_t t,
+                 int32_t iType) {
+  if (iType != 0 && iType != 1) return -1;
+  for (int64_t k = 0; k < n; ++k) {
+    const int64_t p = iType == 1 ? k : n - 1 - k;
+    if (RefDistance(px[p], firstValue) > t) continue;
+    bool ok = true;
+    for (size_t g = 0; g + 3 <= v.size() && ok; g += 3) {
+      const int64_t q = RefOffset(p, v[g], v[g + 1], width, n);
+      if (q < 0) {
+        ok = false;
+        break;
+      }
+      const int32_t c = v[g + 2];
+      const uint32_t magnitude =
+          c < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(c)) : static_cast<uint32_t>(c);
+      const int d = RefDistance(px[q], magnitude);
+      ok = c >= 0 ? d <= t : d > t;
+    }
+    if (ok) return p;
+  }
+  return -1;
+}
+
+int64_t RefShape(const std::vector<uint32_t>& px, int32_t n, int32_t width,
+                 const std::vector<int32_t>& v, int32_t t) {
+  for (int64_t p = 0; p < n; ++p) {
+    bool ok = true;
+    for (size_t g = 0; g + 3 <= v.size() && ok; g += 3) {
+      const int64_t q = RefOffset(p, v[g], v[g + 1], width, n);
+      if (q < 0) {
+        ok = false;
+        break;
+      }
+      bool same = true;
+      for (int i = 0; i < 3; ++i) {
+        if (std::abs(Channel(px[q], i) - Channel(px[p], i)) > t) same = false;
+      }
+      ok = (v[g + 2] == 1) ? same : !same;
+    }
+    if (ok) return p;
+  }
+  return -1;
+}
+
+struct Random {
+  std::mt19937 rng{20261222u};
+  int32_t Between(int32_t lo, int32_t hi) {
+    return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+  }
+  uint32_t Word() { return static_cast<uint32_t>(rng()); }
+  bool OneIn(int k) { return Between(0, k - 1) == 0; }
+
+  // A few base colors with small noise, so that distances fall on both sides
+  // of the tolerance; byte 3 random, as the block copy may leave it.
+  std::vector<uint32_t> Pixels(size_t n, const std::vector<uint32_t>& palette) {
+    std::vector<uint32_t> px(n);
+    for (uint32_t& p : px) {
+      uint32_t base = palette[Between(0, static_cast<int32_t>(palette.size()) - 1)];
+      for (int i = 0; i < 3; ++i) {
+        int c = Channel(base, i) + (OneIn(3) ? Between(-6, 6) : 0);
+        c = c < 0 ? 0 : (c > 255 ? 255 : c);
+        base = (base & ~(0xFFu << (8 * i))) | (static_cast<uint32_t>(c) << (8 * i));
+      }
+      p = (base & 0x00FFFFFFu) | (Word() & 0xFF000000u);
+    }
+    return px;
+  }
+  int32_t Tolerance() {
+    switch (Between(0, 5)) {
+      case 0: return Between(-3, -1);
+      case 1: return Between(760, 770);
+      case 2: return OneIn(2) ? INT_MIN : INT_MAX;
+      default: return Between(0, 20);
+    }
+  }
+  int32_t Offset() {
+    if (OneIn(40)) {
+      const int32_t extremes[] = {INT_MIN, INT_MAX, INT_MIN + 1, INT_MAX - 1, 100000};
+      return extremes[Between(0, 4)];
+    }
+    return Between(-4, 4);
+  }
+};
+
+// A color value of a pixel word (byte 0 blue) and back.
+uint32_t ValueOf(uint32_t pixel) {
+  return ((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu);
+}
+
+TEST(FastPaths, CountSimilarMatchesThePlainLoop) {
+  Random r;
+  std::vector<uint32_t> palette = {0x00102030u, 0x00FFFFFFu, 0x00000000u, 0x00808080u};
+  const std::vector<uint32_t> px = r.Pixels(4096, palette);
+  for (int round = 0; round < 4000; ++round) {
+    const size_t start = static_cast<size_t>(r.Between(0, 40));
+    const size_t n = static_cast<size_t>(r.Between(0, round % 10 == 0 ? 4000 : 70));
+    const uint32_t color = r.OneIn(4) ? r.Word() : palette[r.Between(0, 3)] ^ (r.Word() & 0x03030303u);
+    const int32_t t = r.Tolerance();
+    int64_t ref = 0;
+    for (size_t i = 0; i < n; ++i) ref += RefDistance(px[start + i], ValueOf(color)) <= t;
+    ASSERT_EQ(CountSimilarPlain(px.data() + start, n, color, t), ref);
+    ASSERT_EQ(CountSimilar(px.data() + start, n, color, t), ref)
+        << "start " << start << " n " << n << " color " << std::hex << color << std::dec
+        << " t " << t;
+  }
+}
+
+TEST(FastPaths, FindMultiColorMatchesThePlainSearch) {
+  Random r;
+  int found = 0;
+  for (int round = 0; round < 6000; ++round) {
+    std::vector<uint32_t> palette;
+    for (int i = 0, k = r.Between(1, 4); i < k; ++i) palette.push_back(r.Word() & 0x00FFFFFFu);
+    const int32_t width = r.Between(1, 37);
+    const int32_t height = r.Between(1, 12);
+    // Mostly whole rows, as a snapshot has; sometimes a short last row.
+    const int32_t n = width * height - (r.OneIn(5) ? r.Between(0, width - 1) : 0);
+    const std::vector<uint32_t> px = r.Pixels(static_cast<size_t>(n), palette);
+    const uint32_t first = palette[r.Between(0, static_cast<int32_t>(palette.size()) - 1)];
+    std::vector<int32_t> values;
+    for (int i = 0, k = r.Between(0, 10); i < k; ++i) {
+      const int32_t c = static_cast<int32_t>(ValueOf(palette[r.Between(0, static_cast<int32_t>(palette.size()) - 1)]));
+      values.push_back(i % 3 == 2 ? (r.OneIn(3) ? -c : c) : r.Offset());
+    }
+    const int32_t t = r.Tolerance();
+    const int32_t iType = r.OneIn(20) ? r.Between(-2, 3) : r.Between(0, 1);
+    const int64_t ref = RefMulti(px, n, width, ValueOf(first), values, t, iType);
+    const int32_t* v = values.empty() ? nullptr : values.data();
+    ASSERT_EQ(FindMultiColorIndexPlain(px.data(), n, width, first, v, values.size(), t, iType), ref);
+    ASSERT_EQ(FindMultiColorIndex(px.data(), n, width, first, v, values.size(), t, iType), ref)
+        << "round " << round << " width " << width << " n " << n << " t " << t
+        << " iType " << iType;
+    found += ref >= 0;
+  }
+  // The random cases must reach matches as well as misses to compare anything.
+  EXPECT_GT(found, 1000);
+  EXPECT_LT(found, 5000);
+}
+
+TEST(FastPaths, FindShapeMatchesThePlainSearch) {
+  Random r;
+  int found = 0;
+  for (int round = 0; round < 6000; ++round) {
+    std::vector<uint32_t> palette;
+    for (int i = 0, k = r.Between(1, 3); i < k; ++i) palette.push_back(r.Word() & 0x00FFFFFFu);
+    const int32_t width = r.Between(1, 30);
+    const int32_t height = r.Between(1, 10);
+    const int32_t n = width * height - (r.OneIn(5) ? r.Between(0, width - 1) : 0);
+    const std::vector<uint32_t> px = r.Pixels(static_cast<size_t>(n), palette);
+    std::vector<int32_t> values;
+    for (int i = 0, k = r.Between(0, 10); i < k; ++i) {
+      values.push_back(i % 3 == 2 ? r.Between(-1, 2) : r.Offset());
+    }
+    const int32_t t = r.Tolerance();
+    const int64_t ref = RefShape(px, n, width, values, t);
+    const int32_t* v = values.empty() ? nullptr : values.data();
+    ASSERT_EQ(FindShapeIndex(px.data(), n, width, v, values.size(), t), ref)
+        << "round " << round << " width " << width << " n " << n << " t " << t;
+    found += ref >= 0;
+  }
+  EXPECT_GT(found, 1000);
+  EXPECT_LT(found, 5000);
+}
+
+}  // namespace
+}  // namespace vesk
