@@ -3,17 +3,32 @@
 // to case, one pair of surrounding quotes stripped from a value).
 #pragma once
 
+#include <cstdint>
+
 #include "plugin/profile_store.h"
 
 namespace vesk {
 
 class IniProfile : public ProfileStore {
  public:
+  // Largest file that WriteString rewrites; a write into a larger one fails.
+  static constexpr int64_t kMaxRewrittenFileSize = 64 * 1024 * 1024;
+
   size_t GetString(const char* section, const char* key,
                    const char* defaultValue, char* buffer, size_t size,
                    const char* path) override;
+  // Fails (false) when the file cannot be written, and when the entry would
+  // not read back as stated: an empty section or key, a line break anywhere,
+  // "]" in the section, "=" in the key or "[" at its start, white space around
+  // any of the three.
   bool WriteString(const char* section, const char* key, const char* value,
                    const char* path) override;
+
+ private:
+  size_t Read(const char* section, const char* key, const char* defaultValue,
+              char* buffer, size_t size, const char* path);
+  bool Write(const char* section, const char* key, const char* value,
+             const char* path);
 };
 
 }  // namespace vesk

@@ -1,9 +1,20 @@
 #include "plugin/methods.h"
+#include "plugin/translation.h"
 
 namespace vesk {
 
-// Not built yet: the dispatcher answers "not implemented".
-VESK_METHOD(Get_Plugin_Description) { (void)host; (void)args; (void)result; return false; }
-VESK_METHOD(Get_Plugin_Interpret_Template) { (void)host; (void)args; (void)result; return false; }
+// Both take the item name as 8-bit text and answer with a text that may be a
+// built-in GBK text or a translation from the language file.
+VESK_METHOD(Get_Plugin_Description) {
+  result.text = PluginText(args[0].text, PluginTextField::kDescription,
+                           host.profile, host.languageFilePath);
+  return true;
+}
+
+VESK_METHOD(Get_Plugin_Interpret_Template) {
+  result.text = PluginText(args[0].text, PluginTextField::kInterpretTemplate,
+                           host.profile, host.languageFilePath);
+  return true;
+}
 
 }  // namespace vesk

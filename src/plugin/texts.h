@@ -1,0 +1,18 @@
+// The plug-in's built-in texts: for each item name (a method name, or the
+// empty name for the plug-in itself) a one-line description and an interpret
+// template whose $1..$9 stand for the call's arguments. Every text is held as
+// NUL-terminated GBK (code page 936) bytes.
+#pragma once
+
+namespace vesk {
+
+struct PluginTextRow {
+  const char* name;
+  const char* description;
+  const char* interpretTemplate;
+};
+
+constexpr int kPluginTextRowCount = 14;
+extern const PluginTextRow kPluginTextTable[kPluginTextRowCount];
+
+}  // namespace vesk

@@ -1,0 +1,133 @@
+// Files and stores for the description-protocol tests: a scratch folder per
+// test, whole-file reads and writes, and the language-file stores of this
+// build (the portable INI store everywhere, the profile functions on Windows).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plugin/ini_profile.h"
+#include "plugin/profile_store.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "plugin/win32_profile.h"
+#endif
+
+namespace vesk::test {
+
+// A folder of its own for one test, removed with everything in it at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    static int counter = 0;
+    const ::testing::TestInfo* info =
+        ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = "vesk_texts_";
+    name += info != nullptr ? info->name() : "test";
+    name += "_" + std::to_string(++counter);
+    for (char& c : name) {
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    path_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    // A read-only file would keep its folder on Windows.
+    for (const auto& e : std::filesystem::recursive_directory_iterator(path_, ec)) {
+      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ec);
+    }
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  // The path of `file` inside the folder, as narrow text.
+  std::string File(const std::string& file) const { return (path_ / file).string(); }
+  std::string Path() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  ASSERT_EQ(std::fclose(f), 0);
+}
+
+// The whole file; `exists` false when it cannot be opened.
+inline std::string ReadBytes(const std::string& path, bool* exists = nullptr) {
+  std::string out;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (exists != nullptr) *exists = f != nullptr;
+  if (f == nullptr) return out;
+  char chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.append(chunk, got);
+  std::fclose(f);
+  return out;
+}
+
+inline bool FileExists(const std::string& path) {
+  bool exists = false;
+  ReadBytes(path, &exists);
+  return exists;
+}
+
+// Makes a file read-only. Returns false where that does not stop a write
+// (the super-user ignores permission bits, under wine too).
+inline bool MakeReadOnly(const std::string& path) {
+#ifdef _WIN32
+  if (!SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY)) return false;
+#else
+  std::filesystem::permissions(path,
+                               std::filesystem::perms::owner_read |
+                                   std::filesystem::perms::group_read |
+                                   std::filesystem::perms::others_read);
+#endif
+  std::FILE* f = std::fopen(path.c_str(), "r+b");
+  if (f == nullptr) return true;
+  std::fclose(f);
+  return false;
+}
+
+// Whether text in GBK reads as GBK characters through the store: always for
+// the portable store, for the profile functions only under code page 936.
+inline bool StoreSpeaksGbk(bool portable) {
+#ifdef _WIN32
+  return portable || GetACP() == 936;
+#else
+  (void)portable;
+  return true;
+#endif
+}
+
+struct NamedStore {
+  const char* name;
+  ProfileStore* store;
+  bool portable;
+};
+
+// Every language-file store of this build.
+inline std::vector<NamedStore> AllStores() {
+  static IniProfile ini;
+#ifdef _WIN32
+  static Win32Profile win32;
+  return {{"IniProfile", &ini, true}, {"Win32Profile", &win32, false}};
+#else
+  return {{"IniProfile", &ini, true}};
+#endif
+}
+
+}  // namespace vesk::test
