@@ -158,4 +158,29 @@ inline ScreenImage CopyOf(const ScreenImage& image) {
   return copy;
 }
 
+// Pixel layouts of the randomized comparisons: 32 and 24 bits, with and
+// without pad bytes after the rows.
+struct Layout {
+  uint32_t bytesPerPixel, pad;
+};
+inline const Layout kLayouts[] = {{4, 0}, {4, 4}, {3, 0}, {3, 1}, {3, 2}};
+
+// A small screen of a few colors, so that matches are frequent.
+inline ScreenImage RandomScreen(std::mt19937& rng, const Layout& layout) {
+  const int32_t w = 1 + static_cast<int32_t>(rng() % 8);
+  const int32_t h = 1 + static_cast<int32_t>(rng() % 8);
+  ScreenImage image = MakeImage(w, h, layout.bytesPerPixel, layout.pad, rng);
+  const uint8_t palette[][3] = {{0, 0, 0}, {0, 0, 255}, {0, 0, 250}, {9, 200, 7}};
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const auto& c = palette[rng() % 4];
+      SetPixel(image, x, y, c[0], c[1], c[2]);
+    }
+  return image;
+}
+
+inline int32_t RandomEdge(std::mt19937& rng, int32_t lo, int32_t hi) {
+  return lo + static_cast<int32_t>(rng() % static_cast<uint32_t>(hi - lo + 1));
+}
+
 }  // namespace vesk::test

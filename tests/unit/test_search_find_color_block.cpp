@@ -1,0 +1,254 @@
+// FindColorBlock: anchors in the four scan orders, the block test, and the
+// screen-bounded walk against the anchor-by-anchor walk.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+
+#include "fake_platform.h"
+#include "search/find_color_block.h"
+#include "test_search_reference.h"
+
+namespace vesk {
+namespace {
+
+using test::Bgr;
+using test::FakePlatform;
+
+const uint32_t kBlue = Bgr(255, 0, 0);  // color text FF0000
+
+struct BlockCase {
+  int32_t l, t, r, b;
+  int32_t width, height, direct;
+  float similarity;
+  const char* expected;
+};
+
+template <size_t N>
+void CheckAll(FakePlatform& screen, const BlockCase (&cases)[N],
+              const char* color = "FF0000") {
+  for (const BlockCase& c : cases) {
+    EXPECT_EQ(FindColorBlock(screen, c.l, c.t, c.r, c.b, color, c.width, c.height,
+                             c.direct, c.similarity),
+              c.expected)
+        << "(" << c.l << "," << c.t << ")-(" << c.r << "," << c.b << ") " << c.width
+        << "x" << c.height << " nDirect " << c.direct << " at " << c.similarity;
+  }
+}
+
+TEST(FindColorBlockTest, TwoSquares) {
+  FakePlatform screen(120, 120, Bgr(30, 30, 30));
+  screen.FillRect(20, 20, 10, 10, kBlue);
+  screen.FillRect(60, 20, 10, 10, kBlue);
+  const BlockCase cases[] = {
+      {0, 0, 100, 100, 10, 10, 0, 1.0f, "20|20"},
+      {0, 0, 100, 100, 10, 10, 2, 1.0f, "60|20"},
+      {0, 0, 100, 100, 10, 10, 1, 1.0f, "20|20"},
+      {0, 0, 100, 100, 10, 10, 3, 1.0f, "60|20"},
+      {0, 0, 100, 100, 10, 10, -2, 1.0f, "-1|-1"},
+      {0, 0, 100, 100, 11, 10, 0, 1.0f, "-1|-1"},
+      {0, 0, 100, 100, 10, 11, 0, 1.0f, "-1|-1"},
+      {0, 0, 100, 100, 1, 1, 0, 1.0f, "20|20"},
+      {0, 0, 100, 100, 1, 1, 3, 1.0f, "69|29"},
+      // The anchors stop where a block still fits inside the rectangle.
+      {20, 20, 29, 29, 10, 10, 0, 1.0f, "20|20"},
+      {20, 20, 29, 29, 10, 10, 3, 1.0f, "20|20"},
+      {20, 20, 28, 29, 10, 10, 0, 1.0f, "-1|-1"},
+      {20, 20, 29, 28, 10, 10, 0, 1.0f, "-1|-1"},
+      {21, 20, 69, 29, 10, 10, 0, 1.0f, "60|20"},
+  };
+  CheckAll(screen, cases);
+}
+
+TEST(FindColorBlockTest, OneAreaInEachOrder) {
+  FakePlatform screen(120, 120, Bgr(30, 30, 30));
+  screen.FillRect(20, 20, 12, 12, kBlue);
+  const BlockCase cases[] = {
+      {0, 0, 100, 100, 10, 10, 0, 1.0f, "20|20"},
+      {0, 0, 100, 100, 10, 10, 1, 1.0f, "20|22"},
+      {0, 0, 100, 100, 10, 10, 2, 1.0f, "22|20"},
+      {0, 0, 100, 100, 10, 10, 3, 1.0f, "22|22"},
+      {0, 0, 100, 100, 10, 10, 4, 1.0f, "20|20"},
+      {0, 0, 100, 100, 10, 10, 7, 1.0f, "22|22"},
+      {0, 0, 100, 100, 10, 10, INT_MIN, 1.0f, "20|20"},
+      {0, 0, 100, 100, 10, 10, INT_MAX, 1.0f, "22|22"},
+      {0, 0, 100, 100, 12, 12, 3, 1.0f, "20|20"},
+      {0, 0, 100, 100, 13, 12, 0, 1.0f, "-1|-1"},
+      {0, 0, 100, 100, 12, 1, 1, 1.0f, "20|31"},
+      {0, 0, 100, 100, 10, 10, 0, 2.0f, "-1|-1"},
+  };
+  CheckAll(screen, cases);
+  // A color near the target passes at a lower threshold.
+  screen.SetPixel(25, 25, Bgr(250, 0, 0));
+  const BlockCase near[] = {
+      {0, 0, 100, 100, 10, 10, 0, 1.0f, "-1|-1"},
+      {0, 0, 100, 100, 10, 10, 0, 0.8f, "20|20"},
+      {0, 0, 100, 100, 5, 5, 0, 1.0f, "20|20"},
+      {0, 0, 100, 100, 12, 6, 0, 1.0f, "20|26"},
+      {0, 0, 100, 100, 6, 12, 3, 1.0f, "26|20"},
+  };
+  CheckAll(screen, near);
+}
+
+TEST(FindColorBlockTest, APixelInsideRejectsTheBlocksThatCoverIt) {
+  FakePlatform screen(60, 60, Bgr(30, 30, 30));
+  screen.FillRect(10, 10, 20, 20, kBlue);
+  screen.SetPixel(15, 15, Bgr(0, 0, 0));  // inside, away from the corners
+  const BlockCase cases[] = {
+      // Blocks anchored at (10..15, 10..15) cover (15, 15); the first walked
+      // anchor whose block misses it is (16, 10).
+      {0, 0, 59, 59, 10, 10, 0, 1.0f, "16|10"},
+      {0, 0, 59, 59, 10, 10, 1, 1.0f, "10|20"},
+      {10, 10, 24, 24, 10, 10, 0, 1.0f, "-1|-1"},
+      {0, 0, 59, 59, 20, 20, 0, 1.0f, "-1|-1"},
+  };
+  CheckAll(screen, cases);
+}
+
+TEST(FindColorBlockTest, BlocksPastTheScreenEdges) {
+  FakePlatform screen(30, 20, Bgr(30, 30, 30));
+  screen.FillRect(27, 17, 3, 3, kBlue);  // the bottom-right corner
+  screen.FillRect(0, 0, 2, 2, kBlue);    // the top-left corner
+  const BlockCase cases[] = {
+      // A block over the right and bottom edges reads the last column and
+      // row again for each point beyond them.
+      {10, 10, 100, 100, 10, 10, 0, 1.0f, "27|17"},
+      {10, 10, 100, 100, 10, 10, 3, 1.0f, "91|91"},
+      {10, 10, 100, 100, 10, 10, 2, 1.0f, "91|17"},
+      {10, 10, 100, 100, 10, 10, 1, 1.0f, "27|91"},
+      // Left of and above the screen: column and row 0.
+      {-50, -50, 20, 20, 10, 10, 0, 1.0f, "-50|-50"},
+      {-50, -50, 20, 20, 10, 10, 3, 1.0f, "-8|-8"},
+      {-50, -50, 20, 20, 52, 52, 0, 1.0f, "-50|-50"},
+      {-50, -50, 20, 20, 53, 52, 0, 1.0f, "-1|-1"},
+  };
+  CheckAll(screen, cases);
+}
+
+TEST(FindColorBlockTest, NoBlockSizeOrRectangle) {
+  FakePlatform screen(20, 20, kBlue);
+  const BlockCase cases[] = {
+      {0, 0, 19, 19, 1, 1, 0, 1.0f, "0|0"},
+      {0, 0, 19, 19, 0, 5, 0, 1.0f, "-1|-1"},
+      {0, 0, 19, 19, 5, 0, 0, 1.0f, "-1|-1"},
+      {0, 0, 19, 19, -1, 5, 0, 1.0f, "-1|-1"},
+      {0, 0, 19, 19, 5, -1, 0, 1.0f, "-1|-1"},
+      {0, 0, 19, 19, INT_MIN, INT_MIN, 0, 1.0f, "-1|-1"},
+      {0, 0, 19, 19, INT_MAX, 1, 0, 1.0f, "-1|-1"},
+      {0, 0, 19, 19, 1, INT_MAX, 0, 1.0f, "-1|-1"},
+      {0, 0, 19, 19, 21, 1, 0, 1.0f, "-1|-1"},
+      {0, 0, 19, 19, 20, 20, 0, 1.0f, "0|0"},
+      {19, 19, 0, 0, 1, 1, 0, 1.0f, "-1|-1"},
+      {0, 5, 19, 4, 1, 1, 0, 1.0f, "-1|-1"},
+      {0, 0, 19, 19, 5, 5, -1, 1.0f, "-1|-1"},
+      // Edges so low that the last anchor column lies below INT32_MIN.
+      {INT_MIN, INT_MIN, INT_MIN + 2, INT_MIN + 2, 100, 1, 0, 1.0f, "-1|-1"},
+      {INT_MIN, INT_MIN, INT_MIN + 2, INT_MIN + 2, 3, 3, 0, 1.0f,
+       "-2147483648|-2147483648"},
+  };
+  CheckAll(screen, cases);
+  screen.failScreenCopyFrom = 0;
+  const BlockCase failed[] = {{0, 0, 19, 19, 1, 1, 0, 1.0f, "-1|-1"}};
+  CheckAll(screen, failed);
+}
+
+TEST(FindColorBlockTest, TheWholeCoordinateRangeAnswers) {
+  FakePlatform screen(1920, 1080, Bgr(1, 1, 1));
+  screen.FillRect(100, 100, 10, 10, kBlue);
+  screen.FillRect(1915, 1075, 5, 5, kBlue);
+  const BlockCase cases[] = {
+      {0, 0, INT_MAX, INT_MAX, 10, 10, 0, 1.0f, "100|100"},
+      {0, 0, INT_MAX, INT_MAX, 10, 10, 3, 1.0f, "2147483638|2147483638"},
+      {0, 0, INT_MAX, INT_MAX, 10, 10, 2, 1.0f, "100|100"},
+      {1000, 0, INT_MAX, INT_MAX, 10, 10, 2, 1.0f, "2147483638|1075"},
+      {0, 0, INT_MAX, INT_MAX, 10, 10, 1, 1.0f, "1915|2147483638"},
+      {0, 0, INT_MAX, INT_MAX, 11, 10, 0, 1.0f, "1915|1075"},
+      {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 10, 10, 0, 1.0f, "100|100"},
+  };
+  CheckAll(screen, cases);
+}
+
+TEST(FindColorBlockTest, ScreenBoundedWalkAgreesWithTheAnchorWalk) {
+  std::mt19937 rng(31337);
+  const float thresholds[] = {1.0f, 0.9f, 0.8f, 0.0f};
+  const char* colors[] = {"0000FF", "000000", "09C807"};
+  for (int trial = 0; trial < 12000; ++trial) {
+    const ScreenImage image = test::RandomScreen(rng, test::kLayouts[trial % 5]);
+    int32_t l, t, r, b;
+    switch (trial % 4) {
+      case 0:
+        l = test::RandomEdge(rng, -12, 16);
+        r = test::RandomEdge(rng, -12, 16);
+        t = test::RandomEdge(rng, -12, 16);
+        b = test::RandomEdge(rng, -12, 16);
+        break;
+      case 1:
+        l = test::RandomEdge(rng, -30, 3);
+        t = test::RandomEdge(rng, -30, 3);
+        r = l + test::RandomEdge(rng, 0, 45);
+        b = t + test::RandomEdge(rng, 0, 45);
+        break;
+      case 2:
+        r = INT_MAX - test::RandomEdge(rng, 0, 3);
+        b = INT_MAX - test::RandomEdge(rng, 0, 3);
+        l = r - test::RandomEdge(rng, 0, 12);
+        t = b - test::RandomEdge(rng, 0, 12);
+        break;
+      default:
+        l = INT_MIN + test::RandomEdge(rng, 0, 3);
+        t = INT_MIN + test::RandomEdge(rng, 0, 3);
+        r = l + test::RandomEdge(rng, 0, 12);
+        b = t + test::RandomEdge(rng, 0, 12);
+        break;
+    }
+    const int32_t width = test::RandomEdge(rng, -1, 6);
+    const int32_t height = test::RandomEdge(rng, -1, 6);
+    const int32_t order = test::RandomEdge(rng, -1, 4);
+    const float threshold = thresholds[rng() % 4];
+    // Mostly a color of the screen, so that blocks are found.
+    const ColorTarget target = ParseColorTarget(colors[rng() % 3]);
+    const FoundPoint fast = FindColorBlockInImage(image, l, t, r, b, target, width,
+                                                  height, order, threshold);
+    const FoundPoint walk = test::WalkFindColorBlock(image, l, t, r, b, target, width,
+                                                     height, order, threshold);
+    ASSERT_EQ(FormatFoundPoint(fast), FormatFoundPoint(walk))
+        << image.width << "x" << image.height << " bpp " << image.bytesPerPixel << " ("
+        << l << "," << t << ")-(" << r << "," << b << ") block " << width << "x"
+        << height << " order " << order << " at " << threshold;
+    ASSERT_EQ(fast.found, walk.found);
+  }
+}
+
+// Screens where most pixels have the color, so that most anchors pass their
+// corners and many blocks fail late.
+TEST(FindColorBlockTest, DenseScreensAgreeWithTheAnchorWalk) {
+  std::mt19937 rng(5);
+  for (int trial = 0; trial < 3000; ++trial) {
+    ScreenImage image = test::MakeImage(1 + rng() % 8, 1 + rng() % 8,
+                                        test::kLayouts[trial % 5].bytesPerPixel,
+                                        test::kLayouts[trial % 5].pad, rng);
+    for (int32_t y = 0; y < image.height; ++y)
+      for (int32_t x = 0; x < image.width; ++x) {
+        if (rng() % 10 == 0) {
+          test::SetPixel(image, x, y, 1, 2, 3);
+        } else {
+          test::SetPixel(image, x, y, 0, 0, 255);
+        }
+      }
+    const int32_t l = test::RandomEdge(rng, -6, 4), t = test::RandomEdge(rng, -6, 4);
+    const int32_t r = l + test::RandomEdge(rng, 0, 16), b = t + test::RandomEdge(rng, 0, 16);
+    const int32_t width = test::RandomEdge(rng, 1, 9), height = test::RandomEdge(rng, 1, 9);
+    const ColorTarget target = ParseColorTarget("0000FF");
+    for (int32_t order = 0; order < 4; ++order) {
+      ASSERT_EQ(FormatFoundPoint(FindColorBlockInImage(image, l, t, r, b, target, width,
+                                                       height, order, 1.0f)),
+                FormatFoundPoint(test::WalkFindColorBlock(image, l, t, r, b, target, width,
+                                                          height, order, 1.0f)))
+          << image.width << "x" << image.height << " (" << l << "," << t << ")-(" << r
+          << "," << b << ") block " << width << "x" << height << " order " << order;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vesk
