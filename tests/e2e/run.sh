@@ -143,16 +143,16 @@ wanted() {
   return 1
 }
 
-start_painter() {  # name
-  local name=$1 scene=$top/tests/e2e/cases/$1.scene extra=()
+start_painter() {  # name scene [painter-arguments-file]
+  local name=$1 scene=$2 args_file=${3:-} extra=()
   local png=$work/run/$name.png ready=$work/run/$name.ready
   rm -f "$ready" "$work/run/$name.go" "$work/run/$name.stop"
   if ! "$scene2png" "$scene" "$png"; then
     echo "scene2png could not draw $scene"
     return 1
   fi
-  if [ -f "$top/tests/e2e/cases/$name.painter" ]; then
-    read -r -a extra <"$top/tests/e2e/cases/$name.painter" || true
+  if [ -n "$args_file" ] && [ -f "$args_file" ]; then
+    read -r -a extra <"$args_file" || true
   fi
   "${wine_env[@]}" wine "$work/vesk_painter.exe" "$(winpath "$png")" \
     --ready "$(winpath "$ready")" --go "$(winpath "$work/run/$name.go")" \
@@ -197,9 +197,15 @@ fi
 # The same client with hostile arguments for every method and position.
 if wanted client-bad-input; then
   log=$work/run/client-bad-input.log
-  wine_run 900 "$work/vesk_e2e_client.exe" --bad-input "$VESK_DLL" >"$log" 2>&1
-  status=$?
-  [ $status -eq 124 ] && echo "timed out after 900 s; the last call above did not return" >>"$log"
+  : >"$log"
+  status=0
+  start_painter client "$top/tests/e2e/client.scene" >>"$log" 2>&1 || status=1
+  if [ $status -eq 0 ]; then
+    wine_run 900 "$work/vesk_e2e_client.exe" --bad-input "$VESK_DLL" >>"$log" 2>&1
+    status=$?
+    [ $status -eq 124 ] && echo "timed out after 900 s; the last call above did not return" >>"$log"
+  fi
+  stop_painter client
   report client-bad-input "$status" "$log"
 fi
 
@@ -213,7 +219,7 @@ for script in "$top"/tests/e2e/cases/*.vbs "$top"/tests/e2e/cases/*.js; do
   rm -f "$work/VeskPlugin.ini"
   status=0
   if [ -f "$top/tests/e2e/cases/$name.scene" ]; then
-    start_painter "$name" >>"$log" 2>&1 || status=1
+    start_painter "$name" "$top/tests/e2e/cases/$name.scene" "$top/tests/e2e/cases/$name.painter" >>"$log" 2>&1 || status=1
   fi
   if [ $status -eq 0 ]; then
     [ -n "$painter_pid" ] && : >"$work/run/$name.go"

@@ -1057,9 +1057,55 @@ Var Sane(char type, int position, const MethodSpec& m) {
   }
 }
 
+// The rig shows its client scene during the hostile calls: a square of
+// 0000FF at (100, 100), 10 x 10, on black. Each screen path must still read
+// it after every method's hostile calls; a method that leaks device contexts,
+// bitmaps or memory makes the later captures fail.
+void CheckScreenStillRead(IDispatch* object, const char* when) {
+  struct Probe {
+    const wchar_t* name;
+    std::vector<Var> (*args)();
+    Var (*expected)();
+  };
+  const Probe probes[] = {
+      {L"GetPixelColor", [] { return Args(Var::I4(105), Var::I4(105), Var::I4(0)); },
+       [] { return Var::Str(L"0000FF"); }},
+      {L"CountColor", [] { return Args(Var::I4(90), Var::I4(90), Var::I4(119), Var::I4(119), Var::Str(L"0000FF"), Var::R4(1.0f)); },
+       [] { return Var::I4(100); }},
+      {L"FindColor", [] { return Args(Var::I4(0), Var::I4(0), Var::I4(300), Var::I4(200), Var::Str(L"0000FF"), Var::I4(0), Var::R4(1.0f)); },
+       [] { return Var::Str(L"100|100"); }},
+      {L"CountBlockNum", [] { return Args(Var::I4(0), Var::I4(0), Var::I4(300), Var::I4(200), Var::Str(L"0000FF"), Var::R4(1.0f)); },
+       [] { return Var::I4(1); }},
+  };
+  for (const Probe& p : probes) {
+    Var result;
+    const HRESULT hr = Call(object, p.name, p.args(), &result);
+    if (hr == E_NOTIMPL) continue;  // not built yet
+    const Var expected = p.expected();
+    const bool same = hr == S_OK && result.type() == expected.type() &&
+                      (expected.type() == VT_BSTR ? result.str() == expected.str()
+                                                  : V_I4(&result.v) == V_I4(&expected.v));
+    if (!same) {
+      Fail("%s: %s of the client scene gave %s %s, expected %s", when, Narrow(p.name).c_str(), HrName(hr),
+           result.Describe().c_str(), expected.Describe().c_str());
+    }
+  }
+}
+
+// Bytes of the process's address space in use (reserved or committed); a
+// 32-bit process has 2 GiB or so, which a leak of screen copies soon fills.
+size_t AddressSpaceInUse() {
+  MEMORYSTATUSEX status = {};
+  status.dwLength = sizeof status;
+  if (!GlobalMemoryStatusEx(&status)) return 0;
+  return static_cast<size_t>(status.ullTotalVirtual - status.ullAvailVirtual);
+}
+
 int RunBadInput(IDispatch* object) {
   int calls = 0;
+  CheckScreenStillRead(object, "before the hostile calls");
   for (const MethodSpec& m : kMethods) {
+    const size_t memoryBefore = AddressSpaceInUse();
     HRESULT hr = S_OK;
     const DISPID id = IdOf(object, m.name, &hr);
     if (FAILED(hr)) {
@@ -1118,11 +1164,12 @@ int RunBadInput(IDispatch* object) {
         }
       }
       const std::string what = Narrow(m.name) + ", " + plan.label;
-      std::printf("   %s\n", what.c_str());
+      std::printf("   %s", what.c_str());
       std::fflush(stdout);
       Var result;
       UINT argErr = 0;
       hr = Invoke(object, id, args, &result, &argErr);
+      std::printf(" -> %s %s\n", HrName(hr), hr == S_OK ? result.Describe().c_str() : "");
       ++calls;
       if (hr == S_OK) {
         if (result.type() != m.result) Fail("%s: result %s, expected type %u", what.c_str(), result.Describe().c_str(), m.result);
@@ -1136,8 +1183,13 @@ int RunBadInput(IDispatch* object) {
         Fail("%s: %s", what.c_str(), HrName(hr));
       }
     }
+    CheckScreenStillRead(object, (std::string("after the hostile calls of ") + Narrow(m.name)).c_str());
+    std::printf("   %s: address space %+ld KiB over %u calls\n", Narrow(m.name).c_str(),
+                static_cast<long>((static_cast<long long>(AddressSpaceInUse()) - static_cast<long long>(memoryBefore)) / 1024),
+                static_cast<unsigned>(plans.size()));
   }
   std::printf("%d hostile calls made\n", calls);
+  std::fflush(stdout);
   return calls;
 }
 
