@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vesk {
 
 bool LabelGrid::SizeFor(int32_t left, int32_t top, int32_t right,
@@ -67,6 +71,29 @@ class MatchMemo {
     return lastCell_;
   }
 
+  // CellFor of `n` pixels `bpp` bytes apart. With 4-byte pixels, four at a
+  // time that repeat the last color seen cost one comparison.
+  void FillRow(const uint8_t* p, uint32_t bpp, int64_t n, int32_t* out) {
+    int64_t i = 0;
+#if defined(__SSE2__)
+    if (bpp == 4) {
+      const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
+      for (; i + 4 <= n; i += 4) {
+        const __m128i px = _mm_and_si128(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * 4)), low3);
+        const __m128i same =
+            _mm_cmpeq_epi32(px, _mm_set1_epi32(static_cast<int>(lastKey_)));
+        if (_mm_movemask_epi8(same) == 0xFFFF) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_set1_epi32(lastCell_));
+        } else {
+          for (int64_t j = i; j < i + 4; ++j) out[j] = CellFor(p + j * 4);
+        }
+      }
+    }
+#endif
+    for (; i < n; ++i) out[i] = CellFor(p + i * bpp);
+  }
+
  private:
   static constexpr int kSlotBits = 12;
   static constexpr uint32_t kNoKey = 0xFFFFFFFFu;  // no 24-bit color
@@ -82,9 +109,9 @@ bool ImageIsReadable(const ScreenImage& image) {
   if (!image.pixels || image.width <= 0 || image.height <= 0 ||
       image.bytesPerPixel < 3)
     return false;
-  // Every pixel's three bytes lie inside its row.
+  // Every pixel's bytes lie inside its row.
   const uint64_t rowBytes =
-      static_cast<uint64_t>(image.width - 1) * image.bytesPerPixel + 3;
+      static_cast<uint64_t>(image.width) * image.bytesPerPixel;
   return rowBytes <= image.stride;
 }
 
@@ -133,7 +160,7 @@ void FillMatchGrid(const ScreenImage& image, const LabelRequest& request,
     if (beforeScreen > 0) std::fill(out, out + beforeScreen, memo.CellFor(rowStart));
     out += beforeScreen;
     const uint8_t* p = rowStart + static_cast<size_t>(firstOnScreen) * bpp;
-    for (int64_t i = 0; i < onScreen; ++i, p += bpp) out[i] = memo.CellFor(p);
+    memo.FillRow(p, bpp, onScreen, out);
     out += onScreen;
     if (afterScreen > 0)
       std::fill(out, out + afterScreen,
@@ -141,13 +168,11 @@ void FillMatchGrid(const ScreenImage& image, const LabelRequest& request,
   }
 }
 
-// One expanded step of a walk: its cell and the neighbour to visit next.
-struct Frame {
-  size_t cell;
-  int32_t column;
-  int32_t row;
-  int32_t next;
-};
+// What the walk's stack keeps of an expanded step: the neighbour (0 to 7)
+// through which it descended into the step above it. That is enough to
+// return to it: its cell and position are the child's less that neighbour's
+// offset, and it resumes at the neighbour after.
+using Frame = uint8_t;
 
 // The state of one piece's walk, in grid coordinates.
 struct Walk {
@@ -156,48 +181,99 @@ struct Walk {
   int32_t minColumn, minRow, maxColumn, maxRow;
 };
 
-constexpr int32_t kDx[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
-constexpr int32_t kDy[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
-
 // The depth-first walk of one piece from the cell `start`, with an explicit
-// stack of the expanded steps in place of recursion. The frames on the stack
-// are the steps that are visiting their neighbours; the depth of a step is
-// the number of frames below it, so a step is expanded only while fewer than
-// `depthLimit` frames are on the stack. Neighbours are visited in the fixed
-// order of kDx/kDy, each read when its turn comes, and a step's remaining
-// neighbours are visited only after everything that an earlier neighbour
-// started has finished: the order of a recursive walk, step for step.
+// stack in place of recursion. The step being expanded is held in locals
+// (its cell and position; the neighbour it visits next is the place in the
+// code); the stack holds one entry for each of its expanded ancestors, so
+// the depth of the current step is the number of entries. A child is
+// expanded only while its depth stays below `depthLimit`; otherwise it is
+// labelled and the current step goes on with its next neighbour. Neighbours
+// are visited in the fixed order (x-1,y-1) (x-1,y) (x-1,y+1) (x,y-1)
+// (x,y+1) (x+1,y-1) (x+1,y) (x+1,y+1), each read when its turn comes, and a
+// step resumes its remaining neighbours only after everything an earlier
+// neighbour started has finished: the order of a recursive walk, step for
+// step. Cells hold -1 (border or not matching), 0 (a matching pixel not yet
+// reached) or a label.
 void FillPiece(int32_t* cells, int64_t columns, Frame* stack, int32_t depthLimit,
                size_t start, int32_t column, int32_t row, Walk& walk) {
   const ptrdiff_t c = static_cast<ptrdiff_t>(columns);
-  const ptrdiff_t offset[8] = {-c - 1, -1, c - 1, -c, c, -c + 1, 1, c + 1};
   const int32_t label = walk.label;
+  int32_t mergeLabel = walk.mergeLabel;
+  int32_t minColumn = walk.minColumn, maxColumn = walk.maxColumn;
+  int32_t minRow = walk.minRow, maxRow = walk.maxRow;
   cells[start] = label;
   if (depthLimit <= 0) return;
-  int32_t depth = 0;
-  stack[depth++] = Frame{start, column, row, 0};
+
+  int32_t* cell = cells + start;
+  int32_t depth = 0;  // entries on the stack: the depth of the current step
+
+// Visits neighbour K at (dx, dy): an unreached matching pixel is labelled
+// and, below the depth limit, becomes the current step; a label of an
+// earlier piece becomes the merge label.
+#define VESK_VISIT(K, dx, dy, offset)                                          \
+  visit##K : {                                                                 \
+    int32_t* n = cell + (offset);                                              \
+    const int32_t v = *n;                                                      \
+    if (v == 0) {                                                              \
+      *n = label;                                                              \
+      const int32_t nc = column + (dx), nr = row + (dy);                       \
+      minColumn = std::min(minColumn, nc);                                     \
+      maxColumn = std::max(maxColumn, nc);                                     \
+      minRow = std::min(minRow, nr);                                           \
+      maxRow = std::max(maxRow, nr);                                           \
+      if (depth + 1 < depthLimit) {                                            \
+        stack[depth++] = (K);                                                  \
+        cell = n;                                                              \
+        column = nc;                                                           \
+        row = nr;                                                              \
+        goto visit0;                                                           \
+      }                                                                        \
+    } else {                                                                   \
+      mergeLabel = (v != -1 && v != label) ? v : mergeLabel;                   \
+    }                                                                          \
+  }
+
+  VESK_VISIT(0, -1, -1, -c - 1)
+  VESK_VISIT(1, -1, 0, -1)
+  VESK_VISIT(2, -1, 1, c - 1)
+  VESK_VISIT(3, 0, -1, -c)
+  VESK_VISIT(4, 0, 1, c)
+  VESK_VISIT(5, 1, -1, -c + 1)
+  VESK_VISIT(6, 1, 0, 1)
+  VESK_VISIT(7, 1, 1, c + 1)
+#undef VESK_VISIT
+
+  // Every neighbour of the current step visited: back to its parent, which
+  // goes on with the neighbour after the one it descended through.
+#define VESK_RETURN(K, dx, dy, offset, resume) \
+  case K:                                      \
+    cell -= (offset);                          \
+    column -= (dx);                            \
+    row -= (dy);                               \
+    goto resume;
   while (depth > 0) {
-    Frame& f = stack[depth - 1];
-    if (f.next == 8) {
-      --depth;
-      continue;
-    }
-    const int k = f.next++;
-    const size_t n = static_cast<size_t>(static_cast<ptrdiff_t>(f.cell) + offset[k]);
-    const int32_t v = cells[n];
-    if (v == 0) {
-      cells[n] = label;
-      const int32_t nc = f.column + kDx[k];
-      const int32_t nr = f.row + kDy[k];
-      walk.minColumn = std::min(walk.minColumn, nc);
-      walk.maxColumn = std::max(walk.maxColumn, nc);
-      walk.minRow = std::min(walk.minRow, nr);
-      walk.maxRow = std::max(walk.maxRow, nr);
-      if (depth < depthLimit) stack[depth++] = Frame{n, nc, nr, 0};
-    } else if (v != -1 && v != label) {
-      walk.mergeLabel = v;
+    switch (stack[--depth]) {
+      VESK_RETURN(0, -1, -1, -c - 1, visit1)
+      VESK_RETURN(1, -1, 0, -1, visit2)
+      VESK_RETURN(2, -1, 1, c - 1, visit3)
+      VESK_RETURN(3, 0, -1, -c, visit4)
+      VESK_RETURN(4, 0, 1, c, visit5)
+      VESK_RETURN(5, 1, -1, -c + 1, visit6)
+      VESK_RETURN(6, 1, 0, 1, visit7)
+      default:  // 7: the parent has visited all its neighbours
+        cell -= c + 1;
+        column -= 1;
+        row -= 1;
+        break;
     }
   }
+#undef VESK_RETURN
+
+  walk.mergeLabel = mergeLabel;
+  walk.minColumn = minColumn;
+  walk.maxColumn = maxColumn;
+  walk.minRow = minRow;
+  walk.maxRow = maxRow;
 }
 
 // The scan: every cell still 0 (a matching pixel no walk has reached) opens
@@ -225,7 +301,17 @@ LabelStatus Label(const ScreenImage& image, const LabelRequest& request,
   int32_t lastLabel = 0;
   for (int64_t row = 1; row < rows - 1; ++row) {
     int32_t* line = cells + row * columns;
-    for (int64_t column = 1; column < columns - 1; ++column) {
+    const int64_t end = columns - 1;
+    for (int64_t column = 1; column < end; ++column) {
+#if defined(__SSE2__)
+      // Four cells at a time that are all visited or not matching.
+      while (column + 4 <= end &&
+             _mm_movemask_epi8(_mm_cmpeq_epi32(
+                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + column)),
+                 _mm_setzero_si128())) == 0)
+        column += 4;
+      if (column >= end) break;
+#endif
       if (line[column] != 0) continue;
       const int32_t c = static_cast<int32_t>(column);
       const int32_t r = static_cast<int32_t>(row);

@@ -1,0 +1,239 @@
+// CountBlockNum and GetBlockRange on a 1920 x 1080 screen: a typical
+// interface (light background, a few thousand small blocks of the color, a
+// few large ones, a few thousand small rectangles of other colors) and a
+// screen that is the color everywhere. Beside them, on the same buffers: the
+// streaming read (BM_StreamingRead, and the same sum over the interface
+// screen itself), and OpenCV's inRange + connectedComponentsWithStats
+// (8-connected, CV_32S, one thread) on the same match mask.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_common.h"
+#include "blocks/block_label.h"
+#include "blocks/block_methods.h"
+#include "capture/image_screen.h"
+
+#ifdef VESK_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+
+using vesk::BlockBounds;
+using vesk::BlockPiece;
+using vesk::ImageScreen;
+using vesk::LabelRequest;
+using vesk::ScreenImage;
+
+constexpr int32_t kWidth = vesk::bench::kWidth;
+constexpr int32_t kHeight = vesk::bench::kHeight;
+// The color of the blocks: color text D77800 (blue 0xD7, green 0x78, red 0).
+constexpr uint32_t kInk = 0x0078D7;
+const char kInkText[] = "D77800";
+
+uint32_t Word(uint8_t b, uint8_t g, uint8_t r) {
+  return static_cast<uint32_t>(b) | (static_cast<uint32_t>(g) << 8) |
+         (static_cast<uint32_t>(r) << 16);
+}
+
+void FillRect(std::vector<uint32_t>& px, int x, int y, int w, int h, uint32_t c) {
+  for (int j = y; j < y + h && j < kHeight; ++j)
+    for (int i = x; i < x + w && i < kWidth; ++i) px[static_cast<size_t>(j) * kWidth + i] = c;
+}
+
+std::vector<uint32_t> InterfacePixels() {
+  std::vector<uint32_t> px(static_cast<size_t>(kWidth) * kHeight, Word(0xF3, 0xF3, 0xF3));
+  std::mt19937 rng(1080);
+  // Panels, buttons and text runs in a palette of interface colors, some of
+  // them close to the ink.
+  const uint32_t palette[] = {Word(0xFF, 0xFF, 0xFF), Word(0x20, 0x20, 0x20),
+                              Word(0x60, 0x60, 0x60), Word(0xC8, 0xC8, 0xC8),
+                              Word(0xE1, 0xE1, 0xE1), Word(0x33, 0x99, 0xFF),
+                              Word(0x00, 0xA0, 0x30), Word(0xD7, 0x79, 0x00),
+                              Word(0xD5, 0x78, 0x02), Word(0x90, 0x50, 0x10),
+                              Word(0x40, 0x40, 0xC0), Word(0xF0, 0xE0, 0xD0)};
+  for (int i = 0; i < 4000; ++i) {
+    const int w = 4 + rng() % 40, h = 3 + rng() % 18;
+    FillRect(px, rng() % kWidth, rng() % kHeight, w, h, palette[rng() % 12]);
+  }
+  // A few large areas of the ink: a header bar, side panels, a selection.
+  FillRect(px, 0, 0, kWidth, 40, kInk);
+  FillRect(px, 40, 120, 260, 700, kInk);
+  FillRect(px, 700, 300, 500, 220, kInk);
+  FillRect(px, 1500, 600, 300, 400, kInk);
+  // Icons and glyph dots of the ink.
+  for (int i = 0; i < 4000; ++i) {
+    const int w = 1 + rng() % 7, h = 1 + rng() % 7;
+    FillRect(px, rng() % kWidth, 40 + rng() % (kHeight - 40), w, h, kInk);
+  }
+  return px;
+}
+
+ImageScreen& InterfaceScreen() {
+  static ImageScreen screen(kWidth, kHeight, InterfacePixels());
+  return screen;
+}
+
+ImageScreen& CoveredScreen() {
+  static ImageScreen screen(
+      kWidth, kHeight, std::vector<uint32_t>(static_cast<size_t>(kWidth) * kHeight, kInk));
+  return screen;
+}
+
+ScreenImage ImageOf(ImageScreen& screen) {
+  ScreenImage image;
+  screen.CopyScreen(vesk::kSrcCopyCaptureBlt, image);
+  return image;
+}
+
+LabelRequest FullScreen(float threshold) {
+  LabelRequest q;
+  q.right = kWidth - 1;
+  q.bottom = kHeight - 1;
+  q.target = vesk::ParseColorTarget(kInkText);
+  q.threshold = threshold;
+  return q;
+}
+
+ImageScreen& ScreenFor(int which) { return which == 0 ? InterfaceScreen() : CoveredScreen(); }
+const char* NameOf(int which) { return which == 0 ? "interface" : "covered"; }
+
+void BM_Blocks_StreamingRead(benchmark::State& state) {
+  const std::vector<uint32_t>& px = ScreenFor(static_cast<int>(state.range(0))).pixels();
+  for (auto _ : state) benchmark::DoNotOptimize(vesk::bench::SumWords(px.data(), px.size()));
+  vesk::bench::SetFramesProcessed(state);
+}
+BENCHMARK(BM_Blocks_StreamingRead)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The labelling alone, on an image already taken, counting root pieces.
+void BM_Blocks_CountRootPieces(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  const ScreenImage image = ImageOf(ScreenFor(which));
+  const LabelRequest q = FullScreen(state.range(1) / 100.0f);
+  int32_t count = 0;
+  for (auto _ : state) {
+    vesk::CountRootPieces(image, q, count);
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetLabel(NameOf(which));
+  state.counters["blocks"] = count;
+}
+BENCHMARK(BM_Blocks_CountRootPieces)
+    ->Args({0, 100})->Args({0, 90})->Args({1, 100})->Unit(benchmark::kMillisecond);
+
+// The labelling, the resolution and the text, on an image already taken;
+// reports the memory of the call beside the image: grid, walk stack and
+// match memo, pieces, blocks and text (by their capacities).
+void BM_Blocks_RangesOfImage(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  const ScreenImage image = ImageOf(ScreenFor(which));
+  const LabelRequest q = FullScreen(state.range(1) / 100.0f);
+  size_t pieceBytes = 0, blockBytes = 0, textBytes = 0, blocks = 0;
+  for (auto _ : state) {
+    std::vector<BlockPiece> pieces;
+    vesk::LabelBlocks(image, q, pieces);
+    pieceBytes = pieces.capacity() * sizeof(BlockPiece);
+    const std::vector<BlockBounds> resolved = vesk::ResolveBlocks(pieces);
+    blockBytes = resolved.capacity() * sizeof(BlockBounds);
+    blocks = resolved.size();
+    const std::string text = vesk::FormatBlockRanges(resolved);
+    textBytes = text.capacity();
+    benchmark::DoNotOptimize(text.data());
+  }
+  int64_t columns = 0, rows = 0;
+  vesk::LabelGrid::SizeFor(q.left, q.top, q.right, q.bottom, vesk::kMaxLabelGridCells, columns,
+                           rows);
+  const double gridBytes = static_cast<double>(columns * rows) * 4;
+  const double workBytes = (q.depthLimit + 1) * 24.0 + 4096 * 5.0;
+  state.SetLabel(NameOf(which));
+  state.counters["blocks"] = static_cast<double>(blocks);
+  state.counters["grid_MB"] = gridBytes / 1e6;
+  state.counters["pieces_MB"] = pieceBytes / 1e6;
+  state.counters["peak_MB"] = (gridBytes + workBytes + pieceBytes + blockBytes + textBytes) / 1e6;
+}
+BENCHMARK(BM_Blocks_RangesOfImage)
+    ->Args({0, 100})->Args({0, 90})->Args({1, 100})->Unit(benchmark::kMillisecond);
+
+// The methods as a script calls them: each copies the whole screen first.
+void BM_Blocks_CountBlockNum(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  ImageScreen& screen = ScreenFor(which);
+  vesk::BlockQuery q;
+  q.right = kWidth - 1;
+  q.bottom = kHeight - 1;
+  q.color = kInkText;
+  q.similarity = 1.0f;
+  int32_t count = 0;
+  for (auto _ : state) {
+    count = vesk::CountBlockNum(screen, q);
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetLabel(NameOf(which));
+  state.counters["blocks"] = count;
+}
+BENCHMARK(BM_Blocks_CountBlockNum)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Blocks_GetBlockRange(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  ImageScreen& screen = ScreenFor(which);
+  vesk::BlockQuery q;
+  q.right = kWidth - 1;
+  q.bottom = kHeight - 1;
+  q.color = kInkText;
+  q.similarity = 1.0f;
+  size_t length = 0;
+  for (auto _ : state) {
+    const std::string text = vesk::GetBlockRange(screen, q);
+    length = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetLabel(NameOf(which));
+  state.counters["text_bytes"] = static_cast<double>(length);
+}
+BENCHMARK(BM_Blocks_GetBlockRange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+#ifdef VESK_HAVE_OPENCV
+// The same count with OpenCV on one thread: the exact-color mask with
+// inRange, then connectedComponentsWithStats (8-connected, CV_32S labels).
+void BM_Blocks_OpenCvMaskAndComponents(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  cv::setNumThreads(1);
+  std::vector<uint32_t>& px = ScreenFor(which).pixels();
+  const cv::Mat bgra(kHeight, kWidth, CV_8UC4, px.data());
+  const cv::Scalar ink(kInk & 0xFF, (kInk >> 8) & 0xFF, (kInk >> 16) & 0xFF, 0);
+  const cv::Scalar lo(ink[0], ink[1], ink[2], 0), hi(ink[0], ink[1], ink[2], 255);
+  cv::Mat mask, labels, stats, centroids;
+  int n = 0;
+  for (auto _ : state) {
+    cv::inRange(bgra, lo, hi, mask);
+    n = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+    benchmark::DoNotOptimize(stats.data);
+  }
+  state.SetLabel(NameOf(which));
+  state.counters["components"] = n - 1;
+}
+BENCHMARK(BM_Blocks_OpenCvMaskAndComponents)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Blocks_OpenCvMaskOnly(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  cv::setNumThreads(1);
+  std::vector<uint32_t>& px = ScreenFor(which).pixels();
+  const cv::Mat bgra(kHeight, kWidth, CV_8UC4, px.data());
+  const cv::Scalar lo(kInk & 0xFF, (kInk >> 8) & 0xFF, (kInk >> 16) & 0xFF, 0);
+  const cv::Scalar hi(lo[0], lo[1], lo[2], 255);
+  cv::Mat mask;
+  for (auto _ : state) {
+    cv::inRange(bgra, lo, hi, mask);
+    benchmark::DoNotOptimize(mask.data);
+  }
+  state.SetLabel(NameOf(which));
+}
+BENCHMARK(BM_Blocks_OpenCvMaskOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
