@@ -47,6 +47,40 @@ inline bool IsCandidate(const uint32_t* pixels, int32_t pixelCount,
                     tolerance);
 }
 
+#if defined(VESK_PATTERN_SSE2)
+// Of the candidates among the eight pixels at `at` (one row, `row`, from
+// column `column`; pixel i a candidate when bits 2i and 2i + 1 of `pairs` are
+// set), those for which every group holds. A group whose
+// eight offset points all lie inside is tested on the eight at once, any
+// other candidate by candidate; each candidate's answer is the same as
+// GroupsHold's, for no test has a side effect on another.
+unsigned GroupsHold8(const uint32_t* pixels, int32_t pixelCount, int32_t width,
+                     int64_t at, int64_t column, int64_t row,
+                     const int32_t* values, size_t groups, int32_t tolerance,
+                     unsigned pairs) {
+  for (size_t g = 0; g < groups && pairs != 0; ++g) {
+    const int32_t* group = values + 3 * g;
+    const int64_t c0 = column + group[0];
+    const int64_t q0 = at + static_cast<int64_t>(group[1]) * width + group[0];
+    if (c0 >= 0 && c0 + 7 < width && row + group[1] >= 0 && q0 >= 0 &&
+        q0 + 7 < pixelCount) {
+      const unsigned near =
+          DistanceTest8(GroupColorWord(group[2]), tolerance).NearPairs(pixels + q0);
+      pairs &= group[2] >= 0 ? near : ~near & 0xFFFFu;
+      continue;
+    }
+    for (unsigned rest = pairs; rest != 0;) {
+      const int k = FirstPair(rest);
+      rest &= ~(3u << (2 * k));
+      const int64_t q = OffsetIndexAt(at + k, column + k, row, group[0], group[1],
+                                      width, pixelCount);
+      if (q < 0 || !GroupHolds(pixels[q], group[2], tolerance)) pairs &= ~(3u << (2 * k));
+    }
+  }
+  return pairs;
+}
+#endif
+
 }  // namespace
 
 int64_t FindMultiColorIndexPlain(const uint32_t* pixels, int32_t pixelCount,
@@ -81,16 +115,8 @@ int64_t FindMultiColorIndex(const uint32_t* pixels, int32_t pixelCount,
   const size_t groups = count / 3;
   const int64_t rows = (static_cast<int64_t>(pixelCount) + width - 1) / width;
 #if defined(VESK_PATTERN_SSE2)
-  const __m128i target = _mm_set1_epi32(static_cast<int>(firstColor & 0x00FFFFFFu));
-  const __m128i tol = _mm_set1_epi32(tolerance);
-  // Bit i set when pixel i of the eight at `at` is similar to the first color.
-  const auto nearBits = [&](int64_t at) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at + 4));
-    const int farA = _mm_movemask_ps(_mm_castsi128_ps(FarMask4(a, target, tol)));
-    const int farB = _mm_movemask_ps(_mm_castsi128_ps(FarMask4(b, target, tol)));
-    return static_cast<unsigned>(~(farA | (farB << 4))) & 0xFFu;
-  };
+  const DistanceTest8 firstTest(firstColor, tolerance);
+  const auto nearPairs = [&](int64_t at) { return firstTest.NearPairs(pixels + at); };
 #endif
   if (iType == kScanForward) {
     for (int64_t row = 0; row < rows; ++row) {
@@ -98,14 +124,18 @@ int64_t FindMultiColorIndex(const uint32_t* pixels, int32_t pixelCount,
       const int64_t rowEnd = rowStart + width < pixelCount ? rowStart + width : pixelCount;
       int64_t p = rowStart;
 #if defined(VESK_PATTERN_SSE2)
-      for (; p + 8 <= rowEnd; p += 8) {
-        for (unsigned bits = nearBits(p); bits != 0; bits &= bits - 1) {
-          const int64_t c = p + __builtin_ctz(bits);
-          if (GroupsHold(pixels, pixelCount, width, c, c - rowStart, row, values,
-                         groups, tolerance)) {
-            return c;
-          }
+      while (p + 8 <= rowEnd) {
+        if (p + 16 <= rowEnd && firstTest.NoneNear16(pixels + p)) {
+          p += 16;
+          continue;
         }
+        unsigned pairs = nearPairs(p);
+        if (pairs != 0) {
+          pairs = GroupsHold8(pixels, pixelCount, width, p, p - rowStart, row,
+                              values, groups, tolerance, pairs);
+          if (pairs != 0) return p + FirstPair(pairs);
+        }
+        p += 8;
       }
 #endif
       for (; p < rowEnd; ++p) {
@@ -122,16 +152,19 @@ int64_t FindMultiColorIndex(const uint32_t* pixels, int32_t pixelCount,
     const int64_t rowEnd = rowStart + width < pixelCount ? rowStart + width : pixelCount;
     int64_t p = rowEnd;  // one past the next pixel to test
 #if defined(VESK_PATTERN_SSE2)
-    for (; p - 8 >= rowStart; p -= 8) {
-      const int64_t at = p - 8;
-      for (unsigned bits = nearBits(at); bits != 0;
-           bits &= ~(1u << (31 - __builtin_clz(bits)))) {
-        const int64_t c = at + (31 - __builtin_clz(bits));
-        if (GroupsHold(pixels, pixelCount, width, c, c - rowStart, row, values,
-                       groups, tolerance)) {
-          return c;
-        }
+    while (p - 8 >= rowStart) {
+      if (p - 16 >= rowStart && firstTest.NoneNear16(pixels + p - 16)) {
+        p -= 16;
+        continue;
       }
+      const int64_t at = p - 8;
+      unsigned pairs = nearPairs(at);
+      if (pairs != 0) {
+        pairs = GroupsHold8(pixels, pixelCount, width, at, at - rowStart, row,
+                            values, groups, tolerance, pairs);
+        if (pairs != 0) return at + LastPair(pairs);
+      }
+      p = at;
     }
 #endif
     while (p > rowStart) {

@@ -4,6 +4,7 @@
 
 #include "pattern/feature_string.h"
 #include "pattern/multi_color.h"
+#include "pattern/pixel_kernels.h"
 
 namespace vesk {
 namespace {
@@ -20,29 +21,100 @@ inline bool ChannelsWithin(uint32_t a, uint32_t b, int32_t tolerance) {
 
 }  // namespace
 
+int64_t FindShapeIndexPlain(const uint32_t* pixels, int32_t pixelCount,
+                            int32_t width, const int32_t* values, size_t count,
+                            int32_t tolerance) {
+  if (pixels == nullptr || pixelCount <= 0 || width <= 0) return -1;
+  const size_t groups = count / 3;
+  for (int64_t p = 0; p < pixelCount; ++p) {
+    bool all = true;
+    for (size_t g = 0; g < groups && all; ++g) {
+      const int32_t* group = values + 3 * g;
+      const int64_t q = OffsetIndex(p, group[0], group[1], width, pixelCount);
+      all = q >= 0 && ChannelsWithin(pixels[q], pixels[p], tolerance) == (group[2] == 1);
+    }
+    if (all) return p;
+  }
+  return -1;
+}
+
+namespace {
+
+// Every group, in list order up to the first that fails, for candidate p at
+// (column, row).
+inline bool ShapeHolds(const uint32_t* pixels, int32_t pixelCount, int32_t width,
+                       int64_t p, int64_t column, int64_t row,
+                       const int32_t* values, size_t groups, int32_t tolerance) {
+  for (size_t g = 0; g < groups; ++g) {
+    const int32_t* group = values + 3 * g;
+    const int64_t q = OffsetIndexAt(p, column, row, group[0], group[1], width,
+                                    pixelCount);
+    if (q < 0 || ChannelsWithin(pixels[q], pixels[p], tolerance) != (group[2] == 1)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+#if defined(VESK_PATTERN_SSE2)
+// Of the eight candidates at `at` (one row, `row`, from column `column`), a
+// pair mask (bits 2i and 2i + 1 for pixel i) of those for which every group
+// holds. A group whose eight offset points all lie inside is tested on the
+// eight at once, any other candidate by candidate; each candidate's answer is
+// ShapeHolds's, for no test has a side effect on another.
+unsigned ShapeHolds8(const uint32_t* pixels, int32_t pixelCount, int32_t width,
+                     int64_t at, int64_t column, int64_t row,
+                     const int32_t* values, size_t groups, int32_t tolerance) {
+  unsigned pairs = 0xFFFFu;
+  for (size_t g = 0; g < groups && pairs != 0; ++g) {
+    const int32_t* group = values + 3 * g;
+    const int64_t c0 = column + group[0];
+    const int64_t q0 = at + static_cast<int64_t>(group[1]) * width + group[0];
+    if (c0 >= 0 && c0 + 7 < width && row + group[1] >= 0 && q0 >= 0 &&
+        q0 + 7 < pixelCount) {
+      const unsigned same = SamePairs(pixels + q0, pixels + at, tolerance);
+      pairs &= group[2] == 1 ? same : ~same & 0xFFFFu;
+      continue;
+    }
+    for (unsigned rest = pairs; rest != 0;) {
+      const int k = FirstPair(rest);
+      rest &= ~(3u << (2 * k));
+      const int64_t q = OffsetIndexAt(at + k, column + k, row, group[0], group[1],
+                                      width, pixelCount);
+      if (q < 0 ||
+          ChannelsWithin(pixels[q], pixels[at + k], tolerance) != (group[2] == 1)) {
+        pairs &= ~(3u << (2 * k));
+      }
+    }
+  }
+  return pairs;
+}
+#endif
+
+}  // namespace
+
 int64_t FindShapeIndex(const uint32_t* pixels, int32_t pixelCount, int32_t width,
                        const int32_t* values, size_t count, int32_t tolerance) {
   if (pixels == nullptr || pixelCount <= 0 || width <= 0) return -1;
   const size_t groups = count / 3;
-  // The column and row of p are carried along instead of divided out.
-  int64_t column = 0;
-  int64_t row = 0;
-  for (int64_t p = 0; p < pixelCount; ++p) {
-    const uint32_t own = pixels[p];
-    bool all = true;
-    for (size_t g = 0; g < groups; ++g) {
-      const int32_t* group = values + 3 * g;
-      const int64_t q = OffsetIndexAt(p, column, row, group[0], group[1], width,
-                                      pixelCount);
-      if (q < 0 || ChannelsWithin(pixels[q], own, tolerance) != (group[2] == 1)) {
-        all = false;
-        break;
-      }
+  if (groups == 0) return 0;  // no group: the first pixel matches
+  const int64_t rows = (static_cast<int64_t>(pixelCount) + width - 1) / width;
+  for (int64_t row = 0; row < rows; ++row) {
+    const int64_t rowStart = row * width;
+    const int64_t rowEnd = rowStart + width < pixelCount ? rowStart + width : pixelCount;
+    int64_t p = rowStart;
+#if defined(VESK_PATTERN_SSE2)
+    for (; p + 8 <= rowEnd; p += 8) {
+      const unsigned pairs = ShapeHolds8(pixels, pixelCount, width, p, p - rowStart,
+                                         row, values, groups, tolerance);
+      if (pairs != 0) return p + FirstPair(pairs);
     }
-    if (all) return p;
-    if (++column == width) {
-      column = 0;
-      ++row;
+#endif
+    for (; p < rowEnd; ++p) {
+      if (ShapeHolds(pixels, pixelCount, width, p, p - rowStart, row, values, groups,
+                     tolerance)) {
+        return p;
+      }
     }
   }
   return -1;

@@ -16,6 +16,12 @@ namespace vesk {
 int64_t FindShapeIndex(const uint32_t* pixels, int32_t pixelCount, int32_t width,
                        const int32_t* values, size_t count, int32_t tolerance);
 
+// The same search, one candidate after the other with no eight-pixel tests:
+// the reference the fast search is compared against.
+int64_t FindShapeIndexPlain(const uint32_t* pixels, int32_t pixelCount,
+                            int32_t width, const int32_t* values, size_t count,
+                            int32_t tolerance);
+
 // The worker: takes the snapshot over, releases it and the parsed values
 // before it formats "x|y" in screen coordinates, or "-1|-1".
 std::string FindShape(DisplaySnapshot snapshot, const std::string& cmpColor,

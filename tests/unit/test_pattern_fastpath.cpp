@@ -105,10 +105,11 @@ struct Random {
     return px;
   }
   int32_t Tolerance() {
-    switch (Between(0, 5)) {
+    switch (Between(0, 6)) {
       case 0: return Between(-3, -1);
       case 1: return Between(760, 770);
       case 2: return OneIn(2) ? INT_MIN : INT_MAX;
+      case 3: return Between(250, 260);  // one channel's whole range
       default: return Between(0, 20);
     }
   }
@@ -124,6 +125,56 @@ struct Random {
 // A color value of a pixel word (byte 0 blue) and back.
 uint32_t ValueOf(uint32_t pixel) {
   return ((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu);
+}
+
+// Every pixel made of the channel values at the ends and the middle of the
+// byte range, against every such color, at tolerances around each bound.
+TEST(FastPaths, EightPixelTestsAgreeWithThePlainTests) {
+#if defined(VESK_PATTERN_SSE2)
+  const int levels[] = {0, 1, 2, 127, 128, 253, 254, 255};
+  std::vector<uint32_t> px;
+  Random r;
+  for (int b : levels)
+    for (int g : levels)
+      for (int red : levels)
+        px.push_back(static_cast<uint32_t>(b) | (static_cast<uint32_t>(g) << 8) |
+                     (static_cast<uint32_t>(red) << 16) | (r.Word() & 0xFF000000u));
+  std::vector<int32_t> tolerances = {INT_MIN, -2, -1, 500, INT_MAX};
+  for (int t = 0; t <= 10; ++t) tolerances.push_back(t);
+  for (int t = 250; t <= 260; ++t) tolerances.push_back(t);
+  for (int t = 760; t <= 770; ++t) tolerances.push_back(t);
+  for (int32_t t : tolerances) {
+    for (uint32_t color : px) {
+      const DistanceTest8 test(color, t);
+      for (size_t i = 0; i < px.size(); i += 8) {
+        const unsigned pairs = test.NearPairs(px.data() + i);
+        for (int k = 0; k < 8; ++k) {
+          const bool near = ColorDistance(px[i + k], color) <= t;
+          ASSERT_EQ((pairs >> (2 * k)) & 3u, near ? 3u : 0u)
+              << std::hex << px[i + k] << " " << color << std::dec << " t " << t;
+        }
+      }
+    }
+    // Each pixel against the pixels of a rotated copy, for every rotation.
+    for (size_t shift = 1; shift < px.size(); ++shift) {
+      std::vector<uint32_t> other(px.size());
+      for (size_t i = 0; i < px.size(); ++i) other[i] = px[(i + shift) % px.size()];
+      for (size_t i = 0; i < px.size(); i += 8) {
+        const unsigned pairs = SamePairs(other.data() + i, px.data() + i, t);
+        for (int k = 0; k < 8; ++k) {
+          bool same = true;
+          for (int c = 0; c < 3; ++c) {
+            if (std::abs(Channel(other[i + k], c) - Channel(px[i + k], c)) > t) same = false;
+          }
+          ASSERT_EQ((pairs >> (2 * k)) & 3u, same ? 3u : 0u)
+              << std::hex << other[i + k] << " " << px[i + k] << std::dec << " t " << t;
+        }
+      }
+    }
+  }
+#else
+  GTEST_SKIP() << "no eight-pixel tests in this build";
+#endif
 }
 
 TEST(FastPaths, CountSimilarMatchesThePlainLoop) {
@@ -150,7 +201,9 @@ TEST(FastPaths, FindMultiColorMatchesThePlainSearch) {
   for (int round = 0; round < 6000; ++round) {
     std::vector<uint32_t> palette;
     for (int i = 0, k = r.Between(1, 4); i < k; ++i) palette.push_back(r.Word() & 0x00FFFFFFu);
-    const int32_t width = r.Between(1, 37);
+    // Narrow rows test the edges of the eight-pixel blocks, wide ones their
+    // insides.
+    const int32_t width = round % 3 == 0 ? r.Between(9, 150) : r.Between(1, 37);
     const int32_t height = r.Between(1, 12);
     // Mostly whole rows, as a snapshot has; sometimes a short last row.
     const int32_t n = width * height - (r.OneIn(5) ? r.Between(0, width - 1) : 0);
@@ -182,7 +235,9 @@ TEST(FastPaths, FindShapeMatchesThePlainSearch) {
   for (int round = 0; round < 6000; ++round) {
     std::vector<uint32_t> palette;
     for (int i = 0, k = r.Between(1, 3); i < k; ++i) palette.push_back(r.Word() & 0x00FFFFFFu);
-    const int32_t width = r.Between(1, 30);
+    if (r.OneIn(4)) palette.push_back(0x00000000u);
+    if (r.OneIn(4)) palette.push_back(0x00FFFFFFu);
+    const int32_t width = round % 3 == 0 ? r.Between(9, 150) : r.Between(1, 30);
     const int32_t height = r.Between(1, 10);
     const int32_t n = width * height - (r.OneIn(5) ? r.Between(0, width - 1) : 0);
     const std::vector<uint32_t> px = r.Pixels(static_cast<size_t>(n), palette);
@@ -193,6 +248,7 @@ TEST(FastPaths, FindShapeMatchesThePlainSearch) {
     const int32_t t = r.Tolerance();
     const int64_t ref = RefShape(px, n, width, values, t);
     const int32_t* v = values.empty() ? nullptr : values.data();
+    ASSERT_EQ(FindShapeIndexPlain(px.data(), n, width, v, values.size(), t), ref);
     ASSERT_EQ(FindShapeIndex(px.data(), n, width, v, values.size(), t), ref)
         << "round " << round << " width " << width << " n " << n << " t " << t;
     found += ref >= 0;

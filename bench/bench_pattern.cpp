@@ -1,0 +1,117 @@
+// The multi-point workers on a 1920 x 1080 buffer laid out as a display
+// snapshot, beside BM_StreamingRead. Each reads its strings and tolerance
+// per iteration, as a call does, and scans the buffer in place.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_common.h"
+#include "pattern/feature_string.h"
+#include "pattern/multi_color.h"
+#include "pattern/pixel_kernels.h"
+#include "pattern/shape.h"
+
+namespace vesk::bench {
+namespace {
+
+uint32_t ColorWord(const char* text) {
+  return PixelWordOf(ChannelsOf(static_cast<uint32_t>(ReadHexColor(text))));
+}
+
+// CountColor over the whole buffer: every pixel tested.
+template <bool kPlain>
+void BM_CountColor(benchmark::State& state) {
+  const std::vector<uint32_t> px = NoiseBuffer(2);
+  int64_t count = 0;
+  for (auto _ : state) {
+    const uint32_t color = ColorWord("123456");
+    const int32_t t = ToleranceFromSimilar(0.8f);
+    count = kPlain ? CountSimilarPlain(px.data(), px.size(), color, t)
+                   : CountSimilar(px.data(), px.size(), color, t);
+    benchmark::DoNotOptimize(count);
+  }
+  state.counters["found"] = static_cast<double>(count);
+  SetFramesProcessed(state);
+}
+BENCHMARK_TEMPLATE(BM_CountColor, false)->Name("BM_CountColor");
+BENCHMARK_TEMPLATE(BM_CountColor, true)->Name("BM_CountColor_plain");
+
+// Noise whose channels stay at or below 0x7F, so that white is more than 10
+// away from every pixel: the first color occurs nowhere.
+std::vector<uint32_t> DarkNoise() {
+  std::vector<uint32_t> px = NoiseBuffer(3);
+  for (uint32_t& p : px) p &= 0xFF7F7F7Fu;
+  return px;
+}
+
+// FindMultiColorEx whose first color occurs nowhere: a full scan.
+template <bool kPlain>
+void BM_FindMultiColorExNowhere(benchmark::State& state) {
+  const std::vector<uint32_t> px = DarkNoise();
+  const int32_t iType = static_cast<int32_t>(state.range(0));
+  int64_t found = 0;
+  for (auto _ : state) {
+    const uint32_t first = ColorWord("FFFFFF");
+    const FeatureValues f = ParseFeatureString("1|0|0000FF,0|1|-00FF00,2|2|FF0000");
+    const int32_t t = ToleranceFromSimilar(0.9f);
+    const auto search = kPlain ? FindMultiColorIndexPlain : FindMultiColorIndex;
+    found = search(px.data(), kWidth * kHeight, kWidth, first, f.values.get(), f.count,
+                   t, iType);
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["found"] = static_cast<double>(found);
+  SetFramesProcessed(state);
+}
+BENCHMARK_TEMPLATE(BM_FindMultiColorExNowhere, false)
+    ->Name("BM_FindMultiColorEx_FirstColorNowhere")->Arg(1)->Arg(0);
+BENCHMARK_TEMPLATE(BM_FindMultiColorExNowhere, true)
+    ->Name("BM_FindMultiColorEx_FirstColorNowhere_plain")->Arg(1)->Arg(0);
+
+// FindMultiColorEx whose first color is on a tenth of the pixels, with three
+// groups of which the first two hold for every candidate and the last fails:
+// every candidate costs three group tests, and the scan runs to the end.
+template <bool kPlain>
+void BM_FindMultiColorExTenth(benchmark::State& state) {
+  std::vector<uint32_t> px = DarkNoise();
+  Lcg rng(4);
+  for (uint32_t& p : px) {
+    if (rng.Next() % 10 == 0) p = 0x00FFFFFFu;  // the first color, white
+  }
+  int64_t found = 0;
+  for (auto _ : state) {
+    const uint32_t first = ColorWord("FFFFFF");
+    // Not pure red, not pure green (nowhere within 10), then white two
+    // columns right and one row down, which the dark noise around never is
+    // near enough... except on other candidates, so the last group names a
+    // color that occurs nowhere.
+    const FeatureValues f = ParseFeatureString("1|0|-0000FF,0|1|-00FF00,2|1|FFFF00");
+    const int32_t t = ToleranceFromSimilar(0.9f);
+    const auto search = kPlain ? FindMultiColorIndexPlain : FindMultiColorIndex;
+    found = search(px.data(), kWidth * kHeight, kWidth, first, f.values.get(), f.count,
+                   t, kScanForward);
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["found"] = static_cast<double>(found);
+  SetFramesProcessed(state);
+}
+BENCHMARK_TEMPLATE(BM_FindMultiColorExTenth, false)->Name("BM_FindMultiColorEx_TenthCandidates");
+BENCHMARK_TEMPLATE(BM_FindMultiColorExTenth, true)->Name("BM_FindMultiColorEx_TenthCandidates_plain");
+
+// FindShape with three groups on noise: every pixel is a candidate, and the
+// first group almost always fails.
+void BM_FindShapeNoisy(benchmark::State& state) {
+  const std::vector<uint32_t> px = NoiseBuffer(5);
+  int64_t found = 0;
+  for (auto _ : state) {
+    const FeatureValues f = ParseFeatureString("1|0|1,0|1|1,1|1|0");
+    const int32_t t = ToleranceFromSimilar(0.95f);
+    found = FindShapeIndex(px.data(), kWidth * kHeight, kWidth, f.values.get(), f.count, t);
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["found"] = static_cast<double>(found);
+  SetFramesProcessed(state);
+}
+BENCHMARK(BM_FindShapeNoisy)->Name("BM_FindShape_Noisy");
+
+}  // namespace
+}  // namespace vesk::bench
