@@ -100,8 +100,24 @@ LabelRequest FullScreen(float threshold) {
   return q;
 }
 
-ImageScreen& ScreenFor(int which) { return which == 0 ? InterfaceScreen() : CoveredScreen(); }
-const char* NameOf(int which) { return which == 0 ? "interface" : "covered"; }
+// The most blocks a screen can hold: a dot of the ink at every other column
+// of every other row (518,400 blocks), for the memory of the pieces.
+ImageScreen& DottedScreen() {
+  static ImageScreen screen = [] {
+    std::vector<uint32_t> px(static_cast<size_t>(kWidth) * kHeight, Word(0xF3, 0xF3, 0xF3));
+    for (int y = 0; y < kHeight; y += 2)
+      for (int x = 0; x < kWidth; x += 2) px[static_cast<size_t>(y) * kWidth + x] = kInk;
+    return ImageScreen(kWidth, kHeight, std::move(px));
+  }();
+  return screen;
+}
+
+ImageScreen& ScreenFor(int which) {
+  return which == 0 ? InterfaceScreen() : which == 1 ? CoveredScreen() : DottedScreen();
+}
+const char* NameOf(int which) {
+  return which == 0 ? "interface" : which == 1 ? "covered" : "dotted";
+}
 
 void BM_Blocks_StreamingRead(benchmark::State& state) {
   const std::vector<uint32_t>& px = ScreenFor(static_cast<int>(state.range(0))).pixels();
@@ -127,8 +143,8 @@ BENCHMARK(BM_Blocks_CountRootPieces)
     ->Args({0, 100})->Args({0, 90})->Args({1, 100})->Unit(benchmark::kMillisecond);
 
 // The labelling, the resolution and the text, on an image already taken;
-// reports the memory of the call beside the image: grid, walk stack and
-// match memo, pieces, blocks and text (by their capacities).
+// reports the memory of the call beside the image (by the capacities of the
+// vectors; the walk's stack and match memo add 21 KB).
 void BM_Blocks_RangesOfImage(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   const ScreenImage image = ImageOf(ScreenFor(which));
@@ -149,15 +165,17 @@ void BM_Blocks_RangesOfImage(benchmark::State& state) {
   vesk::LabelGrid::SizeFor(q.left, q.top, q.right, q.bottom, vesk::kMaxLabelGridCells, columns,
                            rows);
   const double gridBytes = static_cast<double>(columns * rows) * 4;
-  const double workBytes = (q.depthLimit + 1) * 24.0 + 4096 * 5.0;
   state.SetLabel(NameOf(which));
   state.counters["blocks"] = static_cast<double>(blocks);
   state.counters["grid_MB"] = gridBytes / 1e6;
   state.counters["pieces_MB"] = pieceBytes / 1e6;
-  state.counters["peak_MB"] = (gridBytes + workBytes + pieceBytes + blockBytes + textBytes) / 1e6;
+  // Grid and pieces live together while the scan runs; the blocks and the
+  // text come after the grid is gone.
+  state.counters["grid+pieces_MB"] = (gridBytes + pieceBytes) / 1e6;
+  state.counters["blocks+text_MB"] = (blockBytes + textBytes) / 1e6;
 }
 BENCHMARK(BM_Blocks_RangesOfImage)
-    ->Args({0, 100})->Args({0, 90})->Args({1, 100})->Unit(benchmark::kMillisecond);
+    ->Args({0, 100})->Args({0, 90})->Args({1, 100})->Args({2, 100})->Unit(benchmark::kMillisecond);
 
 // The methods as a script calls them: each copies the whole screen first.
 void BM_Blocks_CountBlockNum(benchmark::State& state) {
@@ -217,7 +235,7 @@ void BM_Blocks_OpenCvMaskAndComponents(benchmark::State& state) {
   state.SetLabel(NameOf(which));
   state.counters["components"] = n - 1;
 }
-BENCHMARK(BM_Blocks_OpenCvMaskAndComponents)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blocks_OpenCvMaskAndComponents)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_Blocks_OpenCvMaskOnly(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
