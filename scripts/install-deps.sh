@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config python3
   googletest libbenchmark-dev libstb-dev
   clang libclang-rt-14-dev
   g++-mingw-w64-i686 mingw-w64-tools libwine-dev
