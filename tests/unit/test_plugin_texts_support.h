@@ -104,9 +104,19 @@ inline bool MakeReadOnly(const std::string& path) {
 
 // Whether text in GBK reads as GBK characters through the store: always for
 // the portable store, for the profile functions only under code page 936.
+// Rows left out are named once on stdout, so that a run under another code
+// page shows what it did not check.
 inline bool StoreSpeaksGbk(bool portable) {
 #ifdef _WIN32
-  return portable || GetACP() == 936;
+  if (portable || GetACP() == 936) return true;
+  static bool told = false;
+  if (!told) {
+    told = true;
+    std::printf("note: ANSI code page %u, not 936: the GBK rows are not run through "
+                "the profile functions (wine: LC_ALL=zh_CN.UTF-8 gives 936)\n",
+                GetACP());
+  }
+  return false;
 #else
   (void)portable;
   return true;
