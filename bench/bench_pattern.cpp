@@ -80,10 +80,8 @@ void BM_FindMultiColorExTenth(benchmark::State& state) {
   int64_t found = 0;
   for (auto _ : state) {
     const uint32_t first = ColorWord("FFFFFF");
-    // Not pure red, not pure green (nowhere within 10), then white two
-    // columns right and one row down, which the dark noise around never is
-    // near enough... except on other candidates, so the last group names a
-    // color that occurs nowhere.
+    // Not red and not green hold everywhere (no pixel is within 10 of
+    // either); the last group asks for FFFF00 (cyan), which is nowhere.
     const FeatureValues f = ParseFeatureString("1|0|-0000FF,0|1|-00FF00,2|1|FFFF00");
     const int32_t t = ToleranceFromSimilar(0.9f);
     const auto search = kPlain ? FindMultiColorIndexPlain : FindMultiColorIndex;
