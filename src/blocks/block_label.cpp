@@ -384,27 +384,39 @@ std::vector<BlockBounds> ResolveBlocks(std::vector<BlockPiece>& pieces) {
 
 namespace {
 
-void AppendNumber(std::string& out, int64_t value) {
-  char digits[24];
-  const auto r = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, r.ptr);
+// Characters of `value` as "%ld" writes it.
+size_t DecimalLength(int64_t value) {
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  size_t n = value < 0 ? 2 : 1;
+  while (magnitude >= 10) {
+    magnitude /= 10;
+    ++n;
+  }
+  return n;
 }
 
 }  // namespace
 
 std::string FormatBlockRanges(const std::vector<BlockBounds>& blocks) {
   if (blocks.empty()) return "-1,-1,-1,-1";
-  std::string text;
-  text.reserve(blocks.size() * 16);
+  // The exact length first, so the text is allocated once.
+  size_t length = blocks.size() - 1;  // the bars
+  for (const BlockBounds& b : blocks)
+    length += 3 + DecimalLength(b.left) + DecimalLength(b.top) +
+              DecimalLength(int64_t{b.right} - b.left + 1) +
+              DecimalLength(int64_t{b.bottom} - b.top + 1);
+  std::string text(length, '\0');
+  char* out = &text[0];
+  char* const end = out + length;
   for (const BlockBounds& b : blocks) {
-    if (!text.empty()) text += '|';
-    AppendNumber(text, b.left);
-    text += ',';
-    AppendNumber(text, b.top);
-    text += ',';
-    AppendNumber(text, int64_t{b.right} - b.left + 1);
-    text += ',';
-    AppendNumber(text, int64_t{b.bottom} - b.top + 1);
+    if (out != &text[0]) *out++ = '|';
+    out = std::to_chars(out, end, int64_t{b.left}).ptr;
+    *out++ = ',';
+    out = std::to_chars(out, end, int64_t{b.top}).ptr;
+    *out++ = ',';
+    out = std::to_chars(out, end, int64_t{b.right} - b.left + 1).ptr;
+    *out++ = ',';
+    out = std::to_chars(out, end, int64_t{b.bottom} - b.top + 1).ptr;
   }
   return text;
 }
