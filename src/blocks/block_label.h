@@ -58,8 +58,9 @@ struct BlockPiece {
 // The grid of one labelling: the rectangle with a border one cell wide on
 // every side, (W + 3) x (H + 3) cells for W = right - left, H = bottom - top.
 // Cell (column, row) stands for screen point (left + column - 1, top + row - 1).
-// Values: 0 not visited, -1 border or not matching, > 0 the piece's label.
-// Stored row by row (`columns` cells a row), so that the scan reads it in
+// Values: -1 border or not matching, 0 a matching pixel no walk has reached
+// yet, > 0 the label of the piece it belongs to (every pixel is tested once,
+// before the scan, in place of the test at its first visit). Stored row by row (`columns` cells a row), so that the scan reads it in
 // memory order.
 class LabelGrid {
  public:
@@ -73,15 +74,10 @@ class LabelGrid {
   // cannot be had (nothing is thrown).
   bool Allocate(int64_t columns, int64_t rows);
 
+  // Cell (column, row) is cells()[row * columns() + column].
   int32_t* cells() { return cells_.get(); }
-  int32_t& At(int64_t column, int64_t row) {
-    return cells_[static_cast<size_t>(row * columns_ + column)];
-  }
   int64_t columns() const { return columns_; }
   int64_t rows() const { return rows_; }
-  size_t ByteSize() const {
-    return static_cast<size_t>(columns_ * rows_) * sizeof(int32_t);
-  }
 
  private:
   std::unique_ptr<int32_t[]> cells_;
