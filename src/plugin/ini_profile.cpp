@@ -107,6 +107,10 @@ std::string_view StripQuotes(std::string_view v) {
 // A regular file opened for reading (or writing, with mode "r+b"); null when
 // the path names no regular file or it cannot be opened.
 std::FILE* OpenRegular(const char* path, const char* mode) {
+  // Looked at before the open too: opening a FIFO for reading would wait
+  // for a writer.
+  struct stat before;
+  if (stat(path, &before) != 0 || !S_ISREG(before.st_mode)) return nullptr;
   std::FILE* f = std::fopen(path, mode);
   if (f == nullptr) return nullptr;
   struct stat st;

@@ -70,6 +70,11 @@ mkdir -p "$dir/folder.ini"
 expect_out "颜色插件" --lang-file "$dir/folder.ini" Get_Plugin_Description ""
 expect_out "颜色插件" --lang-file "$dir/missing/plugin.ini" Get_Plugin_Description ""
 [ ! -e "$dir/missing" ] || fail "a missing folder was made"
+mkfifo "$dir/fifo.ini"
+out=$(timeout 10 "$VESK_COLOR" --lang-file "$dir/fifo.ini" Get_Plugin_Description ""); status=$?
+[ "$status" -eq 0 ] && [ "$out" = "颜色插件" ] || fail "a FIFO as language file: exit $status, '$out'"
+out=$(timeout 10 "$VESK_COLOR" --lang-file /dev/null Get_Plugin_Description ""); status=$?
+[ "$status" -eq 0 ] && [ "$out" = "颜色插件" ] || fail "/dev/null as language file: exit $status, '$out'"
 head -c 100000 /dev/urandom >"$dir/binary.ini"
 expect_out "颜色插件" --lang-file "$dir/binary.ini" Get_Plugin_Description ""
 expect_out "颜色插件" --lang-file "$dir/binary.ini" Get_Plugin_Description ""
