@@ -48,36 +48,66 @@ inline bool IsCandidate(const uint32_t* pixels, int32_t pixelCount,
 }
 
 #if defined(VESK_PATTERN_SSE2)
-// Of the candidates among the eight pixels at `at` (one row, `row`, from
-// column `column`; pixel i a candidate when bits 2i and 2i + 1 of `pairs` are
-// set), those for which every group holds. A group whose
-// eight offset points all lie inside is tested on the eight at once, any
-// other candidate by candidate; each candidate's answer is the same as
-// GroupsHold's, for no test has a side effect on another.
-unsigned GroupsHold8(const uint32_t* pixels, int32_t pixelCount, int32_t width,
-                     int64_t at, int64_t column, int64_t row,
-                     const int32_t* values, size_t groups, int32_t tolerance,
-                     unsigned pairs) {
-  for (size_t g = 0; g < groups && pairs != 0; ++g) {
-    const int32_t* group = values + 3 * g;
-    const int64_t c0 = column + group[0];
-    const int64_t q0 = at + static_cast<int64_t>(group[1]) * width + group[0];
-    if (c0 >= 0 && c0 + 7 < width && row + group[1] >= 0 && q0 >= 0 &&
-        q0 + 7 < pixelCount) {
-      const unsigned near =
-          DistanceTest8(GroupColorWord(group[2]), tolerance).NearPairs(pixels + q0);
-      pairs &= group[2] >= 0 ? near : ~near & 0xFFFFu;
-      continue;
-    }
-    for (unsigned rest = pairs; rest != 0;) {
-      const int k = FirstPair(rest);
-      rest &= ~(3u << (2 * k));
-      const int64_t q = OffsetIndexAt(at + k, column + k, row, group[0], group[1],
-                                      width, pixelCount);
-      if (q < 0 || !GroupHolds(pixels[q], group[2], tolerance)) pairs &= ~(3u << (2 * k));
+// The groups of one search, tested on eight candidates at once.
+class GroupTests8 {
+ public:
+  GroupTests8(const uint32_t* pixels, int32_t pixelCount, int32_t width,
+              const int32_t* values, size_t groups, int32_t tolerance)
+      : pixels_(pixels), pixelCount_(pixelCount), width_(width), values_(values),
+        groups_(groups), tolerance_(tolerance),
+        kept_(groups < kKept ? groups : kKept) {
+    for (size_t g = 0; g < kept_; ++g) {
+      tests_[g] = DistanceTest8(GroupColorWord(values[3 * g + 2]), tolerance);
     }
   }
-  return pairs;
+
+  // Of the candidates among the eight pixels at `at` (one row, `row`, from
+  // column `column`; pixel i a candidate when bits 2i and 2i + 1 of `pairs`
+  // are set), those for which every group holds. A group whose eight offset
+  // points all lie inside is tested on the eight at once, any other
+  // candidate by candidate; each candidate's answer is the same as
+  // GroupsHold's, for no test has a side effect on another.
+  unsigned Hold(int64_t at, int64_t column, int64_t row, unsigned pairs) const {
+    for (size_t g = 0; g < groups_ && pairs != 0; ++g) {
+      const int32_t* group = values_ + 3 * g;
+      const int64_t c0 = column + group[0];
+      const int64_t q0 = at + static_cast<int64_t>(group[1]) * width_ + group[0];
+      if (c0 >= 0 && c0 + 7 < width_ && row + group[1] >= 0 && q0 >= 0 &&
+          q0 + 7 < pixelCount_) {
+        const unsigned near =
+            g < kept_ ? tests_[g].NearPairs(pixels_ + q0)
+                      : DistanceTest8(GroupColorWord(group[2]), tolerance_)
+                            .NearPairs(pixels_ + q0);
+        pairs &= group[2] >= 0 ? near : ~near & 0xFFFFu;
+        continue;
+      }
+      for (unsigned rest = pairs; rest != 0;) {
+        const int k = FirstPair(rest);
+        rest &= ~(3u << (2 * k));
+        const int64_t q = OffsetIndexAt(at + k, column + k, row, group[0], group[1],
+                                        width_, pixelCount_);
+        if (q < 0 || !GroupHolds(pixels_[q], group[2], tolerance_)) {
+          pairs &= ~(3u << (2 * k));
+        }
+      }
+    }
+    return pairs;
+  }
+
+ private:
+  static constexpr size_t kKept = 8;  // groups whose tests are made once
+  const uint32_t* pixels_;
+  int32_t pixelCount_;
+  int32_t width_;
+  const int32_t* values_;
+  size_t groups_;
+  int32_t tolerance_;
+  size_t kept_;
+  DistanceTest8 tests_[kKept];
+};
+
+inline unsigned NearPairsOf(__m128i far) {
+  return ~static_cast<unsigned>(_mm_movemask_epi8(far)) & 0xFFFFu;
 }
 #endif
 
@@ -116,7 +146,7 @@ int64_t FindMultiColorIndex(const uint32_t* pixels, int32_t pixelCount,
   const int64_t rows = (static_cast<int64_t>(pixelCount) + width - 1) / width;
 #if defined(VESK_PATTERN_SSE2)
   const DistanceTest8 firstTest(firstColor, tolerance);
-  const auto nearPairs = [&](int64_t at) { return firstTest.NearPairs(pixels + at); };
+  const GroupTests8 groupTests(pixels, pixelCount, width, values, groups, tolerance);
 #endif
   if (iType == kScanForward) {
     for (int64_t row = 0; row < rows; ++row) {
@@ -124,17 +154,22 @@ int64_t FindMultiColorIndex(const uint32_t* pixels, int32_t pixelCount,
       const int64_t rowEnd = rowStart + width < pixelCount ? rowStart + width : pixelCount;
       int64_t p = rowStart;
 #if defined(VESK_PATTERN_SSE2)
-      while (p + 8 <= rowEnd) {
-        if (p + 16 <= rowEnd && firstTest.NoneNear16(pixels + p)) {
-          p += 16;
-          continue;
+      // Sixteen pixels a step, then eight, then one by one.
+      for (; p + 16 <= rowEnd; p += 16) {
+        const __m128i far0 = firstTest.Far(pixels + p);
+        const __m128i far1 = firstTest.Far(pixels + p + 8);
+        if (_mm_movemask_epi8(_mm_and_si128(far0, far1)) == 0xFFFF) continue;
+        for (int half = 0; half < 2; ++half) {
+          const int64_t at = p + 8 * half;
+          unsigned pairs = NearPairsOf(half == 0 ? far0 : far1);
+          if (pairs != 0) pairs = groupTests.Hold(at, at - rowStart, row, pairs);
+          if (pairs != 0) return at + FirstPair(pairs);
         }
-        unsigned pairs = nearPairs(p);
-        if (pairs != 0) {
-          pairs = GroupsHold8(pixels, pixelCount, width, p, p - rowStart, row,
-                              values, groups, tolerance, pairs);
-          if (pairs != 0) return p + FirstPair(pairs);
-        }
+      }
+      if (p + 8 <= rowEnd) {
+        unsigned pairs = firstTest.NearPairs(pixels + p);
+        if (pairs != 0) pairs = groupTests.Hold(p, p - rowStart, row, pairs);
+        if (pairs != 0) return p + FirstPair(pairs);
         p += 8;
       }
 #endif
@@ -152,18 +187,23 @@ int64_t FindMultiColorIndex(const uint32_t* pixels, int32_t pixelCount,
     const int64_t rowEnd = rowStart + width < pixelCount ? rowStart + width : pixelCount;
     int64_t p = rowEnd;  // one past the next pixel to test
 #if defined(VESK_PATTERN_SSE2)
-    while (p - 8 >= rowStart) {
-      if (p - 16 >= rowStart && firstTest.NoneNear16(pixels + p - 16)) {
-        p -= 16;
-        continue;
-      }
-      const int64_t at = p - 8;
-      unsigned pairs = nearPairs(at);
-      if (pairs != 0) {
-        pairs = GroupsHold8(pixels, pixelCount, width, at, at - rowStart, row,
-                            values, groups, tolerance, pairs);
+    for (; p - 16 >= rowStart; p -= 16) {
+      const int64_t base = p - 16;
+      const __m128i far0 = firstTest.Far(pixels + base);
+      const __m128i far1 = firstTest.Far(pixels + base + 8);
+      if (_mm_movemask_epi8(_mm_and_si128(far0, far1)) == 0xFFFF) continue;
+      for (int half = 1; half >= 0; --half) {
+        const int64_t at = base + 8 * half;
+        unsigned pairs = NearPairsOf(half == 0 ? far0 : far1);
+        if (pairs != 0) pairs = groupTests.Hold(at, at - rowStart, row, pairs);
         if (pairs != 0) return at + LastPair(pairs);
       }
+    }
+    if (p - 8 >= rowStart) {
+      const int64_t at = p - 8;
+      unsigned pairs = firstTest.NearPairs(pixels + at);
+      if (pairs != 0) pairs = groupTests.Hold(at, at - rowStart, row, pairs);
+      if (pairs != 0) return at + LastPair(pairs);
       p = at;
     }
 #endif

@@ -20,6 +20,7 @@ namespace vesk {
 // zeros: the even pixels of four are kept in one copy, the odd in another.
 class DistanceTest8 {
  public:
+  DistanceTest8() = default;
   DistanceTest8(uint32_t colorWord, int32_t tolerance) {
     const int color = static_cast<int>(colorWord & 0x00FFFFFFu);
     // Distances lie in 0..765, so the tolerance bound to -1..765 decides alike
