@@ -51,11 +51,6 @@ class DistanceTest8 {
     return _mm_cmpgt_epi16(d, tolerance_);
   }
 
-  // True when none of p[0..15] is within the tolerance.
-  bool NoneNear16(const uint32_t* p) const {
-    return _mm_movemask_epi8(_mm_and_si128(Far(p), Far(p + 8))) == 0xFFFF;
-  }
-
   // Bits 2i and 2i + 1 set when pixel i of p[0..7] is within the tolerance
   // (the byte mask of the eight 16-bit lanes).
   unsigned NearPairs(const uint32_t* p) const {
