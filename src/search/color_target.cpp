@@ -88,6 +88,15 @@ SimilarityTest::SimilarityTest(float threshold) {
       break;
     }
   }
+  // Every difference at most m: S1 <= 3m and S2 <= m * S1 (each d^2 <= m d).
+  for (int32_t m = 0; m <= 255; ++m) {
+    bool sure = true;
+    for (int32_t s1 = 0; s1 <= 3 * m && sure; ++s1) {
+      sure = maxSumOfSquares_[s1] >= m * s1;
+    }
+    if (!sure) break;
+    maxSureDifference_ = m;
+  }
 }
 
 }  // namespace vesk

@@ -32,7 +32,9 @@ bool IsColorSimilar(const uint8_t* a, const uint8_t* b, float threshold);
 // exact formula. `maxChannelDifference` bounds what can pass at all: a pair
 // whose largest channel difference exceeds it fails (S1 >= m and S2 >= m^2
 // for the largest difference m, and none of those sums passes); -1 when
-// nothing passes.
+// nothing passes. `maxSureDifference` bounds what passes for certain: a pair
+// whose every channel difference is at most it passes (S1 <= 3m and
+// S2 <= m * S1, and all of those sums pass); -1 when no pair is sure.
 class SimilarityTest {
  public:
   static constexpr int32_t kMaxSum = 765;  // 3 * 255
@@ -53,11 +55,13 @@ class SimilarityTest {
   }
 
   int32_t maxChannelDifference() const { return maxChannelDifference_; }
+  int32_t maxSureDifference() const { return maxSureDifference_; }
   bool PassesNothing() const { return maxChannelDifference_ < 0; }
 
  private:
   int32_t maxSumOfSquares_[kMaxSum + 1];  // -1: no S2 passes with this S1
   int32_t maxChannelDifference_ = -1;
+  int32_t maxSureDifference_ = -1;
 };
 
 }  // namespace vesk

@@ -12,12 +12,12 @@
 namespace vesk {
 
 ColorMatcher::ColorMatcher(const ColorTarget& target, float threshold)
-    : target_(target), test_(threshold),
-      maxDifference_(test_.maxChannelDifference()) {
+    : target_(target), test_(threshold) {
+  const int32_t bound = test_.maxChannelDifference();
   for (int i = 0; i < 3; ++i) {
     for (int v = 0; v < 256; ++v) {
       const int d = v > target.bytes[i] ? v - target.bytes[i] : target.bytes[i] - v;
-      near_[i][v] = d <= maxDifference_;
+      near_[i][v] = d <= bound;
     }
   }
 }
@@ -25,32 +25,50 @@ ColorMatcher::ColorMatcher(const ColorTarget& target, float threshold)
 namespace {
 
 #if VESK_SEARCH_SSE2
-// The 32-bit pixels of one 16-byte load whose every channel lies within the
-// bound of the target: a byte mask (0xFF per byte of such a pixel).
-struct NearTest {
-  __m128i target, bound, channels, zero;
-  NearTest(const ColorTarget& t, int32_t maxDifference) {
-    const uint32_t word = static_cast<uint32_t>(t.bytes[0]) |
-                          (static_cast<uint32_t>(t.bytes[1]) << 8) |
-                          (static_cast<uint32_t>(t.bytes[2]) << 16);
-    target = _mm_set1_epi32(static_cast<int32_t>(word));
-    bound = _mm_set1_epi8(static_cast<char>(static_cast<uint8_t>(maxDifference)));
-    channels = _mm_set1_epi32(0x00FFFFFF);
-    zero = _mm_setzero_si128();
+// Which 32-bit pixels of a 16-byte load have every channel within `bound`
+// of the target: each channel inside [lo, hi] = [target - bound, target +
+// bound] (saturated at 0 and 255), tested as (v - lo) mod 256 <= hi - lo;
+// the fourth byte's window is 0..255.
+class Window {
+ public:
+  Window(const ColorTarget& t, int32_t bound) {
+    uint8_t lo[4], span[4];
+    for (int i = 0; i < 3; ++i) {
+      lo[i] = static_cast<uint8_t>(std::max(0, t.bytes[i] - bound));
+      span[i] = static_cast<uint8_t>(std::min(255, t.bytes[i] + bound) - lo[i]);
+    }
+    lo[3] = 0;
+    span[3] = 255;
+    uint32_t l, s;
+    std::memcpy(&l, lo, 4);
+    std::memcpy(&s, span, 4);
+    lo_ = _mm_set1_epi32(static_cast<int32_t>(l));
+    span_ = _mm_set1_epi32(static_cast<int32_t>(s));
   }
-  __m128i Near(const uint8_t* p) const {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i d = _mm_or_si128(_mm_subs_epu8(v, target), _mm_subs_epu8(target, v));
-    const __m128i over = _mm_and_si128(_mm_subs_epu8(d, bound), channels);
-    return _mm_cmpeq_epi32(over, zero);
+  // 0xFFFFFFFF in the lanes of the pixels inside the window.
+  __m128i Inside(__m128i v) const {
+    return _mm_cmpeq_epi32(Outside(v), _mm_setzero_si128());
   }
-  // Any near pixel among the 16 pixels at p.
-  bool Any16(const uint8_t* p) const {
-    const __m128i n = _mm_or_si128(_mm_or_si128(Near(p), Near(p + 16)),
-                                   _mm_or_si128(Near(p + 32), Near(p + 48)));
-    return _mm_movemask_epi8(n) != 0;
+  // Zero in the lanes of the pixels inside the window, nonzero elsewhere.
+  __m128i Outside(__m128i v) const {
+    return _mm_subs_epu8(_mm_sub_epi8(v, lo_), span_);
   }
+
+ private:
+  __m128i lo_, span_;
 };
+
+inline __m128i Load(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// A bit for each of the 16 pixels at p that lies inside the window (bit i
+// for pixel i). The signed packs keep a lane zero exactly when it was zero.
+inline int Inside16(const Window& w, const uint8_t* p) {
+  const __m128i a = _mm_packs_epi32(w.Outside(Load(p)), w.Outside(Load(p + 16)));
+  const __m128i b = _mm_packs_epi32(w.Outside(Load(p + 32)), w.Outside(Load(p + 48)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packs_epi16(a, b), _mm_setzero_si128()));
+}
 #endif
 
 }  // namespace
@@ -63,22 +81,26 @@ int32_t ColorMatcher::FirstInRow(const uint8_t* row, uint32_t bytesPerPixel,
   };
 #if VESK_SEARCH_SSE2
   if (bytesPerPixel == 4) {
-    const NearTest near(target_, maxDifference_);
+    // Chunks of 16 pixels without a pixel near the target are passed over;
+    // the others are tested pixel by pixel, in the walk's direction.
+    const Window near(target_, test_.maxChannelDifference());
     if (forward) {
       int32_t c = c0;
       for (; static_cast<int64_t>(c) + 16 <= static_cast<int64_t>(c1) + 1; c += 16) {
-        if (!near.Any16(at(c))) continue;
-        for (int32_t i = c; i < c + 16; ++i)
-          if (Matches(at(i))) return i;
+        const int bits = Inside16(near, at(c));
+        if (bits == 0) continue;
+        for (int32_t i = 0; i < 16; ++i)
+          if ((bits >> i & 1) && Matches(at(c + i))) return c + i;
       }
       for (; c <= c1; ++c)
         if (Matches(at(c))) return c;
     } else {
       int32_t c = c1;  // the next chunk is c - 15 .. c
       for (; static_cast<int64_t>(c) - 15 >= c0; c -= 16) {
-        if (!near.Any16(at(c - 15))) continue;
-        for (int32_t i = c; i > c - 16; --i)
-          if (Matches(at(i))) return i;
+        const int bits = Inside16(near, at(c - 15));
+        if (bits == 0) continue;
+        for (int32_t i = 15; i >= 0; --i)
+          if ((bits >> i & 1) && Matches(at(c - 15 + i))) return c - 15 + i;
       }
       for (; c >= c0; --c)
         if (Matches(at(c))) return c;
@@ -108,14 +130,26 @@ void ColorMatcher::MatchRow(const uint8_t* row, uint32_t bytesPerPixel,
   }
 #if VESK_SEARCH_SSE2
   if (bytesPerPixel == 4) {
-    const NearTest near(target_, maxDifference_);
-    for (; static_cast<int64_t>(c) + 16 <= static_cast<int64_t>(c1) + 1; c += 16) {
+    // Four pixels at a time: outside the near window they fail, inside the
+    // sure window they pass, and between the two the test decides.
+    const Window near(target_, test_.maxChannelDifference());
+    const bool anySure = test_.maxSureDifference() >= 0;
+    const Window sure(target_, anySure ? test_.maxSureDifference() : 0);
+    for (; static_cast<int64_t>(c) + 4 <= static_cast<int64_t>(c1) + 1; c += 4) {
+      const __m128i v = Load(at(c));
+      const int nearBits = _mm_movemask_epi8(near.Inside(v));
+      const int sureBits = anySure ? _mm_movemask_epi8(sure.Inside(v)) : 0;
       uint8_t* o = out + (c - c0);
-      if (!near.Any16(at(c))) {
-        std::memset(o, 0, 16);
-        continue;
+      if (nearBits == 0) {
+        std::memset(o, 0, 4);
+      } else if (sureBits == 0xFFFF) {
+        std::memset(o, 1, 4);
+      } else {
+        for (int i = 0; i < 4; ++i) {
+          const int bit = 1 << (4 * i);
+          o[i] = (sureBits & bit) ? 1 : (nearBits & bit) ? (Matches(at(c + i)) ? 1 : 0) : 0;
+        }
       }
-      for (int32_t i = 0; i < 16; ++i) o[i] = Matches(at(c + i)) ? 1 : 0;
     }
   }
 #endif
@@ -129,27 +163,24 @@ bool SamePixel(const uint8_t* p, const uint8_t* q) {
 }
 
 // Columns x0..x1 of two rows of 32-bit pixels: blue, green and red equal,
-// the fourth byte ignored.
+// the fourth byte ignored. The differences of a whole row are gathered
+// before they are looked at.
 bool SameRow32(const uint8_t* a, const uint8_t* b, int32_t x0, int32_t x1) {
   const uint8_t* pa = a + static_cast<size_t>(x0) * 4;
   const uint8_t* pb = b + static_cast<size_t>(x0) * 4;
   size_t n = static_cast<size_t>(x1 - x0) + 1;
 #if VESK_SEARCH_SSE2
-  const __m128i channels = _mm_set1_epi32(0x00FFFFFF);
-  while (n >= 16) {
-    __m128i diff = _mm_setzero_si128();
-    for (int k = 0; k < 64; k += 16) {
-      const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + k));
-      const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + k));
-      diff = _mm_or_si128(diff, _mm_xor_si128(va, vb));
-    }
-    diff = _mm_and_si128(diff, channels);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xFFFF)
-      return false;
-    pa += 64;
-    pb += 64;
-    n -= 16;
+  __m128i d0 = _mm_setzero_si128(), d1 = _mm_setzero_si128();
+  __m128i d2 = _mm_setzero_si128(), d3 = _mm_setzero_si128();
+  for (; n >= 16; n -= 16, pa += 64, pb += 64) {
+    d0 = _mm_or_si128(d0, _mm_xor_si128(Load(pa), Load(pb)));
+    d1 = _mm_or_si128(d1, _mm_xor_si128(Load(pa + 16), Load(pb + 16)));
+    d2 = _mm_or_si128(d2, _mm_xor_si128(Load(pa + 32), Load(pb + 32)));
+    d3 = _mm_or_si128(d3, _mm_xor_si128(Load(pa + 48), Load(pb + 48)));
   }
+  const __m128i diff = _mm_and_si128(_mm_or_si128(_mm_or_si128(d0, d1), _mm_or_si128(d2, d3)),
+                                     _mm_set1_epi32(0x00FFFFFF));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xFFFF) return false;
 #endif
   for (; n > 0; --n, pa += 4, pb += 4)
     if (!SamePixel(pa, pb)) return false;

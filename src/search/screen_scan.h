@@ -50,6 +50,8 @@ class ColorMatcher {
     return near_[0][pixel[0]] && near_[1][pixel[1]] && near_[2][pixel[2]] &&
            test_.Passes(target_.bytes, pixel);
   }
+  const ColorTarget& target() const { return target_; }
+  const SimilarityTest& test() const { return test_; }
   bool PassesNothing() const { return test_.PassesNothing(); }
 
   // The first column from c0 to c1 (c0 <= c1, both on the screen) of the
@@ -65,8 +67,7 @@ class ColorMatcher {
  private:
   ColorTarget target_;
   SimilarityTest test_;
-  int32_t maxDifference_;
-  bool near_[3][256];  // channel value within maxDifference_ of the target
+  bool near_[3][256];  // channel value within maxChannelDifference of the target
 };
 
 // True when every pixel of rows y0..y1 and columns x0..x1 (0 <= x0 <= x1,
