@@ -97,19 +97,22 @@ BENCHMARK_TEMPLATE(BM_FindMultiColorExTenth, true)->Name("BM_FindMultiColorEx_Te
 
 // FindShape with three groups on noise: every pixel is a candidate, and the
 // first group almost always fails.
+template <bool kPlain>
 void BM_FindShapeNoisy(benchmark::State& state) {
   const std::vector<uint32_t> px = NoiseBuffer(5);
   int64_t found = 0;
   for (auto _ : state) {
     const FeatureValues f = ParseFeatureString("1|0|1,0|1|1,1|1|0");
     const int32_t t = ToleranceFromSimilar(0.95f);
-    found = FindShapeIndex(px.data(), kWidth * kHeight, kWidth, f.values.get(), f.count, t);
+    const auto search = kPlain ? FindShapeIndexPlain : FindShapeIndex;
+    found = search(px.data(), kWidth * kHeight, kWidth, f.values.get(), f.count, t);
     benchmark::DoNotOptimize(found);
   }
   state.counters["found"] = static_cast<double>(found);
   SetFramesProcessed(state);
 }
-BENCHMARK(BM_FindShapeNoisy)->Name("BM_FindShape_Noisy");
+BENCHMARK_TEMPLATE(BM_FindShapeNoisy, false)->Name("BM_FindShape_Noisy");
+BENCHMARK_TEMPLATE(BM_FindShapeNoisy, true)->Name("BM_FindShape_Noisy_plain");
 
 }  // namespace
 }  // namespace vesk::bench
