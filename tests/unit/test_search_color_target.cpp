@@ -1,6 +1,7 @@
 // The color target, the similarity test and its table-driven form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -124,7 +125,8 @@ std::vector<float> Thresholds() {
 }
 
 // Every triple of channel differences, at every threshold: the table form
-// (with the bound on channel differences) answers as the formula does.
+// answers as the formula does, nothing beyond the near bound passes and
+// everything within the sure bound does.
 TEST(SimilarityTestTest, AgreesWithTheFormulaOnEveryDifference) {
   const uint8_t black[3] = {0, 0, 0};
   const ColorTarget blackTarget;
@@ -139,8 +141,9 @@ TEST(SimilarityTestTest, AgreesWithTheFormulaOnEveryDifference) {
           const bool plain = IsColorSimilar(black, b, t);
           if (test.PassesDifferences(d0, d1, d2) != plain) ++mismatches;
           if (matcher.Matches(b) != plain) ++mismatches;
-          if (plain && std::max({d0, d1, d2}) > test.maxChannelDifference())
-            ++mismatches;
+          const int largest = std::max({d0, d1, d2});
+          if (plain && largest > test.maxChannelDifference()) ++mismatches;
+          if (!plain && largest <= test.maxSureDifference()) ++mismatches;
         }
       }
     }
