@@ -1,5 +1,6 @@
 #include "search/find_color_block.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -54,9 +55,14 @@ std::vector<AnchorRun> SplitAnchors(int64_t lo, int64_t hi, int32_t screen,
   return runs;
 }
 
+// Positions of the lowest and the highest set bit of a word that is not 0.
+unsigned LowestBit(uint64_t v) { return static_cast<unsigned>(__builtin_ctzll(v)); }
+unsigned HighestBit(uint64_t v) { return 63u - static_cast<unsigned>(__builtin_clzll(v)); }
+
 // The pixels of the screen span c0..c1, r0..r1 that pass the test, row by
 // row as the walk first needs them, and for a window of screen rows the
 // number of failing pixels in each column of the span.
+template <typename Count>
 class BlockWindow {
  public:
   BlockWindow(const ScreenImage& image, const ColorMatcher& matcher, int32_t c0,
@@ -68,9 +74,12 @@ class BlockWindow {
   bool Allocate() {
     match_.reset(new (std::nothrow) uint8_t[cols_ * rows_]);
     ready_.reset(new (std::nothrow) bool[rows_]());
-    failing_.reset(new (std::nothrow) uint32_t[cols_]());
+    failing_.reset(new (std::nothrow) Count[cols_]());
     failingBefore_.reset(new (std::nothrow) uint32_t[cols_ + 1]);
-    return match_ && ready_ && failing_ && failingBefore_;
+    words_ = cols_ / 64 + 2;
+    okBits_.reset(new (std::nothrow) uint64_t[words_]);
+    fitBits_.reset(new (std::nothrow) uint64_t[words_]);
+    return match_ && ready_ && failing_ && failingBefore_ && okBits_ && fitBits_;
   }
 
   // Makes the window rows `first`..`last` (screen rows), from the window
@@ -81,56 +90,154 @@ class BlockWindow {
       winFirst_ = first;
       winLast_ = first - 1;
     }
-    while (winLast_ < last) Add(++winLast_, 1);
-    while (winFirst_ > first) Add(--winFirst_, 1);
-    while (winFirst_ < first) Add(winFirst_++, -1);
-    while (winLast_ > last) Add(winLast_--, -1);
-    uint32_t before = 0;
-    for (size_t c = 0; c < cols_; ++c) {
-      failingBefore_[c] = before;
-      before += failing_[c] != 0 ? 1u : 0u;
+    // One row in and one out per pass while the window slides.
+    for (;;) {
+      int32_t in = -1, out = -1;
+      if (winLast_ < last) {
+        in = ++winLast_;
+      } else if (winFirst_ > first) {
+        in = --winFirst_;
+      }
+      if (winFirst_ < first) {
+        out = winFirst_++;
+      } else if (winLast_ > last) {
+        out = winLast_--;
+      }
+      if (in < 0 && out < 0) break;
+      Update(in < 0 ? nullptr : MatchOf(in), out < 0 ? nullptr : MatchOf(out));
     }
-    failingBefore_[cols_] = before;
+    countsReady_ = false;
+    // One bit a column of the span: set when the column has no failing
+    // pixel in the window; the bits past the span stay clear.
+    for (size_t i = 0; i < words_; ++i) okBits_[i] = 0;
+    size_t c = 0;
+#if VESK_SEARCH_BLOCK_SSE2
+    if constexpr (sizeof(Count) == 2) {
+      const __m128i zero = _mm_setzero_si128();
+      for (; c + 16 <= cols_; c += 16) {
+        const __m128i* f = reinterpret_cast<const __m128i*>(failing_.get() + c);
+        const __m128i ok = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(f), zero),
+                                           _mm_cmpeq_epi16(_mm_loadu_si128(f + 1), zero));
+        const uint64_t bits = static_cast<uint32_t>(_mm_movemask_epi8(ok));
+        okBits_[c / 64] |= bits << (c % 64);
+      }
+    }
+#endif
+    for (; c < cols_; ++c)
+      if (failing_[c] == 0) okBits_[c / 64] |= uint64_t{1} << (c % 64);
   }
 
   // Whether screen columns first..last have no failing pixel in the window.
-  bool ColumnsOk(int32_t first, int32_t last) const {
+  bool ColumnsOk(int32_t first, int32_t last) {
+    if (!countsReady_) {
+      uint32_t before = 0;
+      for (size_t c = 0; c < cols_; ++c) {
+        failingBefore_[c] = before;
+        before += failing_[c] != 0 ? 1u : 0u;
+      }
+      failingBefore_[cols_] = before;
+      countsReady_ = true;
+    }
     return failingBefore_[static_cast<size_t>(last - c0_) + 1] ==
            failingBefore_[static_cast<size_t>(first - c0_)];
   }
 
+  // Marks the screen columns x at which `width` columns x .. x + width - 1,
+  // all in the span, have no failing pixel in the window: the column bits
+  // ANDed with themselves shifted, the run length doubling each step.
+  void FindFits(int32_t width) {
+    for (size_t i = 0; i < words_; ++i) fitBits_[i] = okBits_[i];
+    for (int64_t have = 1; have < width;) {
+      const int64_t step = std::min<int64_t>(have, width - have);
+      const size_t q = static_cast<size_t>(step / 64);
+      const unsigned r = static_cast<unsigned>(step % 64);
+      for (size_t i = 0; i < words_; ++i) {
+        const uint64_t lo = i + q < words_ ? fitBits_[i + q] : 0;
+        const uint64_t hi = i + q + 1 < words_ ? fitBits_[i + q + 1] : 0;
+        const uint64_t shifted = r == 0 ? lo : (lo >> r) | (hi << (64 - r));
+        fitBits_[i] &= shifted;
+      }
+      have += step;
+    }
+  }
+
+  // The lowest (or highest) screen column from `from` to `to` marked by
+  // FindFits; -1 when none is.
+  int32_t FirstFit(int32_t from, int32_t to, bool lowest) const {
+    const size_t a = static_cast<size_t>(from - c0_), b = static_cast<size_t>(to - c0_);
+    const auto maskedWord = [&](size_t w) {
+      uint64_t bits = fitBits_[w];
+      if (w == a / 64) bits &= ~uint64_t{0} << (a % 64);
+      if (w == b / 64 && b % 64 != 63) bits &= (uint64_t{1} << (b % 64 + 1)) - 1;
+      return bits;
+    };
+    if (lowest) {
+      for (size_t w = a / 64; w <= b / 64; ++w) {
+        const uint64_t bits = maskedWord(w);
+        if (bits) return c0_ + static_cast<int32_t>(w * 64 + LowestBit(bits));
+      }
+    } else {
+      for (size_t w = b / 64 + 1; w-- > a / 64;) {
+        const uint64_t bits = maskedWord(w);
+        if (bits) return c0_ + static_cast<int32_t>(w * 64 + HighestBit(bits));
+      }
+    }
+    return -1;
+  }
+
  private:
-  void Add(int32_t row, int sign) {
+  // The match bytes of screen row `row`, made the first time it is asked for.
+  const uint8_t* MatchOf(int32_t row) {
     const size_t r = static_cast<size_t>(row - r0_);
     uint8_t* m = match_.get() + r * cols_;
     if (!ready_[r]) {
       matcher_.MatchRow(RowAt(image_, row), image_.bytesPerPixel, c0_, c1_, m);
       ready_[r] = true;
     }
-    // failing[c] += (or -=) 1 - match[c]
-    uint32_t* f = failing_.get();
+    return m;
+  }
+
+  // failing[c] += (1 - in[c]) - (1 - out[c]), a row coming into the window
+  // and one leaving it (either may be none).
+  void Update(const uint8_t* in, const uint8_t* out) {
+    Count* f = failing_.get();
     size_t c = 0;
+    if (in && out) {
 #if VESK_SEARCH_BLOCK_SSE2
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i ones = _mm_set1_epi8(1);
-    for (; c + 16 <= cols_; c += 16) {
-      const __m128i fail = _mm_sub_epi8(
-          ones, _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + c)));
-      const __m128i lo = _mm_unpacklo_epi8(fail, zero);
-      const __m128i hi = _mm_unpackhi_epi8(fail, zero);
-      const __m128i parts[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
-                                _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
-      for (int k = 0; k < 4; ++k) {
-        __m128i* at = reinterpret_cast<__m128i*>(f + c + 4 * k);
-        const __m128i v = _mm_loadu_si128(at);
-        _mm_storeu_si128(at, sign > 0 ? _mm_add_epi32(v, parts[k]) : _mm_sub_epi32(v, parts[k]));
+      if constexpr (sizeof(Count) == 2) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; c + 16 <= cols_; c += 16) {
+          // out - in: -1, 0 or 1 a column, widened with its sign.
+          const __m128i d = _mm_sub_epi8(
+              _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + c)),
+              _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c)));
+          const __m128i sign = _mm_cmpgt_epi8(zero, d);
+          __m128i* at = reinterpret_cast<__m128i*>(f + c);
+          _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), _mm_unpacklo_epi8(d, sign)));
+          _mm_storeu_si128(at + 1,
+                           _mm_add_epi16(_mm_loadu_si128(at + 1), _mm_unpackhi_epi8(d, sign)));
+        }
       }
-    }
 #endif
-    if (sign > 0) {
-      for (; c < cols_; ++c) f[c] += 1u - m[c];
+      for (; c < cols_; ++c) f[c] = static_cast<Count>(f[c] + out[c] - in[c]);
+    } else if (in) {
+#if VESK_SEARCH_BLOCK_SSE2
+      if constexpr (sizeof(Count) == 2) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i ones = _mm_set1_epi8(1);
+        for (; c + 16 <= cols_; c += 16) {
+          const __m128i fail = _mm_sub_epi8(
+              ones, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c)));
+          __m128i* at = reinterpret_cast<__m128i*>(f + c);
+          _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), _mm_unpacklo_epi8(fail, zero)));
+          _mm_storeu_si128(at + 1,
+                           _mm_add_epi16(_mm_loadu_si128(at + 1), _mm_unpackhi_epi8(fail, zero)));
+        }
+      }
+#endif
+      for (; c < cols_; ++c) f[c] = static_cast<Count>(f[c] + 1u - in[c]);
     } else {
-      for (; c < cols_; ++c) f[c] -= 1u - m[c];
+      for (; c < cols_; ++c) f[c] = static_cast<Count>(f[c] - (1u - out[c]));
     }
   }
 
@@ -140,11 +247,70 @@ class BlockWindow {
   size_t cols_, rows_;
   std::unique_ptr<uint8_t[]> match_;
   std::unique_ptr<bool[]> ready_;
-  std::unique_ptr<uint32_t[]> failing_;
+  std::unique_ptr<Count[]> failing_;
   std::unique_ptr<uint32_t[]> failingBefore_;  // columns with failures left of c
+  bool countsReady_ = false;
+  size_t words_ = 0;
+  std::unique_ptr<uint64_t[]> okBits_;
+  std::unique_ptr<uint64_t[]> fitBits_;
   bool started_ = false;
   int32_t winFirst_ = 0, winLast_ = -1;
 };
+
+// The walk of the anchor runs, rows outside, columns inside, in the order's
+// directions: the first run whose blocks pass.
+template <typename Window>
+FoundPoint WalkAnchors(Window& window, const std::vector<AnchorRun>& colRuns,
+                       const std::vector<AnchorRun>& rowRuns, int32_t width,
+                       int32_t order) {
+  if (!window.Allocate()) return FoundPoint();
+  // Consecutive runs of anchor rows in the walk's order cover screen rows
+  // that move by at most one at each end, so the row window slides by adding
+  // and removing rows. The runs of anchor columns whose blocks lie whole on
+  // the screen's columns (their covered span is `width` columns) stand next
+  // to each other with consecutive first columns; they are found at once
+  // from the bits of the columns without a failing pixel. The others, where
+  // blocks reach past a screen edge, are tested one by one against the count
+  // of such columns.
+  size_t fitFrom = colRuns.size(), fitTo = 0;  // runs fitFrom..fitTo-1
+  for (size_t j = 0; j < colRuns.size(); ++j) {
+    if (static_cast<int64_t>(colRuns[j].last) - colRuns[j].first + 1 != width) continue;
+    if (fitFrom == colRuns.size()) fitFrom = j;
+    fitTo = j + 1;
+  }
+  const bool anyFits = fitFrom < fitTo;
+  const bool leftToRight = order == 0 || order == 1;
+  const bool topDown = order == 0 || order == 2;
+  const size_t nr = rowRuns.size(), nc = colRuns.size();
+  const auto found = [&](const AnchorRun& rows, const AnchorRun& cols) {
+    FoundPoint point;
+    point.found = true;
+    point.x = static_cast<int32_t>(leftToRight ? cols.lo : cols.hi);
+    point.y = static_cast<int32_t>(topDown ? rows.lo : rows.hi);
+    return point;
+  };
+  for (size_t i = 0; i < nr; ++i) {
+    const AnchorRun& rows = rowRuns[topDown ? i : nr - 1 - i];
+    window.MoveRows(rows.first, rows.last);
+    if (anyFits) window.FindFits(width);
+    // Runs before the fitting ones in the walk's order, the fitting ones,
+    // the runs after them.
+    const size_t edgeBefore = leftToRight ? fitFrom : nc - std::max(fitTo, fitFrom);
+    for (size_t j = 0; j < nc; ++j) {
+      const size_t k = leftToRight ? j : nc - 1 - j;
+      if (anyFits && k >= fitFrom && k < fitTo) {
+        const int32_t x = window.FirstFit(colRuns[fitFrom].first,
+                                          colRuns[fitTo - 1].first, leftToRight);
+        if (x >= 0) return found(rows, colRuns[fitFrom + static_cast<size_t>(x - colRuns[fitFrom].first)]);
+        j = edgeBefore + (fitTo - fitFrom) - 1;  // past the fitting runs
+        continue;
+      }
+      const AnchorRun& cols = colRuns[k];
+      if (window.ColumnsOk(cols.first, cols.last)) return found(rows, cols);
+    }
+  }
+  return FoundPoint();
+}
 
 }  // namespace
 
@@ -174,33 +340,18 @@ FoundPoint FindColorBlockInImage(const ScreenImage& image, int32_t left,
   const std::vector<AnchorRun> rowRuns =
       SplitAnchors(top, anchorBottom, image.height, height);
 
-  BlockWindow window(image, matcher, ClampToScreen(left, image.width),
-                     ClampToScreen(right, image.width),
-                     ClampToScreen(top, image.height),
-                     ClampToScreen(bottom, image.height));
-  if (!window.Allocate()) return none;
-
-  // Consecutive runs of anchor rows in the walk's order cover screen rows
-  // that move by at most one at each end, so the row window slides by adding
-  // and removing rows; for each, the runs of anchor columns are tested
-  // against the count of columns with a failing pixel in the window.
-  const bool leftToRight = order == 0 || order == 1;
-  const bool topDown = order == 0 || order == 2;
-  const size_t nr = rowRuns.size(), nc = colRuns.size();
-  for (size_t i = 0; i < nr; ++i) {
-    const AnchorRun& rows = rowRuns[topDown ? i : nr - 1 - i];
-    window.MoveRows(rows.first, rows.last);
-    for (size_t j = 0; j < nc; ++j) {
-      const AnchorRun& cols = colRuns[leftToRight ? j : nc - 1 - j];
-      if (!window.ColumnsOk(cols.first, cols.last)) continue;
-      FoundPoint point;
-      point.found = true;
-      point.x = static_cast<int32_t>(leftToRight ? cols.lo : cols.hi);
-      point.y = static_cast<int32_t>(topDown ? rows.lo : rows.hi);
-      return point;
-    }
+  const int32_t c0 = ClampToScreen(left, image.width);
+  const int32_t c1 = ClampToScreen(right, image.width);
+  const int32_t r0 = ClampToScreen(top, image.height);
+  const int32_t r1 = ClampToScreen(bottom, image.height);
+  // Failing pixels a column of the row window: 16 bits hold any window of a
+  // screen of fewer than 65536 rows.
+  if (r1 - r0 < 65535) {
+    BlockWindow<uint16_t> window(image, matcher, c0, c1, r0, r1);
+    return WalkAnchors(window, colRuns, rowRuns, width, order);
   }
-  return none;
+  BlockWindow<uint32_t> window(image, matcher, c0, c1, r0, r1);
+  return WalkAnchors(window, colRuns, rowRuns, width, order);
 }
 
 std::string FindColorBlock(Platform& platform, int32_t nLeft, int32_t nTop,

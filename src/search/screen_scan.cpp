@@ -130,25 +130,34 @@ void ColorMatcher::MatchRow(const uint8_t* row, uint32_t bytesPerPixel,
   }
 #if VESK_SEARCH_SSE2
   if (bytesPerPixel == 4) {
-    // Four pixels at a time: outside the near window they fail, inside the
-    // sure window they pass, and between the two the test decides.
+    // Sixteen pixels at a time: outside the near window they fail, inside
+    // the sure window they pass, and between the two the test decides.
     const Window near(target_, test_.maxChannelDifference());
     const bool anySure = test_.maxSureDifference() >= 0;
     const Window sure(target_, anySure ? test_.maxSureDifference() : 0);
-    for (; static_cast<int64_t>(c) + 4 <= static_cast<int64_t>(c1) + 1; c += 4) {
-      const __m128i v = Load(at(c));
-      const int nearBits = _mm_movemask_epi8(near.Inside(v));
-      const int sureBits = anySure ? _mm_movemask_epi8(sure.Inside(v)) : 0;
+    const __m128i ones = _mm_set1_epi8(1);
+    for (; static_cast<int64_t>(c) + 16 <= static_cast<int64_t>(c1) + 1; c += 16) {
+      const uint8_t* p = at(c);
+      const __m128i v0 = Load(p), v1 = Load(p + 16), v2 = Load(p + 32), v3 = Load(p + 48);
+      // One byte a pixel, zero inside the window.
+      const __m128i farOut = _mm_packs_epi16(
+          _mm_packs_epi32(near.Outside(v0), near.Outside(v1)),
+          _mm_packs_epi32(near.Outside(v2), near.Outside(v3)));
+      const __m128i sureOut = anySure
+          ? _mm_packs_epi16(_mm_packs_epi32(sure.Outside(v0), sure.Outside(v1)),
+                            _mm_packs_epi32(sure.Outside(v2), sure.Outside(v3)))
+          : _mm_set1_epi8(1);
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i isSure = _mm_cmpeq_epi8(sureOut, zero);
+      const __m128i isNear = _mm_cmpeq_epi8(farOut, zero);
       uint8_t* o = out + (c - c0);
-      if (nearBits == 0) {
-        std::memset(o, 0, 4);
-      } else if (sureBits == 0xFFFF) {
-        std::memset(o, 1, 4);
-      } else {
-        for (int i = 0; i < 4; ++i) {
-          const int bit = 1 << (4 * i);
-          o[i] = (sureBits & bit) ? 1 : (nearBits & bit) ? (Matches(at(c + i)) ? 1 : 0) : 0;
-        }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_and_si128(isSure, ones));
+      int open = _mm_movemask_epi8(_mm_andnot_si128(isSure, isNear));
+      while (open != 0) {
+        int i = 0;
+        while (!(open >> i & 1)) ++i;
+        o[i] = Matches(at(c + i)) ? 1 : 0;
+        open &= open - 1;
       }
     }
   }

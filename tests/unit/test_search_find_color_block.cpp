@@ -250,5 +250,60 @@ TEST(FindColorBlockTest, DenseScreensAgreeWithTheAnchorWalk) {
   }
 }
 
+// A screen of more than 65535 rows, whose windows of rows need wider
+// counters, and wide rows whose column bits span many words.
+TEST(FindColorBlockTest, TallAndWideScreensAgreeWithTheAnchorWalk) {
+  std::mt19937 rng(12);
+  struct Shape {
+    int32_t width, height;
+  };
+  // A column with exactly 65536 failing pixels under one block: a 16-bit
+  // count would come round to 0 and pass it.
+  {
+    ScreenImage image = test::MakeImage(1, 70000, 4, 0, rng);
+    for (int32_t y = 0; y < image.height; ++y) {
+      if (y < 65536) {
+        test::SetPixel(image, 0, y, 1, 2, 3);
+      } else {
+        test::SetPixel(image, 0, y, 0, 0, 255);
+      }
+    }
+    const ColorTarget target = ParseColorTarget("0000FF");
+    EXPECT_EQ(FormatFoundPoint(FindColorBlockInImage(image, 0, 0, 0, 69999, target, 1,
+                                                     66000, 0, 1.0f)),
+              "-1|-1");
+    EXPECT_EQ(FormatFoundPoint(FindColorBlockInImage(image, 0, 0, 0, 69999, target, 1,
+                                                     4464, 0, 1.0f)),
+              "0|65536");
+  }
+  const Shape shapes[] = {{2, 70000}, {300, 3}, {130, 9}};
+  for (const Shape& shape : shapes) {
+    for (int trial = 0; trial < 6; ++trial) {
+      ScreenImage image = test::MakeImage(shape.width, shape.height, 4, 0, rng);
+      for (int32_t y = 0; y < image.height; ++y)
+        for (int32_t x = 0; x < image.width; ++x) {
+          if (rng() % 40 == 0) {
+            test::SetPixel(image, x, y, 1, 2, 3);
+          } else {
+            test::SetPixel(image, x, y, 0, 0, 255);
+          }
+        }
+      const int32_t width = test::RandomEdge(rng, 1, 4), height = test::RandomEdge(rng, 1, 4);
+      const int32_t l = test::RandomEdge(rng, -3, 1), t = test::RandomEdge(rng, -3, 1);
+      const int32_t r = shape.width + test::RandomEdge(rng, -1, 3);
+      const int32_t b = shape.height + test::RandomEdge(rng, -1, 3);
+      const ColorTarget target = ParseColorTarget("0000FF");
+      for (int32_t order = 0; order < 4; ++order) {
+        ASSERT_EQ(FormatFoundPoint(FindColorBlockInImage(image, l, t, r, b, target, width,
+                                                         height, order, 1.0f)),
+                  FormatFoundPoint(test::WalkFindColorBlock(image, l, t, r, b, target,
+                                                            width, height, order, 1.0f)))
+            << shape.width << "x" << shape.height << " block " << width << "x" << height
+            << " order " << order;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vesk
