@@ -1144,6 +1144,9 @@ int RunBadInput(IDispatch* object) {
           {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {INT_MIN, INT_MIN, INT_MIN, INT_MIN},
           {-5000, -5000, -1, -1}, {100000, 100000, 100010, 100010}, {1919, 1079, 1925, 1085},
           {0, 0, 1919, 1079}, {10, 10, 0, 0}, {0, 5, 10, 4},
+          // Edges reversed across the screen: ordered after the screen
+          // clamp, they span more than the screen (and more than 32767).
+          {0, 40000, 20, 20}, {40000, 0, 20, 20}, {0, INT_MAX, 20, 20},
       };
       for (const auto& r : rects) {
         char label[96];

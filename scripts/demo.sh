@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The demonstration: builds the native and Windows trees, registers
+# VeskPlugin.dll in the private wine prefix on a display of its own, shows a
+# scene at the top left of that screen and runs scripts/demo.vbs, which calls
+# the methods and prints each call with its answer.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+jobs=$(nproc)
+native=${VESK_NATIVE_BUILD:-build/native}
+win32=${VESK_WIN32_BUILD:-build/win32}
+
+scripts/install-deps.sh
+
+echo "== building ($native, $win32)"
+[ -f "$native/build.ninja" ] || cmake -S . -B "$native" -G Ninja >/dev/null
+cmake --build "$native" -j "$jobs" --target scene2png vesk-color
+[ -f "$win32/build.ninja" ] || \
+  cmake -S . -B "$win32" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+cmake --build "$win32" -j "$jobs" --target VeskPlugin vesk_painter vesk_e2e_client
+
+echo "== starting Xvfb and wine, registering the DLL"
+set +e
+source tests/e2e/lib.sh
+e2e_start "$win32" "$native"
+echo "   display $DISPLAY, DLL $VESK_DLL"
+
+start_painter demo scripts/demo.scene scripts/demo.painter || exit 1
+: >"$work/run/demo.go"
+
+echo "== scripts/demo.vbs"
+wine_run 300 'C:\windows\syswow64\cscript.exe' //nologo "$(winpath "$top/scripts/demo.vbs")" </dev/null
+status=$?
+stop_painter demo
+exit $status
