@@ -29,7 +29,16 @@ start_painter demo scripts/demo.scene scripts/demo.painter || exit 1
 : >"$work/run/demo.go"
 
 echo "== scripts/demo.vbs"
-wine_run 300 'C:\windows\syswow64\cscript.exe' //nologo "$(winpath "$top/scripts/demo.vbs")" </dev/null
+# The script writes its lines in UTF-16 to VESK_DEMO_OUT; anything cscript
+# itself prints is in the ANSI code page, GBK.
+out=$work/run/demo.txt
+rm -f "$out"
+VESK_DEMO_OUT=$(winpath "$out") \
+  wine_run 300 'C:\windows\syswow64\cscript.exe' //nologo "$(winpath "$top/scripts/demo.vbs")" \
+  >"$work/run/demo.log" 2>&1 </dev/null
 status=$?
 stop_painter demo
+[ -f "$out" ] && iconv -f UTF-16 -t UTF-8 "$out"
+iconv -f GBK -t UTF-8 -c "$work/run/demo.log"
+[ $status -eq 0 ] || echo "demo.vbs ended with status $status"
 exit $status

@@ -15,6 +15,16 @@
 #                 started, the rectangle turns that color)
 # Before each case the language file beside the DLL is removed. The case sees
 # VESK_DLL and VESK_LANG_FILE (Windows paths) in its environment.
+#
+# What wine 8's cscript does differently, for whoever writes a case:
+# - an unhandled error ends the script with status 0; the rig spots the
+#   host's error notice and fails the case (VBScript gives no message; JScript
+#   prints the exception and its stack in the log);
+# - WScript.Sleep is a stub that raises an error: poll on Timer instead;
+# - WScript.Echo of text beyond ASCII overruns a buffer when the output is a
+#   file (as here) and may crash the script: echo such text as numbers or
+#   write it with Scripting.FileSystemObject;
+# - a crash ends the case at once (no debugger) with a non-zero status.
 set -uo pipefail
 
 if [ $# -lt 2 ]; then
