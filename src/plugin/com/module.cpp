@@ -2,6 +2,7 @@
 
 #include "capture/win32_platform.h"
 #include "plugin/language_path.h"
+#include "plugin/win32_profile.h"
 
 namespace vesk::com {
 namespace {
@@ -15,9 +16,12 @@ Platform& ModulePlatform() {
   return platform;
 }
 
-// The language file is read and written by the description methods through
-// this store; null until the Windows profile store is wired in.
-ProfileStore* ModuleProfile() { return nullptr; }
+// The description methods read and write the language file through the
+// platform's profile-file functions.
+ProfileStore* ModuleProfile() {
+  static Win32Profile profile;
+  return &profile;
+}
 
 }  // namespace
 
