@@ -208,7 +208,13 @@ bool SameOverScreenRect(const ScreenImage& a, const ScreenImage& b, int32_t x0,
     const uint8_t* rb = RowAt(b, ClampToScreen(y, b.height));
     if (x0 <= direct) {
       if (a.bytesPerPixel == 4 && b.bytesPerPixel == 4) {
-        if (!SameRow32(ra, rb, x0, direct)) return false;
+        // Equal bytes are equal pixels; only rows whose bytes differ are
+        // looked at again without the fourth bytes.
+        const size_t from = static_cast<size_t>(x0) * 4;
+        const size_t bytes = static_cast<size_t>(direct - x0 + 1) * 4;
+        if (std::memcmp(ra + from, rb + from, bytes) != 0 &&
+            !SameRow32(ra, rb, x0, direct))
+          return false;
       } else if (a.bytesPerPixel == 3 && b.bytesPerPixel == 3) {
         const size_t from = static_cast<size_t>(x0) * 3;
         const size_t bytes = static_cast<size_t>(direct - x0 + 1) * 3;
