@@ -70,24 +70,31 @@ wanted() {
 # The automation client: HRESULTs, VARIANT types and the entry points.
 if wanted client; then
   log=$work/run/client.log
-  wine_run 300 "$work/vesk_e2e_client.exe" "$VESK_DLL" >"$log" 2>&1
+  wine_run 300 "$work/vesk_e2e_client.exe" "$VESK_DLL" >"$log" 2>&1 </dev/null
   status=$?
   report client "$status" "$log"
 fi
-# The same client with hostile arguments for every method and position.
-if wanted client-bad-input; then
-  log=$work/run/client-bad-input.log
+# The same client with hostile arguments at every position, one process a
+# method, so that a crash in one leaves the others tested.
+methods=$(wine_run 60 "$work/vesk_e2e_client.exe" --list-methods 2>/dev/null | tr -d '\r')
+if [ -z "$methods" ]; then
+  echo "FAIL client-bad-input: the client lists no methods"
+  failed=$((failed + 1))
+fi
+for method in $methods; do
+  wanted client-bad-input || wanted "client-bad-input:$method" || continue
+  log=$work/run/client-bad-input-$method.log
   : >"$log"
   status=0
   start_painter client "$top/tests/e2e/client.scene" >>"$log" 2>&1 || status=1
   if [ $status -eq 0 ]; then
-    wine_run 900 "$work/vesk_e2e_client.exe" --bad-input "$VESK_DLL" >>"$log" 2>&1
+    wine_run 600 "$work/vesk_e2e_client.exe" --bad-input --method "$method" "$VESK_DLL" >>"$log" 2>&1 </dev/null
     status=$?
-    [ $status -eq 124 ] && echo "timed out after 900 s; the last call above did not return" >>"$log"
+    [ $status -eq 124 ] && echo "timed out after 600 s; the last call above did not return" >>"$log"
   fi
   stop_painter client
-  report client-bad-input "$status" "$log"
-fi
+  report "client-bad-input:$method" "$status" "$log"
+done
 
 shopt -s nullglob
 for script in "$top"/tests/e2e/cases/*.vbs "$top"/tests/e2e/cases/*.js; do

@@ -924,14 +924,19 @@ void CheckResults(IDispatch* object) {
     Var r, g, b;
     std::vector<Var> args = Args(Var::Str(L"0000FF"), Var::Ref(r), Var::Ref(g), Var::Ref(b));
     ExpectHr(Invoke(object, 1, args, nullptr), DISP_E_BADPARAMCOUNT, "identifier 1 with ColorToRGB's arguments");
-    for (DISPID id : {1L, 2L}) {
+    // Row 0 of the description table: the plug-in itself, with an empty
+    // template. The rig starts without a language file, in code page 936.
+    const std::pair<DISPID, const wchar_t*> described[] = {
+        {1, L"\x989C\x8272\x63D2\x4EF6"},  // the plug-in's one-line description
+        {2, L""},
+    };
+    for (const auto& d : described) {
       std::vector<Var> one = Args(Var::Str(L""));
       Var result;
-      const HRESULT hr = Invoke(object, id, one, &result);
-      if (hr == S_OK) {
-        if (result.type() != VT_BSTR) Fail("identifier %ld gave %s, expected a VT_BSTR", id, result.Describe().c_str());
-      } else if (hr != E_NOTIMPL) {
-        Fail("identifier %ld (the description methods) with one text: %s", id, HrName(hr));
+      ExpectHr(Invoke(object, d.first, one, &result), S_OK, "identifier " + std::to_string(d.first) + " with the empty name");
+      if (!IsStr(result, d.second)) {
+        Fail("identifier %ld with the empty name gave %s, expected VT_BSTR %s", d.first, result.Describe().c_str(),
+             Narrow(d.second).c_str());
       }
     }
   }
@@ -945,28 +950,27 @@ struct MethodSpec {
   const wchar_t* name;
   const char* params;  // i int, f float, t text, o VARIANT&
   VARTYPE result;      // VT_EMPTY for none
-  bool built;          // E_NOTIMPL is a failure for these
   int waitPosition;    // IsDisplayDead's wait: no huge values there
 };
 
 const MethodSpec kMethods[] = {
-    {L"Get_Plugin_Description", "t", VT_BSTR, false, -1},
-    {L"Get_Plugin_Interpret_Template", "t", VT_BSTR, false, -1},
-    {L"ColorToRGB", "tooo", VT_EMPTY, true, -1},
-    {L"GetRGB", "iii", VT_BSTR, true, -1},
-    {L"ColorToHSL", "tooo", VT_EMPTY, true, -1},
-    {L"CountColor", "iiiitf", VT_I4, false, -1},
-    {L"FindMutiColor", "iiiittf", VT_BSTR, false, -1},
-    {L"FindMultiColor", "iiiittf", VT_BSTR, false, -1},
-    {L"FindMutiColorEx", "iiiittfi", VT_BSTR, false, -1},
-    {L"FindMultiColorEx", "iiiittfi", VT_BSTR, false, -1},
-    {L"FindShape", "iiiitf", VT_BSTR, false, -1},
-    {L"GetPixelColor", "iii", VT_BSTR, false, -1},
-    {L"FindColor", "iiiitif", VT_BSTR, false, -1},
-    {L"FindColorBlock", "iiiitiiif", VT_BSTR, false, -1},
-    {L"CountBlockNum", "iiiitf", VT_I4, false, -1},
-    {L"GetBlockRange", "iiiitf", VT_BSTR, false, -1},
-    {L"IsDisplayDead", "iiiii", VT_BOOL, false, 4},
+    {L"Get_Plugin_Description", "t", VT_BSTR, -1},
+    {L"Get_Plugin_Interpret_Template", "t", VT_BSTR, -1},
+    {L"ColorToRGB", "tooo", VT_EMPTY, -1},
+    {L"GetRGB", "iii", VT_BSTR, -1},
+    {L"ColorToHSL", "tooo", VT_EMPTY, -1},
+    {L"CountColor", "iiiitf", VT_I4, -1},
+    {L"FindMutiColor", "iiiittf", VT_BSTR, -1},
+    {L"FindMultiColor", "iiiittf", VT_BSTR, -1},
+    {L"FindMutiColorEx", "iiiittfi", VT_BSTR, -1},
+    {L"FindMultiColorEx", "iiiittfi", VT_BSTR, -1},
+    {L"FindShape", "iiiitf", VT_BSTR, -1},
+    {L"GetPixelColor", "iii", VT_BSTR, -1},
+    {L"FindColor", "iiiitif", VT_BSTR, -1},
+    {L"FindColorBlock", "iiiitiiif", VT_BSTR, -1},
+    {L"CountBlockNum", "iiiitf", VT_I4, -1},
+    {L"GetBlockRange", "iiiitf", VT_BSTR, -1},
+    {L"IsDisplayDead", "iiiii", VT_BOOL, 4},
 };
 
 struct BadValue {
@@ -1080,7 +1084,6 @@ void CheckScreenStillRead(IDispatch* object, const char* when) {
   for (const Probe& p : probes) {
     Var result;
     const HRESULT hr = Call(object, p.name, p.args(), &result);
-    if (hr == E_NOTIMPL) continue;  // not built yet
     const Var expected = p.expected();
     const bool same = hr == S_OK && result.type() == expected.type() &&
                       (expected.type() == VT_BSTR ? result.str() == expected.str()
@@ -1101,10 +1104,12 @@ size_t AddressSpaceInUse() {
   return static_cast<size_t>(status.ullTotalVirtual - status.ullAvailVirtual);
 }
 
-int RunBadInput(IDispatch* object) {
+// `only`: the method to run, or null for all of them.
+int RunBadInput(IDispatch* object, const wchar_t* only) {
   int calls = 0;
   CheckScreenStillRead(object, "before the hostile calls");
   for (const MethodSpec& m : kMethods) {
+    if (only != nullptr && wcscmp(only, m.name) != 0) continue;
     const size_t memoryBefore = AddressSpaceInUse();
     HRESULT hr = S_OK;
     const DISPID id = IdOf(object, m.name, &hr);
@@ -1180,8 +1185,6 @@ int RunBadInput(IDispatch* object) {
         if (argErr != count - 1 - plan.position && plan.position >= 0) {
           Fail("%s: type mismatch in rgvarg slot %u, expected %u", what.c_str(), argErr, unsigned(count - 1 - plan.position));
         }
-      } else if (hr == E_NOTIMPL && !m.built) {
-        // Not built yet.
       } else {
         Fail("%s: %s", what.c_str(), HrName(hr));
       }
@@ -1197,7 +1200,10 @@ int RunBadInput(IDispatch* object) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: vesk_e2e_client.exe [--bad-input] DLL_PATH\n");
+  std::fprintf(stderr,
+               "usage: vesk_e2e_client.exe DLL_PATH\n"
+               "       vesk_e2e_client.exe --bad-input [--method NAME] DLL_PATH\n"
+               "       vesk_e2e_client.exe --list-methods\n");
   return 2;
 }
 
@@ -1206,9 +1212,18 @@ int Usage() {
 int wmain(int argc, wchar_t** argv) {
   bool badInput = false;
   const wchar_t* dllPath = nullptr;
+  const wchar_t* only = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (wcscmp(argv[i], L"--bad-input") == 0) badInput = true;
-    else dllPath = argv[i];
+    if (wcscmp(argv[i], L"--bad-input") == 0) {
+      badInput = true;
+    } else if (wcscmp(argv[i], L"--method") == 0 && i + 1 < argc) {
+      only = argv[++i];
+    } else if (wcscmp(argv[i], L"--list-methods") == 0) {
+      for (const MethodSpec& m : kMethods) std::printf("%s\n", Narrow(m.name).c_str());
+      return 0;
+    } else {
+      dllPath = argv[i];
+    }
   }
   if (dllPath == nullptr) return Usage();
 
@@ -1219,7 +1234,7 @@ int wmain(int argc, wchar_t** argv) {
   if (badInput) {
     IDispatch* object = CreateColor();
     if (object != nullptr) {
-      RunBadInput(object);
+      RunBadInput(object, only);
       object->Release();
     }
   } else {
