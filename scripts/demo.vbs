@@ -73,6 +73,8 @@ Say "-- the plug-in protocol"
 Try: v = plugin.Get_Plugin_Description(""): Show "plugin.Get_Plugin_Description("""")"
 Try: v = plugin.Get_Plugin_Description("FindColor"): Show "plugin.Get_Plugin_Description(""FindColor"")"
 Try: v = plugin.Get_Plugin_Interpret_Template("ColorToRGB"): Show "plugin.Get_Plugin_Interpret_Template(""ColorToRGB"")"
+Try: v = plugin.Get_Plugin_Interpret_Template("GetRGB"): Show "plugin.Get_Plugin_Interpret_Template(""GetRGB"")"
+Try: v = plugin.Get_Plugin_Description("colortorgb"): Show "plugin.Get_Plugin_Description(""colortorgb"")   (item names match in their exact case)"
 
 Say "-- errors of the automation boundary"
 Try: v = plugin.GetRGB(1, 2): Show "plugin.GetRGB(1, 2)"
