@@ -69,6 +69,11 @@ e2e_start() {
     exit 2
   fi
 
+  # The prefix's desktop takes its display from the process that started it:
+  # let a wineserver that programs without a display (the unit tests) left
+  # behind end first, so that ours starts on our Xvfb.
+  timeout 60 wineserver -w 2>/dev/null
+
   work=$WINEPREFIX/drive_c/vesk
   rm -rf "$work/run"
   mkdir -p "$work/run"

@@ -779,6 +779,16 @@ void CheckInvokeErrors(IDispatch* object) {
     }
   }
 
+  // No DISPPARAMS, or a count without its array.
+  {
+    Var result;
+    ExpectHr(object->Invoke(4, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, nullptr, &result.v, nullptr, nullptr),
+             E_INVALIDARG, "Invoke without DISPPARAMS");
+    DISPPARAMS hollow = {nullptr, nullptr, 3, 0};
+    ExpectHr(object->Invoke(4, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &hollow, &result.v, nullptr, nullptr),
+             E_INVALIDARG, "Invoke with three arguments and no array");
+  }
+
   // Named arguments, assignment, and a foreign riid.
   {
     std::vector<Var> args = Args(Var::I4(1), Var::I4(2), Var::I4(3));
