@@ -67,6 +67,37 @@ wanted() {
   return 1
 }
 
+# The DLL needs nothing beside it but Windows: it imports system DLLs only,
+# and it exports the three entry points and nothing else.
+if wanted dll-image; then
+  log=$work/run/dll-image.log
+  status=0
+  objdump=$(command -v i686-w64-mingw32-objdump || true)
+  if [ -z "$objdump" ]; then
+    echo "i686-w64-mingw32-objdump is missing" >"$log"
+    status=1
+  else
+    "$objdump" -p "$work/VeskPlugin.dll" >"$log.dump" 2>&1
+    imports=$(sed -n 's/^\tDLL Name: //p' "$log.dump" | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
+    exports=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^\t\[ *[0-9]*\] //p' "$log.dump" | sort -u | tr '\n' ' ')
+    {
+      echo "imports: $imports"
+      echo "exports: $exports"
+    } >"$log"
+    for dll in $imports; do
+      case $dll in
+        advapi32.dll|gdi32.dll|kernel32.dll|msvcrt.dll|ole32.dll|oleaut32.dll|user32.dll) ;;
+        *) echo "FAIL imports $dll, which Windows does not provide" >>"$log"; status=1 ;;
+      esac
+    done
+    if [ "$exports" != "DllCanUnloadNow DllGetClassObject DllRegisterServer " ]; then
+      echo "FAIL exports are not exactly DllCanUnloadNow, DllGetClassObject, DllRegisterServer" >>"$log"
+      status=1
+    fi
+  fi
+  report dll-image "$status" "$log"
+fi
+
 # The automation client: HRESULTs, VARIANT types and the entry points.
 if wanted client; then
   log=$work/run/client.log
