@@ -108,10 +108,15 @@ e2e_start() {
     exit 2
   fi
 
-  if ! wine_run 120 'C:\windows\syswow64\regsvr32.exe' /s "$VESK_DLL"; then
-    echo "e2e: regsvr32 failed to register $VESK_DLL" >&2
-    exit 1
-  fi
+  # A prefix that is still starting up can make the first wine call fail:
+  # registration gets three tries.
+  local try
+  for try in 1 2 3; do
+    wine_run 120 'C:\windows\syswow64\regsvr32.exe' /s "$VESK_DLL" && return 0
+    echo "e2e: regsvr32 failed to register $VESK_DLL (try $try)" >&2
+    sleep 2
+  done
+  exit 1
 }
 
 start_painter() {  # name scene [painter-arguments-file]
