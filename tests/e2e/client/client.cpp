@@ -123,6 +123,13 @@ class Var {
     V_BSTR(&r.v) = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     return r;
   }
+  static Var Object(IDispatch* object) {
+    Var r;
+    V_VT(&r.v) = VT_DISPATCH;
+    V_DISPATCH(&r.v) = object;
+    if (object != nullptr) object->AddRef();
+    return r;
+  }
   static Var NullStr() { Var r; V_VT(&r.v) = VT_BSTR; V_BSTR(&r.v) = nullptr; return r; }
   // A reference to another VARIANT, as script engines pass their variables.
   static Var Ref(Var& target) {
@@ -711,8 +718,12 @@ void CheckNames(IDispatch* object) {
 // ---------------------------------------------------------------------------
 // Invoke: boundary errors, then results and out-values.
 
+// The object under test, for the cases that pass it as an argument to itself.
+IDispatch* g_self = nullptr;
+
 void CheckInvokeErrors(IDispatch* object) {
   std::printf("-- Invoke errors\n");
+  g_self = object;
   // Identifiers outside the table.
   for (DISPID id : {0L, 18L, -1L, 19L, 1000L, static_cast<long>(INT_MIN), static_cast<long>(INT_MAX)}) {
     std::vector<Var> args = Args(Var::I4(1), Var::I4(2), Var::I4(3));
@@ -754,6 +765,11 @@ void CheckInvokeErrors(IDispatch* object) {
       {"GetRGB(0, 3e9, 0)", L"GetRGB", 1, [] { return Var::R8(3e9); }},
       {"GetRGB(0, 0, \"99999999999\")", L"GetRGB", 2, [] { return Var::Str(L"99999999999"); }},
       {"ColorToRGB(Null, ...)", L"ColorToRGB", 0, [] { return Var::Null(); }},
+      // The object itself: its value (DISPID_VALUE) is no member, so it does
+      // not convert, and the conversion does not loop back into a method.
+      {"GetRGB(the object, 0, 0)", L"GetRGB", 0, [] { return Var::Object(g_self); }},
+      {"ColorToRGB(the object, ...)", L"ColorToRGB", 0, [] { return Var::Object(g_self); }},
+      {"GetRGB(0, a null object, 0)", L"GetRGB", 1, [] { return Var::Object(nullptr); }},
   };
   for (const MismatchCase& m : mismatches) {
     std::vector<Var> args;
