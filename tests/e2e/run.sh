@@ -13,6 +13,8 @@
 #   NAME.painter  one line of extra painter arguments, for example
 #                 --change-after 300 X Y W H BBGGRR  (300 ms after the case is
 #                 started, the rectangle turns that color)
+#   NAME.timeout  the case's time limit in seconds (default 120, or
+#                 VESK_E2E_TIMEOUT)
 # Before each case the language file beside the DLL is removed. The case sees
 # VESK_DLL and VESK_LANG_FILE (Windows paths) in its environment.
 #
@@ -145,13 +147,18 @@ for script in "$top"/tests/e2e/cases/*.vbs "$top"/tests/e2e/cases/*.js; do
     # script; its OnScriptError notice (a wscript "fixme") tells us instead.
     # The output goes to the file, not through a pipe: a process that the
     # case starts (the wineserver, a debugger) may hold a pipe open for ever.
+    limit=$CASE_TIMEOUT
+    if [ -f "$top/tests/e2e/cases/$name.timeout" ]; then
+      read -r limit <"$top/tests/e2e/cases/$name.timeout" || limit=$CASE_TIMEOUT
+      [[ $limit =~ ^[0-9]+$ ]] || limit=$CASE_TIMEOUT
+    fi
     WINEDEBUG=${VESK_E2E_WINEDEBUG:--all,fixme+wscript,warn+jscript} \
-      wine_run "$CASE_TIMEOUT" 'C:\windows\syswow64\cscript.exe' //nologo "$(winpath "$script")" \
+      wine_run "$limit" 'C:\windows\syswow64\cscript.exe' //nologo "$(winpath "$script")" \
       >>"$log" 2>&1 </dev/null
     status=$?
     sed -i '/fixme:wscript:set_host_properties/d' "$log"
     if [ $status -eq 124 ] || [ $status -eq 137 ]; then
-      echo "timed out after $CASE_TIMEOUT s" >>"$log"
+      echo "timed out after $limit s" >>"$log"
     elif grep -q -e 'ActiveScriptSite_OnScriptError' -e 'ParseScriptText failed' "$log"; then
       echo "an unhandled script error (compile or run time) stopped the case" >>"$log"
       [ $status -eq 0 ] && status=1
