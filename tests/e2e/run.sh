@@ -149,7 +149,7 @@ for script in "$top"/tests/e2e/cases/*.vbs "$top"/tests/e2e/cases/*.js; do
     # case starts (the wineserver, a debugger) may hold a pipe open for ever.
     limit=$CASE_TIMEOUT
     if [ -f "$top/tests/e2e/cases/$name.timeout" ]; then
-      read -r limit <"$top/tests/e2e/cases/$name.timeout" || limit=$CASE_TIMEOUT
+      read -r limit <"$top/tests/e2e/cases/$name.timeout" || true
       [[ $limit =~ ^[0-9]+$ ]] || limit=$CASE_TIMEOUT
     fi
     WINEDEBUG=${VESK_E2E_WINEDEBUG:--all,fixme+wscript,warn+jscript} \
