@@ -40,5 +40,9 @@ status=$?
 stop_painter demo
 [ -f "$out" ] && iconv -f UTF-16 -t UTF-8 "$out"
 iconv -f GBK -t UTF-8 -c "$work/run/demo.log"
+if [ -f "$work/VeskPlugin.ini" ]; then
+  echo "== the language file beside the DLL (C:\vesk\VeskPlugin.ini), as the calls left it"
+  iconv -f GBK -t UTF-8 -c "$work/VeskPlugin.ini"
+fi
 [ $status -eq 0 ] || echo "demo.vbs ended with status $status"
 exit $status
