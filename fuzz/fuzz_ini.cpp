@@ -131,8 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // An entry that is not there reads as the default, cut to the buffer.
   {
-    // No line of a file holds a line break, so no entry has this key.
-    const std::string missing = key + "\n";
+    // No line of a file holds a line break, so no entry has this key (one at
+    // the end alone could be trimmed away as white space).
+    // The store sees the key up to its first NUL.
+    const std::string missing = std::string(key.c_str()) + "\nx";
     const std::string got = Read(ini, section, missing, "dflt", 3, path);
     FUZZ_CHECK(got == "df");
   }
