@@ -553,6 +553,31 @@ int main(int argc, char** argv) {
               KiB(committedMax, memBase.privateCommitted),
               KiB(memEnd.workingSet, memBase.workingSet));
 
+  // The summary, one line a figure.
+  std::printf("GDI objects after warm-up / at the end: %d / %d probed; GetGuiResources %lu / %lu%s\n",
+              gdiBase, gdiEnd, static_cast<unsigned long>(reportedBase),
+              static_cast<unsigned long>(reportedEnd),
+              reportedBase == 0 && reportedEnd == 0 ? " (not reported by this host)" : "");
+  std::printf("private memory after warm-up / at the end: %lu / %lu KiB committed private pages "
+              "(peak %lu KiB); PrivateUsage %lu / %lu KiB%s\n",
+              static_cast<unsigned long>(memBase.privateCommitted >> 10),
+              static_cast<unsigned long>(memEnd.privateCommitted >> 10),
+              static_cast<unsigned long>(committedMax >> 10),
+              static_cast<unsigned long>(memBase.privateBytes >> 10),
+              static_cast<unsigned long>(memEnd.privateBytes >> 10),
+              reportedMemoryWorks ? "" : " (not reported by this host)");
+  std::printf("working set after warm-up / at the end: %lu / %lu KiB\n",
+              static_cast<unsigned long>(memBase.workingSet >> 10),
+              static_cast<unsigned long>(memEnd.workingSet >> 10));
+  long callsMade = 0, notBuiltCalls = 0;
+  for (const Method& m : methods) {
+    callsMade += m.done;
+    notBuiltCalls += m.notBuilt;
+  }
+  std::printf("calls: %ld in all, %d a method (%d for each alias), %d threads; %ld answered "
+              "E_NOTIMPL\n",
+              callsMade, calls, calls / 10, threads, notBuiltCalls);
+
   // The process still works: a plain call answers on the main thread's object.
   {
     Plugin plugin(disp);
