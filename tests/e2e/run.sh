@@ -129,6 +129,22 @@ for method in $methods; do
   report "client-bad-input:$method" "$status" "$log"
 done
 
+# The soak: every screen method 10,000 times in one process, GDI objects,
+# private memory and DllCanUnloadNow checked (tests/e2e/soak/soak.cpp).
+if wanted soak; then
+  log=$work/run/soak.log
+  cp "$win/tests/e2e/soak/vesk_soak.exe" "$work/vesk_soak.exe"
+  start_painter soak "$top/tests/e2e/client.scene" >"$log" 2>&1
+  status=$?
+  if [ $status -eq 0 ]; then
+    wine_run 1200 "$work/vesk_soak.exe" "$VESK_DLL" >>"$log" 2>&1 </dev/null
+    status=$?
+  fi
+  stop_painter soak
+  grep -E '^(growth|DllCanUnloadNow|at the end)' "$log" | sed 's/^/    /'
+  report soak "$status" "$log"
+fi
+
 shopt -s nullglob
 for script in "$top"/tests/e2e/cases/*.vbs "$top"/tests/e2e/cases/*.js; do
   file=$(basename "$script")
