@@ -131,10 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // An entry that is not there reads as the default, cut to the buffer.
   {
-    // No line of a file holds a line break, so no entry has this key (one at
-    // the end alone could be trimmed away as white space).
-    // The store sees the key up to its first NUL.
-    const std::string missing = std::string(key.c_str()) + "\nx";
+    // No line of a file holds a line break, so no entry has a key with one
+    // inside; the letters around it keep the store's trimming of white
+    // space at the ends away from it. The store sees the key up to its
+    // first NUL.
+    const std::string missing = "m\n" + std::string(key.c_str()) + "\nm";
     const std::string got = Read(ini, section, missing, "dflt", 3, path);
     FUZZ_CHECK(got == "df");
   }
