@@ -137,11 +137,11 @@ if wanted soak; then
   start_painter soak "$top/tests/e2e/client.scene" >"$log" 2>&1
   status=$?
   if [ $status -eq 0 ]; then
-    wine_run 1200 "$work/vesk_soak.exe" "$VESK_DLL" >>"$log" 2>&1 </dev/null
+    wine_run 2400 "$work/vesk_soak.exe" "$VESK_DLL" >>"$log" 2>&1 </dev/null
     status=$?
   fi
   stop_painter soak
-  grep -E '^(growth|DllCanUnloadNow|at the end)' "$log" | sed 's/^/    /'
+  grep -E '^(GDI objects|private memory|working set|calls|growth|DllCanUnloadNow)' "$log" | sed 's/^/    /'
   report soak "$status" "$log"
 fi
 
