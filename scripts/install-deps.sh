@@ -11,6 +11,8 @@ packages=(
   wine wine32:i386 wine64
   xvfb xauth x11-utils
   libopencv-dev
+  libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
+  libpng-dev libjpeg62-turbo-dev
 )
 
 missing=()
@@ -33,5 +35,8 @@ SUDO=""
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386
 fi
-$SUDO apt-get update -q
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Another apt run (a second checkout installing at the same time) holds the
+# lock for a while: wait for it rather than fail.
+apt_opts=(-o DPkg::Lock::Timeout=900)
+$SUDO apt-get "${apt_opts[@]}" update -q
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${apt_opts[@]}" install -y -q --no-install-recommends "${missing[@]}"
