@@ -54,11 +54,44 @@ struct CallResult {
 using MethodFn = bool (*)(Host& host, std::vector<Argument>& args,
                           CallResult& result);
 
+// Identifiers of the methods: their 1-based positions in the table, which is
+// what the automation object answers for their names.
+enum class MethodId : int {
+  kGetPluginDescription = 1,
+  kGetPluginInterpretTemplate = 2,
+  kColorToRGB = 3,
+  kGetRGB = 4,
+  kColorToHSL = 5,
+  kCountColor = 6,
+  kFindMutiColor = 7,
+  kFindMultiColor = 8,
+  kFindMutiColorEx = 9,
+  kFindMultiColorEx = 10,
+  kFindShape = 11,
+  kGetPixelColor = 12,
+  kFindColor = 13,
+  kFindColorBlock = 14,
+  kCountBlockNum = 15,
+  kGetBlockRange = 16,
+  kIsDisplayDead = 17,
+};
+
+// What a host needs to know of a method besides its types.
+enum MethodFlag : uint32_t {
+  kReadsScreen = 1u << 0,  // captures from the platform's screen
+  kGbkResult = 1u << 1,    // the text result is in the built-in texts' code page (GBK)
+  kOutParams = 1u << 2,    // some parameters are VARIANT& out-values
+};
+
 struct MethodEntry {
   const char* name;
+  MethodId id;
   const char* paramTypes;  // one type code per parameter, NUL-terminated
   TypeCode resultType;
   MethodFn fn;
+  uint32_t flags;          // MethodFlag bits
+  const char* paramNames;  // the type library's parameter names, space-separated
+  const char* summary;     // one line: what the method answers
 };
 
 constexpr int kMethodCount = 17;
@@ -70,8 +103,16 @@ int ResolveMethodName(std::string_view name);
 
 // The entry of identifier `id`, or null outside 1..17.
 const MethodEntry* FindMethod(int id);
+const MethodEntry& MethodOf(MethodId id);
 
 size_t ParamCount(const MethodEntry& entry);
+
+inline bool HasFlag(const MethodEntry& entry, MethodFlag flag) {
+  return (entry.flags & flag) != 0;
+}
+
+// The name of parameter `index` (0-based), or "" past the last one.
+std::string ParamName(const MethodEntry& entry, size_t index);
 
 // Boundary errors of a call, reported before any method runs.
 enum class DispatchStatus {

@@ -107,6 +107,27 @@ TEST(MethodTable, TypeCodesOfEveryEntry) {
   }
 }
 
+// Hosts read what a method needs from its entry: the names must cover every
+// parameter, and the flags must agree with the types.
+TEST(MethodTable, EntriesDescribeThemselves) {
+  for (int id = 1; id <= kMethodCount; ++id) {
+    const MethodEntry& e = *FindMethod(id);
+    EXPECT_EQ(static_cast<int>(e.id), id) << e.name;
+    EXPECT_EQ(&MethodOf(e.id), &e) << e.name;
+    const size_t count = ParamCount(e);
+    for (size_t i = 0; i < count; ++i) EXPECT_FALSE(ParamName(e, i).empty()) << e.name << " " << i;
+    EXPECT_EQ(ParamName(e, count), "") << e.name;
+    const bool hasOut = std::string(e.paramTypes).find('\x4C') != std::string::npos;
+    EXPECT_EQ(HasFlag(e, kOutParams), hasOut) << e.name;
+    EXPECT_NE(std::string(e.summary), "") << e.name;
+  }
+  EXPECT_EQ(ParamName(MethodOf(MethodId::kFindColor), 5), "nDirect");
+  EXPECT_TRUE(HasFlag(MethodOf(MethodId::kIsDisplayDead), kReadsScreen));
+  EXPECT_FALSE(HasFlag(MethodOf(MethodId::kGetRGB), kReadsScreen));
+  EXPECT_TRUE(HasFlag(MethodOf(MethodId::kGetPluginDescription), kGbkResult));
+  EXPECT_FALSE(HasFlag(MethodOf(MethodId::kGetRGB), kGbkResult));
+}
+
 class DispatchTest : public ::testing::Test {
  protected:
   test::FakePlatform platform{4, 4};

@@ -62,7 +62,6 @@ class CommandLineArguments : public ArgumentSource {
   std::vector<OutValue> outs_;
 };
 
-bool IsScreenMethod(int id) { return id >= 6 && id <= 17; }
 
 std::string FormatOut(const OutValue& v) {
   char buffer[64];
@@ -89,7 +88,7 @@ CallOutput RunCall(Host& host, bool haveScreen,
     return output;
   }
   const MethodEntry& entry = *FindMethod(id);
-  if (IsScreenMethod(id) && !haveScreen) {
+  if (HasFlag(entry, kReadsScreen) && !haveScreen) {
     output.line = std::string(entry.name) + " needs a screen: give --screen IMAGE";
     return output;
   }
@@ -119,7 +118,7 @@ CallOutput RunCall(Host& host, bool haveScreen,
   output.ok = true;
   switch (result.type) {
     case kTypeString:
-      output.line = (id == 1 || id == 2) ? DescriptionTextForOutput(result.text)
+      output.line = HasFlag(entry, kGbkResult) ? DescriptionTextForOutput(result.text)
                                          : result.text;
       break;
     case kTypeInt: output.line = std::to_string(result.i); break;
