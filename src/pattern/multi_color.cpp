@@ -4,24 +4,11 @@
 #include <utility>
 
 #include "pattern/feature_string.h"
+#include "pattern/group_test.h"
 #include "pattern/pixel_kernels.h"
 
 namespace vesk {
 namespace {
-
-// A group's color value as a pixel word of its magnitude (the sign only says
-// whether the point must or must not have the color).
-inline uint32_t GroupColorWord(int32_t value) {
-  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value)
-                                       : static_cast<uint32_t>(value);
-  return ((magnitude >> 16) & 0xFFu) | (magnitude & 0xFF00u) |
-         ((magnitude & 0xFFu) << 16);
-}
-
-inline bool GroupHolds(uint32_t pixel, int32_t value, int32_t tolerance) {
-  const int32_t d = ColorDistance(pixel, GroupColorWord(value));
-  return value >= 0 ? d <= tolerance : d > tolerance;
-}
 
 // Every group, in list order up to the first that fails, for the candidate p
 // at (column, row).

@@ -3,23 +3,11 @@
 #include <utility>
 
 #include "pattern/feature_string.h"
+#include "pattern/group_test.h"
 #include "pattern/multi_color.h"
 #include "pattern/pixel_kernels.h"
 
 namespace vesk {
-namespace {
-
-// True when every channel of a and b differs by at most `tolerance`.
-inline bool ChannelsWithin(uint32_t a, uint32_t b, int32_t tolerance) {
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const int32_t d = static_cast<int32_t>((a >> shift) & 0xFFu) -
-                      static_cast<int32_t>((b >> shift) & 0xFFu);
-    if ((d < 0 ? -d : d) > tolerance) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 int64_t FindShapeIndexPlain(const uint32_t* pixels, int32_t pixelCount,
                             int32_t width, const int32_t* values, size_t count,
