@@ -87,7 +87,8 @@ ImageScreen& CoveredScreen() {
 
 ScreenImage ImageOf(ImageScreen& screen) {
   ScreenImage image;
-  screen.CopyScreen(vesk::kSrcCopyCaptureBlt, image);
+  screen.CopyScreenRect(0, 0, screen.ScreenWidth(), screen.ScreenHeight(),
+                        vesk::kSrcCopyCaptureBlt, image);
   return image;
 }
 

@@ -78,7 +78,12 @@ class FuzzPlatform : public vesk::Platform {
     return current().CopyDisplayRect(left, top, width, height, rasterOperation, out);
   }
 
-  bool CopyScreen(uint32_t rasterOperation, vesk::ScreenImage& out) override {
+  bool CopyScreenRect(int32_t left, int32_t top, int32_t width, int32_t height,
+                      uint32_t rasterOperation, vesk::ScreenImage& out) override {
+    // The seam's contract: a rectangle on the screen.
+    FUZZ_CHECK(width >= 1 && height >= 1 && left >= 0 && top >= 0 &&
+               static_cast<int64_t>(left) + width <= current().ScreenWidth() &&
+               static_cast<int64_t>(top) + height <= current().ScreenHeight());
     const int n = screenCopies++;
     now += captureCostMs;
     if (failFrom >= 0 && n >= failFrom) return false;
@@ -87,7 +92,7 @@ class FuzzPlatform : public vesk::Platform {
       px[changeIndex % px.size()] ^= 0x00010101u;
     }
     ImageScreen& source = (switchAt >= 0 && n > switchAt) ? second_ : first_;
-    return source.CopyScreen(rasterOperation, out);
+    return source.CopyScreenRect(left, top, width, height, rasterOperation, out);
   }
 
   uint32_t TickCount() override { return now; }

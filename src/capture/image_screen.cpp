@@ -69,16 +69,33 @@ bool ImageScreen::CopyDisplayRect(int32_t left, int32_t top, int32_t width,
   return true;
 }
 
-bool ImageScreen::CopyScreen(uint32_t rasterOperation, ScreenImage& out) {
+bool ImageScreen::CopyScreenRect(int32_t left, int32_t top, int32_t width,
+                                 int32_t height, uint32_t rasterOperation,
+                                 ScreenImage& out) {
   (void)rasterOperation;
-  const size_t bytes = pixels_.size() * 4;
+  out = ScreenImage();
+  // The rectangle must lie on the image: a caller that does not clamp gets a
+  // failed copy, not pixels of its own invention.
+  if (width < 1 || height < 1 || left < 0 || top < 0 ||
+      static_cast<int64_t>(left) + width > width_ ||
+      static_cast<int64_t>(top) + height > height_) {
+    return false;
+  }
+  const size_t rowPixels = static_cast<size_t>(width);
+  const size_t bytes = rowPixels * static_cast<size_t>(height) * 4;
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes]);
   if (!buffer) return false;
-  std::memcpy(buffer.get(), pixels_.data(), bytes);
-  out.width = width_;
-  out.height = height_;
+  for (int32_t row = 0; row < height; ++row) {
+    const uint32_t* from = pixels_.data() +
+                           static_cast<size_t>(top + row) * static_cast<size_t>(width_) +
+                           static_cast<size_t>(left);
+    std::memcpy(buffer.get() + static_cast<size_t>(row) * rowPixels * 4, from,
+                rowPixels * 4);
+  }
+  out.width = width;
+  out.height = height;
   out.bytesPerPixel = 4;
-  out.stride = static_cast<uint32_t>(width_) * 4u;
+  out.stride = static_cast<uint32_t>(width) * 4u;
   out.pixels = std::move(buffer);
   return true;
 }

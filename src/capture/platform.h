@@ -22,15 +22,19 @@ struct PixelBuffer {
   int32_t pixelCount = 0;
 };
 
-// A copy of the whole primary screen in the platform's device-dependent
-// layout: rows top-down, `stride` bytes apart, `bytesPerPixel` bytes a pixel,
-// blue, green, red first.
+// A copy of a rectangle of the primary screen: rows top-down, `stride` bytes
+// apart, `bytesPerPixel` bytes a pixel, blue, green, red first. `originX` and
+// `originY` are the screen position of the first pixel: 0 for a copy of the
+// whole screen. The platform fills width, height, bytesPerPixel, stride and
+// pixels; the origin is the core's own record of what was asked for.
 struct ScreenImage {
   int32_t width = 0;
   int32_t height = 0;
   uint32_t bytesPerPixel = 0;
   uint32_t stride = 0;
   std::unique_ptr<uint8_t[]> pixels;
+  int32_t originX = 0;
+  int32_t originY = 0;
 };
 
 class Platform {
@@ -43,16 +47,23 @@ class Platform {
 
   // Copies the display rectangle with top-left (left, top) and the given size
   // (both >= 1, width * height * 4 already known to fit in memory) into a new
-  // buffer of 32-bit top-down pixels, with the given raster operation. Returns
-  // false, leaving `out` empty, when any step of the copy fails.
+  // buffer of 32-bit top-down pixels, with the given raster operation. Only
+  // the part of the rectangle that lies on the display is copied from it; the
+  // rest of the buffer reads black (0). Returns false, leaving `out` empty,
+  // when any step of the copy fails.
   virtual bool CopyDisplayRect(int32_t left, int32_t top, int32_t width,
                                int32_t height, uint32_t rasterOperation,
                                PixelBuffer& out) = 0;
 
-  // Copies the whole primary screen into `out` (width, height, bytesPerPixel,
-  // stride, pixels). Returns false, with `out.pixels`
-  // empty, on failure.
-  virtual bool CopyScreen(uint32_t rasterOperation, ScreenImage& out) = 0;
+  // Copies a rectangle of the primary screen into `out`. The rectangle
+  // (width, height >= 1) lies wholly on the primary screen,
+  // [0, ScreenWidth()) x [0, ScreenHeight()): callers clamp it. `out` receives
+  // width, height, bytesPerPixel = 4, stride = width * 4 and the pixels as
+  // 32-bit top-down rows (byte 0 blue, 1 green, 2 red), whatever the depth of
+  // the screen. Returns false, with `out.pixels` empty, on failure.
+  virtual bool CopyScreenRect(int32_t left, int32_t top, int32_t width,
+                              int32_t height, uint32_t rasterOperation,
+                              ScreenImage& out) = 0;
 
   // GetTickCount: milliseconds, wrapping at 32 bits.
   virtual uint32_t TickCount() = 0;

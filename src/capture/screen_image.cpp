@@ -25,11 +25,20 @@ bool Describable(const ScreenImage& image) {
 
 bool TakeScreenImage(Platform& platform, ScreenImage& image,
                      uint32_t rasterOperation) {
-  ScreenImage taken;
-  const bool copied = platform.CopyScreen(rasterOperation, taken);
   image = ScreenImage();
-  if (!copied || !Describable(taken)) return false;
+  const int32_t width = platform.ScreenWidth();
+  const int32_t height = platform.ScreenHeight();
+  if (width < 1 || height < 1) return false;
+  ScreenImage taken;
+  const bool copied =
+      platform.CopyScreenRect(0, 0, width, height, rasterOperation, taken);
+  if (!copied || !Describable(taken) || taken.width != width ||
+      taken.height != height) {
+    return false;
+  }
   image = std::move(taken);
+  image.originX = 0;
+  image.originY = 0;
   return true;
 }
 

@@ -12,7 +12,8 @@ class Win32Platform : public Platform {
   int32_t ScreenHeight() override;
   bool CopyDisplayRect(int32_t left, int32_t top, int32_t width, int32_t height,
                        uint32_t rasterOperation, PixelBuffer& out) override;
-  bool CopyScreen(uint32_t rasterOperation, ScreenImage& out) override;
+  bool CopyScreenRect(int32_t left, int32_t top, int32_t width, int32_t height,
+                      uint32_t rasterOperation, ScreenImage& out) override;
   uint32_t TickCount() override;
   void Sleep(uint32_t milliseconds) override;
 };

@@ -27,7 +27,7 @@ class FakePlatform : public Platform {
                                                       static_cast<size_t>(height),
                                                   fill))} {}
 
-  // The frame that the next captures read; CopyScreen moves to the next
+  // The frame that the next captures read; CopyScreenRect moves to the next
   // frame after each capture when more than one is queued.
   ImageScreen& frame(size_t i = 0) { return frames_[i]; }
   void AddFrame(const ImageScreen& f) { frames_.push_back(f); }
@@ -53,12 +53,16 @@ class FakePlatform : public Platform {
     return current().CopyDisplayRect(left, top, width, height, rasterOperation, out);
   }
 
-  bool CopyScreen(uint32_t rasterOperation, ScreenImage& out) override {
+  bool CopyScreenRect(int32_t left, int32_t top, int32_t width, int32_t height,
+                      uint32_t rasterOperation, ScreenImage& out) override {
     lastRasterOperation = rasterOperation;
+    screenRects.push_back({left, top, width, height});
     const int n = screenCopies++;
     now += captureCostMs;
     if (failScreenCopyFrom >= 0 && n >= failScreenCopyFrom) return false;
-    const bool ok = current().CopyScreen(rasterOperation, out);
+    // The image screen refuses a rectangle that does not lie on it.
+    const bool ok = current().CopyScreenRect(left, top, width, height,
+                                             rasterOperation, out);
     if (frameIndex_ + 1 < frames_.size()) ++frameIndex_;
     return ok;
   }
@@ -80,7 +84,11 @@ class FakePlatform : public Platform {
   int tickReads = 0;
   uint32_t lastRasterOperation = 0;
   bool failDisplayCopy = false;
-  int failScreenCopyFrom = -1;  // the index of the first CopyScreen that fails
+  int failScreenCopyFrom = -1;  // the index of the first CopyScreenRect that fails
+  struct Rect {
+    int32_t left, top, width, height;
+  };
+  std::vector<Rect> screenRects;  // every screen copy asked for, in order
   std::vector<uint32_t> sleeps;
 
  private:

@@ -17,6 +17,7 @@ class HandBack : public Platform {
   int32_t width = 4, height = 3;
   uint32_t bytesPerPixel = 4, stride = 16;
   bool withPixels = true, succeed = true;
+  int32_t handedWidth = 0;  // the width of the record handed back, when not 0
   uint32_t rasterOperation = 0;
 
   int32_t ScreenWidth() override { return width; }
@@ -25,9 +26,10 @@ class HandBack : public Platform {
                        PixelBuffer&) override {
     return false;
   }
-  bool CopyScreen(uint32_t rop, ScreenImage& out) override {
+  bool CopyScreenRect(int32_t, int32_t, int32_t, int32_t, uint32_t rop,
+                      ScreenImage& out) override {
     rasterOperation = rop;
-    out.width = width;
+    out.width = handedWidth != 0 ? handedWidth : width;
     out.height = height;
     out.bytesPerPixel = bytesPerPixel;
     out.stride = stride;
@@ -82,7 +84,10 @@ TEST(TakeScreenImageTest, AcceptsOnlyAddressableLayouts) {
     image.pixels.reset(new uint8_t[1]);
     EXPECT_EQ(TakeScreenImage(platform, image, kSrcCopyCaptureBlt), c.accepted)
         << c.what;
-    EXPECT_EQ(platform.rasterOperation, kSrcCopyCaptureBlt);
+    // A screen without a size is refused before any copy is asked for.
+    if (c.width >= 1 && c.height >= 1) {
+      EXPECT_EQ(platform.rasterOperation, kSrcCopyCaptureBlt) << c.what;
+    }
     if (c.accepted) {
       EXPECT_NE(image.pixels, nullptr) << c.what;
       EXPECT_EQ(image.width, c.width);
@@ -95,6 +100,16 @@ TEST(TakeScreenImageTest, AcceptsOnlyAddressableLayouts) {
       EXPECT_EQ(image.height, 0) << c.what;
     }
   }
+}
+
+TEST(TakeScreenImageTest, RefusesARecordOfAnotherSizeThanAsked) {
+  HandBack platform;
+  platform.width = 4;
+  platform.stride = 16;
+  platform.handedWidth = 3;  // a copy narrower than the screen asked for
+  ScreenImage image;
+  EXPECT_FALSE(TakeScreenImage(platform, image, kSrcCopyCaptureBlt));
+  EXPECT_EQ(image.pixels, nullptr);
 }
 
 TEST(TakeScreenImageTest, CopiesTheFakeScreen) {

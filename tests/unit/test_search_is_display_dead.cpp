@@ -21,9 +21,11 @@ using test::FakePlatform;
 class RecordingPlatform : public FakePlatform {
  public:
   using FakePlatform::FakePlatform;
-  bool CopyScreen(uint32_t rasterOperation, ScreenImage& out) override {
+  bool CopyScreenRect(int32_t left, int32_t top, int32_t width, int32_t height,
+                      uint32_t rasterOperation, ScreenImage& out) override {
     captureTimes.push_back(now);
-    return FakePlatform::CopyScreen(rasterOperation, out);
+    return FakePlatform::CopyScreenRect(left, top, width, height,
+                                        rasterOperation, out);
   }
   std::vector<uint32_t> captureTimes;
 };
