@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "help.h"
 #include "plugin/method_table.h"
 #include "plugin/text_output.h"
 
@@ -23,6 +24,7 @@ class CommandLineArguments : public ArgumentSource {
   size_t Count() const override { return values_.size(); }
 
   bool GetInt(size_t index, int32_t& value) override {
+    failed_ = index;
     const std::string& s = values_[index];
     if (s.empty()) return false;
     errno = 0;
@@ -34,6 +36,7 @@ class CommandLineArguments : public ArgumentSource {
   }
 
   bool GetFloat(size_t index, float& value) override {
+    failed_ = index;
     const std::string& s = values_[index];
     if (s.empty()) return false;
     char* end = nullptr;
@@ -56,9 +59,14 @@ class CommandLineArguments : public ArgumentSource {
   }
 
   const std::vector<OutValue>& outs() const { return outs_; }
+  const std::string& value(size_t index) const { return values_[index]; }
+  // The argument whose conversion was tried last: the one that failed when
+  // the call stops at a type mismatch.
+  size_t failed() const { return failed_; }
 
  private:
   std::vector<std::string> values_;
+  size_t failed_ = 0;
   std::vector<OutValue> outs_;
 };
 
@@ -84,7 +92,7 @@ CallOutput RunCall(Host& host, bool haveScreen,
   }
   const int id = ResolveMethodName(fields[0]);
   if (id == 0) {
-    output.line = "unknown method '" + fields[0] + "'";
+    output.line = "unknown method '" + fields[0] + "' (vesk-color --help lists the methods)";
     return output;
   }
   const MethodEntry& entry = *FindMethod(id);
@@ -107,12 +115,26 @@ CallOutput RunCall(Host& host, bool haveScreen,
   CommandLineArguments source(values);
   CallResult result;
   const DispatchStatus status = Dispatch(host, id, source, result);
+  if (status == DispatchStatus::kBadParamCount) {
+    const size_t expected = CommandLineParamCount(entry);
+    output.line = std::string(entry.name) + ": wrong number of arguments: " +
+                  std::to_string(values.size()) + " given, " + std::to_string(expected) +
+                  " expected: " + entry.name;
+    if (expected > 0) output.line += " " + CommandLineParams(entry);
+    return output;
+  }
+  if (status == DispatchStatus::kTypeMismatch) {
+    const size_t i = source.failed();
+    const char type = entry.paramTypes[i];
+    output.line = std::string(entry.name) + ": argument " + std::to_string(i + 1) + " (" +
+                  ParamName(entry, i) + ", " + TypeName(type) + ") does not convert: '" +
+                  source.value(i) + "' is not " +
+                  (static_cast<uint8_t>(type) == kTypeInt ? "a 32-bit decimal integer"
+                                                          : "a number");
+    return output;
+  }
   if (status != DispatchStatus::kOk) {
     output.line = std::string(entry.name) + ": " + DispatchStatusMessage(status);
-    if (status == DispatchStatus::kBadParamCount) {
-      output.line += " (expected " +
-                     std::to_string(ParamCount(entry) - outCount) + ")";
-    }
     return output;
   }
   output.ok = true;

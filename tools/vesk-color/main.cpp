@@ -1,8 +1,10 @@
-// vesk-color [--screen IMAGE] [--lang-file INI] METHOD [ARG ...]
-// vesk-color [--screen IMAGE] [--lang-file INI] --batch
+// vesk-color [OPTION ...] METHOD [ARG ...]
+// vesk-color [OPTION ...] --batch
+// vesk-color help [METHOD]
 //
 // Calls the plug-in's methods from a shell: on an image file as the screen,
-// or (in the Windows build) on the live screen.
+// or (in the Windows build) on the live screen. The options are in
+// options.cpp, the commands that stand in place of a method in commands.cpp.
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -11,6 +13,9 @@
 
 #include "capture/image_screen.h"
 #include "cli_host.h"
+#include "commands.h"
+#include "help.h"
+#include "options.h"
 #include "plugin/ini_profile.h"
 
 #ifdef VESK_LIVE_SCREEN
@@ -19,56 +24,93 @@
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: vesk-color [--screen IMAGE] [--lang-file INI] METHOD [ARG ...]\n"
-               "       vesk-color [--screen IMAGE] [--lang-file INI] --batch\n");
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "vesk-color: %s\n", message.c_str());
   return 2;
 }
 
-std::vector<std::string> SplitTabs(const std::string& line) {
+// A batch line: fields separated by TABs, or, in a line without a TAB, by
+// runs of spaces.
+std::vector<std::string> SplitFields(const std::string& line) {
   std::vector<std::string> fields;
-  size_t start = 0;
-  for (;;) {
-    const size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) break;
-    start = tab + 1;
+  if (line.find('\t') != std::string::npos) {
+    size_t start = 0;
+    for (;;) {
+      const size_t tab = line.find('\t', start);
+      fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    return fields;
+  }
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    if (i == line.size()) break;
+    const size_t end = line.find(' ', i);
+    fields.push_back(line.substr(i, end == std::string::npos ? std::string::npos : end - i));
+    i = end == std::string::npos ? line.size() : end;
   }
   return fields;
+}
+
+// Blank lines and '#' lines are echoed, so that answers and calls stay line
+// for line.
+bool IsEchoed(const std::string& line) {
+  if (!line.empty() && line[0] == '#') return true;
+  return line.find_first_not_of(" \t") == std::string::npos;
+}
+
+int RunBatch(vesk::Host& host, bool haveScreen) {
+  bool anyError = false;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (IsEchoed(line)) {
+      std::printf("%s\n", line.c_str());
+    } else {
+      const vesk::cli::CallOutput out = vesk::cli::RunCall(host, haveScreen, SplitFields(line));
+      if (!out.ok) anyError = true;
+      std::printf("%s%s\n", out.ok ? "" : "error: ", out.line.c_str());
+    }
+    std::fflush(stdout);
+  }
+  return anyError ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string screenPath, langPath;
-  bool batch = false;
-  int i = 1;
-  for (; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--screen" || a == "--lang-file") {
-      if (i + 1 >= argc) return Usage();
-      (a == "--screen" ? screenPath : langPath) = argv[++i];
-    } else if (a == "--batch") {
-      batch = true;
-    } else if (a == "--help" || a == "-h") {
-      Usage();
-      return 0;
-    } else {
-      break;
-    }
+  using namespace vesk::cli;
+  CommandLine cl;
+  std::string error;
+  if (!ParseCommandLine(argc, argv, cl, error)) return Fail(error);
+  const Options& opt = cl.options;
+
+  if (opt.version) return ShowVersion();
+  if (opt.help) return ShowHelp(cl.words);
+  if (opt.batch && !cl.words.empty()) {
+    return Fail("--batch reads its calls from stdin; '" + cl.words[0] +
+                "' stands where no word goes");
   }
-  if (batch ? i != argc : i >= argc) return Usage();
+  if (!opt.batch && cl.words.empty()) {
+    return Fail("no method named (vesk-color --help lists the methods)");
+  }
+
+  const CommandSpec* command = opt.batch ? nullptr : FindCommand(cl.words[0]);
+  const std::vector<std::string> commandArgs =
+      command ? std::vector<std::string>(cl.words.begin() + 1, cl.words.end())
+              : std::vector<std::string>();
+  if (command && !command->readsScreen) {
+    Session session{opt, nullptr, false};
+    return command->run(session, commandArgs);
+  }
 
   std::unique_ptr<vesk::Platform> platform;
   bool haveScreen = false;
-  if (!screenPath.empty()) {
+  if (!opt.screenPath.empty()) {
     vesk::ImageScreen* screen = nullptr;
-    std::string error;
-    if (!vesk::ImageScreen::Load(screenPath, screen, error)) {
-      std::fprintf(stderr, "vesk-color: %s\n", error.c_str());
-      return 2;
-    }
+    if (!vesk::ImageScreen::Load(opt.screenPath, screen, error)) return Fail(error);
     platform.reset(screen);
     haveScreen = true;
   } else {
@@ -82,29 +124,18 @@ int main(int argc, char** argv) {
 
   vesk::IniProfile ini;
   vesk::Host host{*platform, nullptr, std::string()};
-  if (!langPath.empty()) {
+  if (!opt.langPath.empty()) {
     host.profile = &ini;
-    host.languageFilePath = langPath;
+    host.languageFilePath = opt.langPath;
   }
 
-  if (!batch) {
-    std::vector<std::string> fields(argv + i, argv + argc);
-    const vesk::cli::CallOutput out = vesk::cli::RunCall(host, haveScreen, fields);
-    if (!out.ok) {
-      std::fprintf(stderr, "vesk-color: %s\n", out.line.c_str());
-      return 2;
-    }
-    std::printf("%s\n", out.line.c_str());
-    return 0;
+  if (opt.batch) return RunBatch(host, haveScreen);
+  if (command) {
+    Session session{opt, &host, haveScreen};
+    return command->run(session, commandArgs);
   }
-
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const vesk::cli::CallOutput out =
-        vesk::cli::RunCall(host, haveScreen, SplitTabs(line));
-    std::printf("%s%s\n", out.ok ? "" : "error: ", out.line.c_str());
-    std::fflush(stdout);
-  }
+  const CallOutput out = RunCall(host, haveScreen, cl.words);
+  if (!out.ok) return Fail(out.line);
+  std::printf("%s\n", out.line.c_str());
   return 0;
 }

@@ -1,0 +1,208 @@
+#include "help.h"
+
+#include <cstdio>
+
+#include "commands.h"
+#include "options.h"
+
+#ifndef VESK_VERSION
+#define VESK_VERSION "unknown"
+#endif
+
+namespace vesk::cli {
+namespace {
+
+// One example call of each method. The screen methods run on screen.png,
+// the picture that the guide's examples use (docs/examples/screen.scene);
+// the command-line tests run every example here and compare its answer.
+struct Example {
+  MethodId id;
+  const char* args;    // after the method name
+  const char* answer;  // the line it prints
+};
+
+const Example kExamples[] = {
+    {MethodId::kGetPluginDescription, "GetRGB",
+     "把红绿蓝分量转化为颜色RGB值(R<10进制>,G<10进制>,B<10进制>)[返回16进制颜色]"},
+    {MethodId::kGetPluginInterpretTemplate, "ColorToRGB",
+     "分解颜色$1的RGB值，保存到变量（$2，$3，$4）中"},
+    {MethodId::kColorToRGB, "3C14DC", "220 20 60"},
+    {MethodId::kGetRGB, "220 20 60", "3C14DC"},
+    {MethodId::kColorToHSL, "3C14DC", "232 200 113"},
+    {MethodId::kCountColor, "2 24 6 24 D9904A 0.95", "4"},
+    {MethodId::kFindMutiColor, "0 0 63 47 D9904A '16|12|FFFFFF' 1.0", "20|2"},
+    {MethodId::kFindMultiColor, "0 0 63 47 D9904A '16|12|FFFFFF' 1.0", "20|2"},
+    {MethodId::kFindMutiColorEx, "0 0 63 47 D9904A '16|12|FFFFFF' 1.0 0", "25|3"},
+    {MethodId::kFindMultiColorEx, "0 0 63 47 D9904A '16|12|FFFFFF' 1.0 0", "25|3"},
+    {MethodId::kFindShape, "0 0 63 47 '1|0|1,0|1|1,-1|0|0,0|-1|0' 1.0", "20|2"},
+    {MethodId::kGetPixelColor, "20 2 0", "D9904A"},
+    {MethodId::kFindColor, "0 0 10 10 0000FF 3 1.0", "8|9"},
+    {MethodId::kFindColorBlock, "0 0 63 47 D9904A 4 4 3 1.0", "46|14"},
+    {MethodId::kCountBlockNum, "50 0 63 20 00FF00 1.0", "3"},
+    {MethodId::kGetBlockRange, "50 0 63 20 00FF00 1.0", "54,12,2,2|60,6,1,4|52,2,3,2"},
+    {MethodId::kIsDisplayDead, "0 0 63 47 100", "true"},
+};
+
+const Example* ExampleOf(MethodId id) {
+  for (const Example& e : kExamples) {
+    if (e.id == id) return &e;
+  }
+  return nullptr;
+}
+
+const char* ResultName(TypeCode type) {
+  switch (type) {
+    case kTypeString: return "text";
+    case kTypeInt: return "int";
+    case kTypeBool: return "true or false";
+    default: return "the out-values";
+  }
+}
+
+void PrintSignature(const MethodEntry& e) {
+  std::printf("%s", e.name);
+  for (size_t i = 0; i < ParamCount(e); ++i) {
+    if (static_cast<uint8_t>(e.paramTypes[i]) == kTypeVariantRef) continue;
+    std::printf(" %s:%s", ParamName(e, i).c_str(), TypeName(e.paramTypes[i]));
+  }
+  std::printf("\n");
+}
+
+// What a method with out-values prints in their place.
+std::string OutNames(const MethodEntry& e) {
+  std::string names;
+  for (size_t i = 0; i < ParamCount(e); ++i) {
+    if (static_cast<uint8_t>(e.paramTypes[i]) != kTypeVariantRef) continue;
+    if (!names.empty()) names += ' ';
+    names += ParamName(e, i);
+  }
+  return names;
+}
+
+void PrintUsage() {
+  std::printf(
+      "usage: vesk-color [OPTION ...] METHOD [ARG ...]    call one method, print its answer\n"
+      "       vesk-color [OPTION ...] --batch             calls from stdin, one a line\n"
+      "       vesk-color help [METHOD]                    this list, or one method and an example\n"
+      "Options may stand before or after the method name; \"--\" ends them.\n"
+      "Colors are BBGGRR text (blue, green, red); rectangles are left top right bottom,\n"
+      "inclusive. The guide for script authors is docs/guide.md.\n");
+}
+
+void PrintOptions() {
+  std::printf("\noptions:\n");
+  for (size_t i = 0; i < kOptionCount; ++i) {
+    const OptionSpec& o = kOptions[i];
+    std::string left = o.name;
+    if (o.valueName != nullptr) left += std::string(" ") + o.valueName;
+    std::printf("  %-20s %s\n", left.c_str(), o.help);
+  }
+}
+
+void PrintCommands() {
+  std::printf("\ncommands (in place of a method):\n");
+  for (size_t i = 0; i < kCommandCount; ++i) {
+    const CommandSpec& c = kCommands[i];
+    const std::string left = std::string(c.name) + " " + c.usage;
+    std::printf("  %-20s %s\n", left.c_str(), c.summary);
+  }
+}
+
+void PrintMethodLine(const MethodEntry& e) {
+  std::printf("  ");
+  PrintSignature(e);
+  if (HasFlag(e, kOutParams)) {
+    std::printf("      prints \"%s\": %s\n", OutNames(e).c_str(), e.summary);
+  } else {
+    std::printf("      %s\n", e.summary);
+  }
+}
+
+int ShowMethod(const MethodEntry& e) {
+  PrintSignature(e);
+  std::printf("  answers (%s): %s\n", ResultName(e.resultType), e.summary);
+  if (HasFlag(e, kOutParams)) {
+    std::printf("  on the command line it takes the color text alone and prints %s\n",
+                OutNames(e).c_str());
+  }
+  if (HasFlag(e, kGbkResult)) {
+    std::printf("  the text is GBK in the plug-in; printed here as UTF-8\n");
+  }
+  if (HasFlag(e, kReadsScreen)) {
+    std::printf("  reads the screen: give --screen IMAGE\n");
+  }
+  std::printf("  parameters:\n");
+  for (size_t i = 0; i < ParamCount(e); ++i) {
+    if (static_cast<uint8_t>(e.paramTypes[i]) == kTypeVariantRef) continue;
+    std::printf("    %-14s %s\n", ParamName(e, i).c_str(), TypeName(e.paramTypes[i]));
+  }
+  if (const Example* ex = ExampleOf(e.id)) {
+    std::printf("  example (the guide's screen.png, docs/examples/screen.scene):\n"
+                "    $ vesk-color %s%s %s\n    %s\n",
+                HasFlag(e, kReadsScreen) ? "--screen screen.png " : "", e.name, ex->args,
+                ex->answer);
+  }
+  return 0;
+}
+
+}  // namespace
+
+const char* TypeName(char typeCode) {
+  switch (static_cast<uint8_t>(typeCode)) {
+    case kTypeInt: return "int";
+    case kTypeFloat: return "float";
+    case kTypeText: return "text";
+    case kTypeVariantRef: return "out";
+    default: return "?";
+  }
+}
+
+size_t CommandLineParamCount(const MethodEntry& entry) {
+  size_t n = 0;
+  for (size_t i = 0; i < ParamCount(entry); ++i) {
+    if (static_cast<uint8_t>(entry.paramTypes[i]) != kTypeVariantRef) ++n;
+  }
+  return n;
+}
+
+std::string CommandLineParams(const MethodEntry& entry) {
+  std::string params;
+  for (size_t i = 0; i < ParamCount(entry); ++i) {
+    if (static_cast<uint8_t>(entry.paramTypes[i]) == kTypeVariantRef) continue;
+    if (!params.empty()) params += ' ';
+    params += ParamName(entry, i);
+  }
+  return params;
+}
+
+int ShowHelp(const std::vector<std::string>& words) {
+  if (words.empty()) {
+    PrintUsage();
+    PrintOptions();
+    PrintCommands();
+    std::printf("\nmethods (any letter case; int is 32-bit decimal, float a number such as 0.9):\n");
+    for (int id = 1; id <= kMethodCount; ++id) PrintMethodLine(*FindMethod(id));
+    return 0;
+  }
+  if (words.size() > 1) {
+    std::fprintf(stderr, "vesk-color: help takes one method name, not %zu words\n",
+                 words.size());
+    return 2;
+  }
+  const int id = ResolveMethodName(words[0]);
+  if (id != 0) return ShowMethod(*FindMethod(id));
+  if (const CommandSpec* c = FindCommand(words[0])) {
+    std::printf("vesk-color %s %s\n  %s\n", c->name, c->usage, c->summary);
+    return 0;
+  }
+  std::fprintf(stderr, "vesk-color: unknown method '%s' (vesk-color --help lists the methods)\n",
+               words[0].c_str());
+  return 2;
+}
+
+int ShowVersion() {
+  std::printf("vesk-color %s\n", VESK_VERSION);
+  return 0;
+}
+
+}  // namespace vesk::cli

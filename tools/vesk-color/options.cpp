@@ -1,0 +1,80 @@
+#include "options.h"
+
+#include <cstring>
+
+namespace vesk::cli {
+
+const OptionSpec kOptions[] = {
+    {"--screen", "IMAGE", "an image file (BMP or PNG) as the screen: its size, its pixels",
+     &Options::screenPath, nullptr},
+    {"--lang-file", "INI",
+     "the language file of the two description methods (without it they read and write none)",
+     &Options::langPath, nullptr},
+    {"--batch", nullptr, "one call a line from stdin (TAB- or space-separated), one answer a line",
+     nullptr, &Options::batch},
+    {"--help", nullptr, "this list, or with a method name that method and an example",
+     nullptr, &Options::help},
+    {"--version", nullptr, "the version", nullptr, &Options::version},
+};
+const size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
+
+namespace {
+
+const OptionSpec* FindOption(const std::string& name) {
+  for (size_t i = 0; i < kOptionCount; ++i) {
+    if (name == kOptions[i].name) return &kOptions[i];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& error) {
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (optionsEnded || word.size() < 2 || word.compare(0, 2, "--") != 0) {
+      // "-h" is help only where a method name would stand.
+      if (!optionsEnded && word == "-h" && out.words.empty()) {
+        out.options.help = true;
+        continue;
+      }
+      out.words.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const size_t eq = word.find('=');
+    const std::string name = word.substr(0, eq);
+    const OptionSpec* spec = FindOption(name);
+    if (spec == nullptr) {
+      error = "unknown option '" + name + "' (vesk-color --help lists the options)";
+      return false;
+    }
+    if (spec->valueName == nullptr) {
+      if (eq != std::string::npos) {
+        error = "option " + name + " takes no value";
+        return false;
+      }
+      out.options.*(spec->flag) = true;
+      continue;
+    }
+    if (eq != std::string::npos) {
+      out.options.*(spec->text) = word.substr(eq + 1);
+    } else if (i + 1 < argc) {
+      out.options.*(spec->text) = argv[++i];
+    } else {
+      error = "option " + name + " needs a value: " + name + " " + spec->valueName;
+      return false;
+    }
+    if ((out.options.*(spec->text)).empty()) {
+      error = "option " + name + " needs a value: " + name + " " + spec->valueName;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace vesk::cli
