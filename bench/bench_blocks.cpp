@@ -182,14 +182,9 @@ BENCHMARK(BM_Blocks_RangesOfImage)
 void BM_Blocks_CountBlockNum(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   ImageScreen& screen = ScreenFor(which);
-  vesk::BlockQuery q;
-  q.right = kWidth - 1;
-  q.bottom = kHeight - 1;
-  q.color = kInkText;
-  q.similarity = 1.0f;
   int32_t count = 0;
   for (auto _ : state) {
-    count = vesk::CountBlockNum(screen, q);
+    count = vesk::CountBlockNum(screen, 0, 0, kWidth - 1, kHeight - 1, kInkText, 1.0f);
     benchmark::DoNotOptimize(count);
   }
   state.SetLabel(NameOf(which));
@@ -200,14 +195,10 @@ BENCHMARK(BM_Blocks_CountBlockNum)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 void BM_Blocks_GetBlockRange(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   ImageScreen& screen = ScreenFor(which);
-  vesk::BlockQuery q;
-  q.right = kWidth - 1;
-  q.bottom = kHeight - 1;
-  q.color = kInkText;
-  q.similarity = 1.0f;
   size_t length = 0;
   for (auto _ : state) {
-    const std::string text = vesk::GetBlockRange(screen, q);
+    const std::string text =
+        vesk::GetBlockRange(screen, 0, 0, kWidth - 1, kHeight - 1, kInkText, 1.0f);
     length = text.size();
     benchmark::DoNotOptimize(text.data());
   }

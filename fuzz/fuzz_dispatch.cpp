@@ -44,15 +44,8 @@ using vesk::CallResult;
 using vesk::DispatchStatus;
 using vesk::ImageScreen;
 using vesk::MethodEntry;
+using vesk::MethodId;
 using vesk::OutValue;
-
-// Method identifiers (1-based positions in the table).
-enum MethodId {
-  kDescription = 1, kTemplate, kColorToRGB, kGetRGB, kColorToHSL, kCountColor,
-  kFindMutiColor, kFindMultiColor, kFindMutiColorEx, kFindMultiColorEx,
-  kFindShape, kGetPixelColor, kFindColor, kFindColorBlock, kCountBlockNum,
-  kGetBlockRange, kIsDisplayDead,
-};
 
 // Work a single input may ask for before it is set aside as too slow for a
 // fuzzer (not as a finding): pixels walked by the whole-screen searches.
@@ -258,19 +251,19 @@ double OrderedArea(int32_t l, int32_t t, int32_t r, int32_t b) {
   return (static_cast<double>(r) - l + 1.0) * (static_cast<double>(b) - t + 1.0);
 }
 
-bool TooSlow(int id, const FuzzArguments& a) {
+bool TooSlow(MethodId id, const FuzzArguments& a) {
   switch (id) {
-    case kFindColor:
-    case kCountBlockNum:
-    case kGetBlockRange:
+    case MethodId::kFindColor:
+    case MethodId::kCountBlockNum:
+    case MethodId::kGetBlockRange:
       return OrderedArea(a.I(0), a.I(1), a.I(2), a.I(3)) > kWalkBudget;
-    case kFindColorBlock: {
+    case MethodId::kFindColorBlock: {
       const double w = a.I(5) > 1 ? a.I(5) : 1, h = a.I(6) > 1 ? a.I(6) : 1;
       const double anchors = OrderedArea(a.I(0), a.I(1), a.I(2), a.I(3));
       return anchors > kWalkBudget || anchors * w * h > 4 * kWalkBudget ||
              w * h > 4 * kWalkBudget;
     }
-    case kIsDisplayDead: {
+    case MethodId::kIsDisplayDead: {
       const int32_t polls = a.I(4) / 100;
       if (polls < 0) return false;
       const double n = polls == 0 ? 1 : polls;
@@ -341,7 +334,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const MethodEntry* entry = vesk::FindMethod(id);
   FuzzArguments args(entry, in);
   const bool countRight = entry != nullptr && args.Count() == vesk::ParamCount(*entry);
-  if (countRight && args.AllConvertible() && TooSlow(id, args)) return -1;
+  if (countRight && args.AllConvertible() && TooSlow(entry->id, args)) return -1;
 
   const uint32_t clockStart = in.ConsumeIntegral<uint32_t>();
   const uint32_t captureCost = in.ConsumeIntegralInRange<uint32_t>(0, 250);
@@ -397,20 +390,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (status != DispatchStatus::kOk) {
     FUZZ_CHECK(status == DispatchStatus::kMemberNotFound ||
                status == DispatchStatus::kBadParamCount ||
-               status == DispatchStatus::kTypeMismatch ||
-               status == DispatchStatus::kNotImplemented);
+               status == DispatchStatus::kTypeMismatch);
     FUZZ_CHECK(result.text == "untouched");
-    if (status != DispatchStatus::kNotImplemented) {
-      FUZZ_CHECK(platform.screenCopies == 0 && platform.displayCopies == 0);
-    }
+    FUZZ_CHECK(platform.screenCopies == 0 && platform.displayCopies == 0);
     std::remove(LanguagePath().c_str());
     return 0;
   }
 
   FUZZ_CHECK(result.type == entry->resultType);
   // One screen copy a call (one more a poll for IsDisplayDead), one display
-  // copy a call.
-  if (id == kIsDisplayDead) {
+  // copy a call; none for a method that does not read the screen.
+  if (!HasFlag(*entry, vesk::kReadsScreen)) {
+    FUZZ_CHECK(platform.screenCopies == 0 && platform.displayCopies == 0);
+  }
+  const MethodId method = entry->id;
+  if (method == MethodId::kIsDisplayDead) {
     const int32_t polls = args.I(4) / 100;
     const int maxCopies = 1 + (polls < 0 ? 0 : polls == 0 ? 1 : polls);
     FUZZ_CHECK(platform.screenCopies <= maxCopies);
@@ -421,68 +415,68 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const auto& a = args;
-  switch (id) {
-    case kColorToRGB:
-    case kColorToHSL:
+  switch (method) {
+    case MethodId::kColorToRGB:
+    case MethodId::kColorToHSL:
       for (size_t k = 1; k <= 3; ++k) {
         FUZZ_CHECK(a.OutSetCount(k) == 1);
         const OutValue& v = a.Out(k);
-        if (id == kColorToRGB) {
+        if (method == MethodId::kColorToRGB) {
           FUZZ_CHECK(v.kind == OutValue::Kind::Int32 && v.i >= 0 && v.i <= 255);
         } else {
           FUZZ_CHECK(v.kind == OutValue::Kind::Double && v.d >= 0.0 && v.d <= 240.0 &&
                      v.d == std::floor(v.d));
         }
       }
-      if (id == kColorToRGB) {
+      if (method == MethodId::kColorToRGB) {
         const vesk::Rgb rgb = vesk::ReadColorText(a.arg(0).text.c_str());
         FUZZ_CHECK(a.Out(1).i == rgb.red && a.Out(2).i == rgb.green && a.Out(3).i == rgb.blue);
       }
       break;
-    case kGetRGB:
+    case MethodId::kGetRGB:
       FUZZ_CHECK(IsColorText(result.text));
       FUZZ_CHECK(result.text == vesk::JoinRgb(a.I(0), a.I(1), a.I(2)));
       break;
-    case kGetPixelColor:
+    case MethodId::kGetPixelColor:
       if (a.I(0) < INT32_MAX && a.I(1) < INT32_MAX) {
         const uint32_t px = platform.first().Pixel(a.I(0), a.I(1));
         FUZZ_CHECK(result.text == vesk::FormatColorText(px & 0xFF, (px >> 8) & 0xFF,
                                                          (px >> 16) & 0xFF));
       }
       break;
-    case kCountColor: {
+    case MethodId::kCountColor: {
       const Clamped c = ClampLikeSnapshot(a.I(0), a.I(1), a.I(2), a.I(3), screenW, screenH);
       const double area = (double(c.r) - c.l + 1) * (double(c.b) - c.t + 1);
       FUZZ_CHECK(result.i >= -1 && result.i <= area);
       break;
     }
-    case kFindMutiColor:
-    case kFindMultiColor:
-    case kFindMutiColorEx:
-    case kFindMultiColorEx:
-    case kFindShape: {
+    case MethodId::kFindMutiColor:
+    case MethodId::kFindMultiColor:
+    case MethodId::kFindMutiColorEx:
+    case MethodId::kFindMultiColorEx:
+    case MethodId::kFindShape: {
       const Clamped c = ClampLikeSnapshot(a.I(0), a.I(1), a.I(2), a.I(3), screenW, screenH);
       CheckPointInside(result.text, c.l, c.t, c.r, c.b);
       break;
     }
-    case kFindColor:
-    case kFindColorBlock:
+    case MethodId::kFindColor:
+    case MethodId::kFindColorBlock:
       // A reversed rectangle may be walked as given or put in order first;
       // either way the point lies between its edges.
       CheckPointInside(result.text, std::min(a.I(0), a.I(2)), std::min(a.I(1), a.I(3)),
                        std::max(a.I(0), a.I(2)), std::max(a.I(1), a.I(3)));
       break;
-    case kCountBlockNum:
+    case MethodId::kCountBlockNum:
       FUZZ_CHECK(result.i >= -1);
       FUZZ_CHECK(result.i <= (std::fabs(double(a.I(2)) - a.I(0)) + 1) *
                                  (std::fabs(double(a.I(3)) - a.I(1)) + 1));
       break;
-    case kGetBlockRange:
+    case MethodId::kGetBlockRange:
       for (char c : result.text) {
         FUZZ_CHECK((c >= '0' && c <= '9') || c == '-' || c == ',' || c == '|');
       }
       break;
-    case kIsDisplayDead:
+    case MethodId::kIsDisplayDead:
       FUZZ_CHECK(result.type == vesk::kTypeBool);
       if (screenStill) FUZZ_CHECK(result.b);
       break;

@@ -12,34 +12,44 @@ namespace {
 
 const char kNoBlock[] = "-1,-1,-1,-1";
 
-LabelRequest RequestFor(const BlockQuery& query) {
+LabelRequest RequestFor(int32_t nLeft, int32_t nTop, int32_t nRight,
+                        int32_t nBottom, const std::string& ptszColor,
+                        float fSimilarity) {
   LabelRequest request;
-  request.left = query.left;
-  request.top = query.top;
-  request.right = query.right;
-  request.bottom = query.bottom;
-  request.target = ParseColorTarget(query.color ? query.color : "");
-  request.threshold = query.similarity;
+  request.left = nLeft;
+  request.top = nTop;
+  request.right = nRight;
+  request.bottom = nBottom;
+  request.target = ParseColorTarget(ptszColor.c_str());
+  request.threshold = fSimilarity;
   return request;
 }
 
 }  // namespace
 
-int32_t CountBlockNum(Platform& platform, const BlockQuery& query) {
+int32_t CountBlockNum(Platform& platform, int32_t nLeft, int32_t nTop,
+                      int32_t nRight, int32_t nBottom,
+                      const std::string& ptszColor, float fSimilarity) {
   ScreenImage image;
   if (!TakeScreenImage(platform, image, kSrcCopyCaptureBlt)) return 0;
   int32_t count = 0;
-  if (CountRootPieces(image, RequestFor(query), count) != LabelStatus::kOk)
+  const LabelRequest request =
+      RequestFor(nLeft, nTop, nRight, nBottom, ptszColor, fSimilarity);
+  if (CountRootPieces(image, request, count) != LabelStatus::kOk)
     return 0;
   return count;
 }
 
-std::string GetBlockRange(Platform& platform, const BlockQuery& query) {
+std::string GetBlockRange(Platform& platform, int32_t nLeft, int32_t nTop,
+                          int32_t nRight, int32_t nBottom,
+                          const std::string& ptszColor, float fSimilarity) {
   try {
     ScreenImage image;
     if (!TakeScreenImage(platform, image, kSrcCopyCaptureBlt)) return kNoBlock;
     std::vector<BlockPiece> pieces;
-    if (LabelBlocks(image, RequestFor(query), pieces) != LabelStatus::kOk)
+    const LabelRequest request =
+        RequestFor(nLeft, nTop, nRight, nBottom, ptszColor, fSimilarity);
+    if (LabelBlocks(image, request, pieces) != LabelStatus::kOk)
       return kNoBlock;
     image.pixels.reset();  // the text may need the room
     const std::vector<BlockBounds> blocks = ResolveBlocks(pieces);

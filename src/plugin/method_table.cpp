@@ -6,15 +6,9 @@ namespace vesk {
 namespace {
 
 // The aliases keep their own identifiers and forward to their targets.
-bool Method_FindMutiColor(Host& host, std::vector<Argument>& args,
-                          CallResult& result) {
-  return Method_FindMultiColor(host, args, result);
-}
+VESK_METHOD(FindMutiColor) { Method_FindMultiColor(host, args, result); }
 
-bool Method_FindMutiColorEx(Host& host, std::vector<Argument>& args,
-                            CallResult& result) {
-  return Method_FindMultiColorEx(host, args, result);
-}
+VESK_METHOD(FindMutiColorEx) { Method_FindMultiColorEx(host, args, result); }
 
 char LowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -145,7 +139,7 @@ DispatchStatus Dispatch(Host& host, int id, ArgumentSource& source,
 
   CallResult out;
   out.type = entry->resultType;
-  if (!entry->fn(host, args, out)) return DispatchStatus::kNotImplemented;
+  entry->fn(host, args, out);
   for (size_t i = 0; i < count; ++i) {
     if (static_cast<uint8_t>(entry->paramTypes[i]) == kTypeVariantRef &&
         args[i].out.kind != OutValue::Kind::Unset) {
@@ -162,7 +156,6 @@ const char* DispatchStatusMessage(DispatchStatus status) {
     case DispatchStatus::kMemberNotFound: return "unknown method identifier";
     case DispatchStatus::kBadParamCount: return "wrong number of arguments";
     case DispatchStatus::kTypeMismatch: return "an argument does not convert to its parameter type";
-    case DispatchStatus::kNotImplemented: return "not implemented";
   }
   return "unknown error";
 }

@@ -50,8 +50,9 @@ struct CallResult {
   std::string text;  // kTypeString, 8-bit
 };
 
-// A method returns false only when its behaviour is not built yet.
-using MethodFn = bool (*)(Host& host, std::vector<Argument>& args,
+// A method body: hands its converted arguments, in call order, to its worker
+// and fills `result` with the worker's answer (Dispatch has set its type).
+using MethodFn = void (*)(Host& host, std::vector<Argument>& args,
                           CallResult& result);
 
 // Identifiers of the methods: their 1-based positions in the table, which is
@@ -120,7 +121,6 @@ enum class DispatchStatus {
   kMemberNotFound,  // DISP_E_MEMBERNOTFOUND
   kBadParamCount,   // DISP_E_BADPARAMCOUNT
   kTypeMismatch,    // DISP_E_TYPEMISMATCH
-  kNotImplemented,  // E_NOTIMPL: the method is not built yet
 };
 
 // The arguments of one call as the host holds them. Positions are 0-based in

@@ -11,7 +11,7 @@
 namespace vesk {
 
 #define VESK_METHOD(name) \
-  bool Method_##name(Host& host, std::vector<Argument>& args, CallResult& result)
+  void Method_##name(Host& host, std::vector<Argument>& args, CallResult& result)
 
 VESK_METHOD(Get_Plugin_Description);
 VESK_METHOD(Get_Plugin_Interpret_Template);

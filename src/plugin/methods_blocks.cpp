@@ -3,29 +3,16 @@
 
 namespace vesk {
 
-namespace {
-
-BlockQuery QueryOf(const std::vector<Argument>& args) {
-  BlockQuery query;
-  query.left = args[0].i;
-  query.top = args[1].i;
-  query.right = args[2].i;
-  query.bottom = args[3].i;
-  query.color = args[4].text.c_str();
-  query.similarity = args[5].f;
-  return query;
-}
-
-}  // namespace
-
+// CountBlockNum(nLeft, nTop, nRight, nBottom, ptszColor, fSimilarity)
 VESK_METHOD(CountBlockNum) {
-  result.i = CountBlockNum(host.platform, QueryOf(args));
-  return true;
+  result.i = CountBlockNum(host.platform, args[0].i, args[1].i, args[2].i,
+                           args[3].i, args[4].text, args[5].f);
 }
 
+// GetBlockRange(nLeft, nTop, nRight, nBottom, ptszColor, fSimilarity)
 VESK_METHOD(GetBlockRange) {
-  result.text = GetBlockRange(host.platform, QueryOf(args));
-  return true;
+  result.text = GetBlockRange(host.platform, args[0].i, args[1].i, args[2].i,
+                              args[3].i, args[4].text, args[5].f);
 }
 
 }  // namespace vesk

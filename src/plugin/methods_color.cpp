@@ -10,13 +10,11 @@ VESK_METHOD(ColorToRGB) {
   args[1].out.SetInt(rgb.red);
   args[2].out.SetInt(rgb.green);
   args[3].out.SetInt(rgb.blue);
-  return true;
 }
 
 VESK_METHOD(GetRGB) {
   (void)host;
   result.text = JoinRgb(args[0].i, args[1].i, args[2].i);
-  return true;
 }
 
 VESK_METHOD(ColorToHSL) {
@@ -26,7 +24,6 @@ VESK_METHOD(ColorToHSL) {
   args[1].out.SetDouble(hsl.hue);
   args[2].out.SetDouble(hsl.saturation);
   args[3].out.SetDouble(hsl.lightness);
-  return true;
 }
 
 }  // namespace vesk

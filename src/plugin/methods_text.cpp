@@ -8,13 +8,11 @@ namespace vesk {
 VESK_METHOD(Get_Plugin_Description) {
   result.text = PluginText(args[0].text, PluginTextField::kDescription,
                            host.profile, host.languageFilePath);
-  return true;
 }
 
 VESK_METHOD(Get_Plugin_Interpret_Template) {
   result.text = PluginText(args[0].text, PluginTextField::kInterpretTemplate,
                            host.profile, host.languageFilePath);
-  return true;
 }
 
 }  // namespace vesk

@@ -54,12 +54,12 @@ FoundPoint FindColorInImage(const ScreenImage& image, int32_t left, int32_t top,
 }
 
 std::string FindColor(Platform& platform, int32_t nLeft, int32_t nTop,
-                      int32_t nRight, int32_t nBottom, const char* ptszColor,
+                      int32_t nRight, int32_t nBottom, const std::string& ptszColor,
                       int32_t nDirect, float fSimilarity) {
   const int32_t order = ScanOrderOf(nDirect);
   ScreenImage image;
   if (!TakeScreenImage(platform, image, kSrcCopyCaptureBlt)) return "-1|-1";
-  const ColorTarget target = ParseColorTarget(ptszColor);
+  const ColorTarget target = ParseColorTarget(ptszColor.c_str());
   return FormatFoundPoint(FindColorInImage(image, nLeft, nTop, nRight, nBottom,
                                            target, order, fSimilarity));
 }

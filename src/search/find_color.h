@@ -38,7 +38,7 @@ FoundPoint FindColorInImage(const ScreenImage& image, int32_t left, int32_t top,
 // The method: one image of the whole screen, then the walk. "-1|-1" when the
 // image cannot be taken or nothing is found.
 std::string FindColor(Platform& platform, int32_t nLeft, int32_t nTop,
-                      int32_t nRight, int32_t nBottom, const char* ptszColor,
+                      int32_t nRight, int32_t nBottom, const std::string& ptszColor,
                       int32_t nDirect, float fSimilarity);
 
 }  // namespace vesk

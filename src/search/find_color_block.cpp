@@ -356,12 +356,12 @@ FoundPoint FindColorBlockInImage(const ScreenImage& image, int32_t left,
 
 std::string FindColorBlock(Platform& platform, int32_t nLeft, int32_t nTop,
                            int32_t nRight, int32_t nBottom,
-                           const char* ptszColor, int32_t nWidth,
+                           const std::string& ptszColor, int32_t nWidth,
                            int32_t nHeight, int32_t nDirect, float fSimilarity) {
   const int32_t order = ScanOrderOf(nDirect);
   ScreenImage image;
   if (!TakeScreenImage(platform, image, kSrcCopyCaptureBlt)) return "-1|-1";
-  const ColorTarget target = ParseColorTarget(ptszColor);
+  const ColorTarget target = ParseColorTarget(ptszColor.c_str());
   return FormatFoundPoint(FindColorBlockInImage(image, nLeft, nTop, nRight,
                                                 nBottom, target, nWidth,
                                                 nHeight, order, fSimilarity));

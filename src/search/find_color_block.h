@@ -28,7 +28,7 @@ FoundPoint FindColorBlockInImage(const ScreenImage& image, int32_t left,
 // The method: one image of the whole screen, then the walk of the anchors.
 std::string FindColorBlock(Platform& platform, int32_t nLeft, int32_t nTop,
                            int32_t nRight, int32_t nBottom,
-                           const char* ptszColor, int32_t nWidth,
+                           const std::string& ptszColor, int32_t nWidth,
                            int32_t nHeight, int32_t nDirect, float fSimilarity);
 
 }  // namespace vesk

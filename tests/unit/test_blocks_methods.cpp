@@ -50,16 +50,13 @@ void RunCases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     FakePlatform platform(c.width, c.height, kWhite);
     for (const Paint& p : c.paint) platform.FillRect(p.x, p.y, p.w, p.h, p.color);
-    BlockQuery q;
-    q.left = c.area[0];
-    q.top = c.area[1];
-    q.right = c.area[2];
-    q.bottom = c.area[3];
-    q.color = c.color;
-    q.similarity = c.similarity;
-    const std::string ranges = GetBlockRange(platform, q);
+    const std::string ranges = GetBlockRange(platform, c.area[0], c.area[1], c.area[2],
+                                             c.area[3], c.color, c.similarity);
     EXPECT_EQ(ranges, c.ranges) << c.name;
-    EXPECT_EQ(static_cast<size_t>(CountBlockNum(platform, q)), Entries(c.ranges)) << c.name;
+    EXPECT_EQ(static_cast<size_t>(CountBlockNum(platform, c.area[0], c.area[1], c.area[2],
+                                                c.area[3], c.color, c.similarity)),
+              Entries(c.ranges))
+        << c.name;
     EXPECT_EQ(platform.screenCopies, 2) << c.name;
     EXPECT_EQ(platform.lastRasterOperation, kSrcCopyCaptureBlt) << c.name;
   }
@@ -179,16 +176,11 @@ TEST(BlockMethods, GridLimit) {
 TEST(BlockMethods, FailedCaptureAnswersInBand) {
   FakePlatform platform(10, 10, kInk);
   platform.failScreenCopyFrom = 0;
-  BlockQuery q;
-  q.right = 9;
-  q.bottom = 9;
-  q.color = "FF0000";
-  q.similarity = 1.0f;
-  EXPECT_EQ(CountBlockNum(platform, q), 0);
-  EXPECT_EQ(GetBlockRange(platform, q), "-1,-1,-1,-1");
+  EXPECT_EQ(CountBlockNum(platform, 0, 0, 9, 9, "FF0000", 1.0f), 0);
+  EXPECT_EQ(GetBlockRange(platform, 0, 0, 9, 9, "FF0000", 1.0f), "-1,-1,-1,-1");
   platform.failScreenCopyFrom = -1;
-  EXPECT_EQ(CountBlockNum(platform, q), 1);
-  EXPECT_EQ(GetBlockRange(platform, q), "0,0,10,10");
+  EXPECT_EQ(CountBlockNum(platform, 0, 0, 9, 9, "FF0000", 1.0f), 1);
+  EXPECT_EQ(GetBlockRange(platform, 0, 0, 9, 9, "FF0000", 1.0f), "0,0,10,10");
 }
 
 // Each call copies the screen anew: a change between calls is seen.
@@ -198,12 +190,8 @@ TEST(BlockMethods, EveryCallTakesAFreshScreen) {
   ImageScreen second = platform.frame();
   second.pixels()[5 * 10 + 7] = kInk;
   platform.AddFrame(second);
-  BlockQuery q;
-  q.right = 9;
-  q.bottom = 9;
-  q.color = "FF0000";
-  EXPECT_EQ(GetBlockRange(platform, q), "2,2,1,1");
-  EXPECT_EQ(GetBlockRange(platform, q), "7,5,1,1|2,2,1,1");
+  EXPECT_EQ(GetBlockRange(platform, 0, 0, 9, 9, "FF0000", 1.0f), "2,2,1,1");
+  EXPECT_EQ(GetBlockRange(platform, 0, 0, 9, 9, "FF0000", 1.0f), "7,5,1,1|2,2,1,1");
   EXPECT_EQ(platform.screenCopies, 2);
 }
 

@@ -147,8 +147,6 @@ STDMETHODIMP CVeskPlugin::Invoke(DISPID dispIdMember, REFIID riid, LCID,
       case DispatchStatus::kTypeMismatch:
         if (puArgErr != nullptr) *puArgErr = args.FailedArgument();
         return DISP_E_TYPEMISMATCH;
-      case DispatchStatus::kNotImplemented:
-        return E_NOTIMPL;
     }
     return E_UNEXPECTED;
   } catch (const std::bad_alloc&) {
