@@ -6,7 +6,6 @@
 // errors that the row allows; afterwards the object and a new one still
 // answer normal calls, and find the pixel that the scene puts on the screen.
 //
-// A method that answers E_NOTIMPL is reported as not built, never passed.
 // Each call's time is printed when it is long; the rig's case timeout stops
 // a call that hangs.
 
@@ -17,8 +16,7 @@ var E = {
   MEMBERNOTFOUND: 0x80020003,
   TYPEMISMATCH: 0x80020005,
   OVERFLOW: 0x8002000A,
-  BADPARAMCOUNT: 0x8002000E,
-  NOTIMPL: 0x80004001
+  BADPARAMCOUNT: 0x8002000E
 };
 
 function repeat(s, n) {
@@ -138,7 +136,7 @@ function invoke(obj, name, a) {
 
 function hex(code) { return "0x" + (code >>> 0).toString(16).toUpperCase(); }
 
-var failures = 0, calls = 0, slowest = 0, slowestWhat = "", notBuilt = {};
+var failures = 0, calls = 0, slowest = 0, slowestWhat = "";
 
 // Calls `name` with `a`; `allowed` lists "ok" and/or error codes.
 function check(name, resultType, a, label, allowed) {
@@ -153,7 +151,6 @@ function check(name, resultType, a, label, allowed) {
   ++calls;
   if (ms > slowest) { slowest = ms; slowestWhat = what; }
   if (ms > 1000) WScript.Echo("note: " + what + " took " + ms + " ms");
-  if (code == E.NOTIMPL) { notBuilt[name] = 1; return; }
   for (var k = 0; k < allowed.length; ++k) {
     if (allowed[k] == "ok" && code === null && typeof got == resultType) return;
     if (allowed[k] !== "ok" && code === (allowed[k] >>> 0)) return;
@@ -262,14 +259,11 @@ for (var o = 0; o < objs.length; ++o) {
     expectEqual("GetPixelColor(105, 105, 0)", objs[o].GetPixelColor(105, 105, 0), "0000FF");
     expectEqual("CountColor of the red square", objs[o].CountColor(90, 90, 119, 119, "0000FF", 1.0), 100);
   } catch (e) {
-    if ((e.number >>> 0) == E.NOTIMPL) notBuilt["FindColor, GetPixelColor or CountColor"] = 1;
-    else { WScript.Echo("FAIL a plain call after the table: " + hex(e.number)); ++failures; }
+    WScript.Echo("FAIL a plain call after the table: " + hex(e.number));
+    ++failures;
   }
 }
 
-var missing = [];
-for (var nb in notBuilt) missing.push(nb);
 WScript.Echo(calls + " hostile calls; the slowest took " + slowest + " ms (" + slowestWhat + ")");
-if (missing.length) WScript.Echo("not built (E_NOTIMPL): " + missing.join(", "));
 WScript.Echo(failures ? "FAIL: " + failures + " failure(s)" : "PASS");
 WScript.Quit(failures ? 1 : 0);

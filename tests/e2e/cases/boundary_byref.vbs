@@ -5,21 +5,18 @@
 ' automation errors (VBScript may report them under its own numbers); the
 ' out-values come back as Long and Double in their ranges; afterwards the
 ' object still finds the pixel that the scene puts on the screen.
-' A method that answers E_NOTIMPL is reported as not built, never passed.
 Option Explicit
 
 Const E_TYPEMISMATCH = &H80020005
 Const E_OVERFLOW = &H8002000A
 Const E_BADPARAMCOUNT = &H8002000E
-Const E_NOTIMPL = &H80004001
 Const INT_MIN = -2147483648
 Const INT_MAX = 2147483647
 
-Dim plugin, failures, calls, notBuilt
+Dim plugin, failures, calls
 Set plugin = CreateObject("VeskPlugin.Color")
 failures = 0
 calls = 0
-notBuilt = ""
 
 ' The VBScript numbers under which it may report an automation error.
 Function SameError(code, allowed)
@@ -41,10 +38,6 @@ Sub Judge(name, what, got, resultType, allowed)
   code = Err.Number
   Err.Clear
   calls = calls + 1
-  If code = E_NOTIMPL Then
-    If InStr(notBuilt, name) = 0 Then notBuilt = notBuilt & " " & name
-    Exit Sub
-  End If
   ' (An index loop: wine's VBScript mislays its stack when a Sub is left
   ' from inside a For Each.)
   ok = False
@@ -167,9 +160,7 @@ Sub CheckOut(method, t, hold)
   On Error GoTo 0
   calls = calls + 1
   what = method & " with a text of " & Len(t) & " characters into a " & TypeName(hold)
-  If code = E_NOTIMPL Then
-    If InStr(notBuilt, method) = 0 Then notBuilt = notBuilt & " " & method
-  ElseIf code <> 0 Then
+  If code <> 0 Then
     Failed what & ": error " & Hex(code)
   ElseIf method = "ColorToRGB" Then
     If VarType(a) <> vbLong Or VarType(b) <> vbLong Or VarType(c) <> vbLong Then
@@ -219,10 +210,9 @@ Expect "GetRGB(255, 0, 0)", plugin.GetRGB(255, 0, 0), "0000FF"
 Dim rr, gg, bb
 plugin.ColorToRGB "0000FF", rr, gg, bb
 Expect "ColorToRGB(0000FF)", rr & "," & gg & "," & bb, "255,0,0"
-If InStr(notBuilt, "FindColor") = 0 Then Expect "FindColor of the scene's red square", plugin.FindColor(0, 0, 300, 300, "0000FF", 0, 1.0), "100|100"
+Expect "FindColor of the scene's red square", plugin.FindColor(0, 0, 300, 300, "0000FF", 0, 1.0), "100|100"
 
 WScript.Echo calls & " calls"
-If notBuilt <> "" Then WScript.Echo "not built (E_NOTIMPL):" & notBuilt
 If failures = 0 Then
   WScript.Echo "PASS"
 Else

@@ -284,7 +284,6 @@ struct Method {
   int calls;        // calls in the soak
   DISPID id = 0;
   int done = 0;
-  int notBuilt = 0;
   DWORD ms = 0;
 };
 
@@ -329,9 +328,7 @@ void RunRounds(Plugin& plugin, std::vector<Method*>& methods, Mix& mix, int roun
       m.ms += GetTickCount() - t0;
       ++m.done;
       InterlockedIncrement(&g_callsDone);
-      if (hr == E_NOTIMPL) {
-        ++m.notBuilt;
-      } else if (FAILED(hr)) {
+      if (FAILED(hr)) {
         Fail("%ls call %d: 0x%08lx", m.name, m.done, static_cast<unsigned long>(hr));
       } else if (result.vt != VT_BSTR && result.vt != VT_I4 && result.vt != VT_BOOL) {
         Fail("%ls call %d: result type %d", m.name, m.done, result.vt);
@@ -513,9 +510,8 @@ int main(int argc, char** argv) {
   PrintFigures("at the end", gdiEnd, reportedEnd, memEnd);
 
   for (const Method& m : methods) {
-    std::printf("%-17ls %6d calls, %7lu ms in calls%s\n", m.name, m.done,
-                static_cast<unsigned long>(m.ms),
-                m.notBuilt ? " (answers E_NOTIMPL: not built)" : "");
+    std::printf("%-17ls %6d calls, %7lu ms in calls\n", m.name, m.done,
+                static_cast<unsigned long>(m.ms));
     if (m.done != m.calls) Fail("%ls ran %d calls of %d", m.name, m.done, m.calls);
   }
 
@@ -569,14 +565,10 @@ int main(int argc, char** argv) {
   std::printf("working set after warm-up / at the end: %lu / %lu KiB\n",
               static_cast<unsigned long>(memBase.workingSet >> 10),
               static_cast<unsigned long>(memEnd.workingSet >> 10));
-  long callsMade = 0, notBuiltCalls = 0;
-  for (const Method& m : methods) {
-    callsMade += m.done;
-    notBuiltCalls += m.notBuilt;
-  }
-  std::printf("calls: %ld in all, %d a method (%d for each alias), %d threads; %ld answered "
-              "E_NOTIMPL\n",
-              callsMade, calls, calls / 10, threads, notBuiltCalls);
+  long callsMade = 0;
+  for (const Method& m : methods) callsMade += m.done;
+  std::printf("calls: %ld in all, %d a method (%d for each alias), %d threads\n",
+              callsMade, calls, calls / 10, threads);
 
   // The process still works: a plain call answers on the main thread's object.
   {
@@ -585,7 +577,7 @@ int main(int argc, char** argv) {
     const HRESULT h2 = plugin.Call(plugin.Id(L"GetRGB"), {I(255), I(0), I(0)}, result);
     if (h2 == S_OK && (result.vt != VT_BSTR || std::wcscmp(result.bstrVal, L"0000FF") != 0)) {
       Fail("GetRGB(255, 0, 0) after the soak did not give 0000FF");
-    } else if (FAILED(h2) && h2 != E_NOTIMPL) {
+    } else if (FAILED(h2)) {
       Fail("GetRGB after the soak: 0x%08lx", static_cast<unsigned long>(h2));
     }
     VariantClear(&result);
