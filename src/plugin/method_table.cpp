@@ -140,11 +140,17 @@ DispatchStatus Dispatch(Host& host, int id, ArgumentSource& source,
   CallResult out;
   out.type = entry->resultType;
   entry->fn(host, args, out);
+  const auto isOut = [&](size_t i) {
+    return static_cast<uint8_t>(entry->paramTypes[i]) == kTypeVariantRef &&
+           args[i].out.kind != OutValue::Kind::Unset;
+  };
   for (size_t i = 0; i < count; ++i) {
-    if (static_cast<uint8_t>(entry->paramTypes[i]) == kTypeVariantRef &&
-        args[i].out.kind != OutValue::Kind::Unset) {
-      source.SetOut(i, args[i].out);
+    if (isOut(i) && !source.CanSetOut(i, args[i].out)) {
+      return DispatchStatus::kTypeMismatch;
     }
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (isOut(i)) source.SetOut(i, args[i].out);
   }
   result = std::move(out);
   return DispatchStatus::kOk;

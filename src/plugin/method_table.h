@@ -136,6 +136,14 @@ class ArgumentSource {
   // Checks that a VARIANT& argument can be taken (any value can); the method's
   // replacement is handed back with SetOut after the call.
   virtual bool CheckOut(size_t index) = 0;
+  // Whether the caller's VARIANT& argument can take `value`: false when it is
+  // a reference of a type that cannot hold the value. Asked for every
+  // out-value before any is handed back, so a call that fails changes none.
+  virtual bool CanSetOut(size_t index, const OutValue& value) {
+    (void)index;
+    (void)value;
+    return true;
+  }
   // Replaces the caller's value of a VARIANT& argument. A host whose caller
   // passed a plain value instead of a reference drops the replacement.
   virtual void SetOut(size_t index, const OutValue& value) = 0;
@@ -143,7 +151,8 @@ class ArgumentSource {
 
 // Calls method `id` with the arguments of `source`: checks the identifier and
 // the count, converts every argument in order, runs the method, hands the
-// out-values back and fills `result`.
+// out-values back and fills `result`. An out-value that the caller's argument
+// cannot take is a type mismatch too, reported after the method ran.
 DispatchStatus Dispatch(Host& host, int id, ArgumentSource& source,
                         CallResult& result);
 

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -829,6 +830,91 @@ struct ColorRow {
   double h, s, l;
 };
 
+// Out-values into typed references (VT_BYREF | type), as C++ hosts and some
+// COM bridges pass their variables: each receives the value converted to its
+// type; a type that cannot hold it fails the call with DISP_E_TYPEMISMATCH at
+// that argument, and then no reference is written.
+void CheckTypedReferences(IDispatch* object) {
+  // Storage for one reference of each type, filled with a marker first.
+  union Slot {
+    CHAR i1; BYTE ui1; SHORT i2; USHORT ui2; LONG i4; ULONG ui4; LONGLONG i8;
+    FLOAT r4; DOUBLE r8; VARIANT_BOOL b; BSTR text; CY cy; DATE date; IDispatch* object;
+  };
+  struct RefCase {
+    const char* what;
+    const wchar_t* method;
+    VARTYPE type;
+    HRESULT hr;
+    double expected[3];  // what each reference holds afterwards, as a double
+    UINT argErr;         // rgvarg index reported on a mismatch
+  };
+  const RefCase cases[] = {
+      {"ColorToRGB into longs", L"ColorToRGB", VT_I4, S_OK, {255, 0, 0}, 0},
+      {"ColorToRGB into doubles", L"ColorToRGB", VT_R8, S_OK, {255, 0, 0}, 0},
+      {"ColorToRGB into bytes", L"ColorToRGB", VT_UI1, S_OK, {255, 0, 0}, 0},
+      {"ColorToRGB into shorts", L"ColorToRGB", VT_I2, S_OK, {255, 0, 0}, 0},
+      {"ColorToRGB into 64-bit integers", L"ColorToRGB", VT_I8, S_OK, {255, 0, 0}, 0},
+      {"ColorToRGB into texts", L"ColorToRGB", VT_BSTR, S_OK, {255, 0, 0}, 0},
+      {"ColorToRGB into booleans", L"ColorToRGB", VT_BOOL, S_OK, {-1, 0, 0}, 0},
+      {"ColorToHSL into doubles", L"ColorToHSL", VT_R8, S_OK, {0, 240, 120}, 0},
+      {"ColorToHSL into floats", L"ColorToHSL", VT_R4, S_OK, {0, 240, 120}, 0},
+      {"ColorToHSL into longs", L"ColorToHSL", VT_I4, S_OK, {0, 240, 120}, 0},
+      {"ColorToHSL into currency", L"ColorToHSL", VT_CY, S_OK, {0, 240, 120}, 0},
+      // 255 does not fit a signed byte: the red reference (argument 2 of 4,
+      // rgvarg index 2) refuses it.
+      {"ColorToRGB into signed bytes", L"ColorToRGB", VT_I1, DISP_E_TYPEMISMATCH, {-7, -7, -7}, 2},
+      // 240 does not fit either: the saturation (rgvarg index 1).
+      {"ColorToHSL into signed bytes", L"ColorToHSL", VT_I1, DISP_E_TYPEMISMATCH, {-7, -7, -7}, 1},
+      {"ColorToRGB into objects", L"ColorToRGB", VT_DISPATCH, DISP_E_TYPEMISMATCH, {-7, -7, -7}, 2},
+  };
+  for (const RefCase& c : cases) {
+    Slot slots[3];
+    std::memset(slots, 0, sizeof slots);
+    std::vector<Var> args = Args(Var::Str(L"0000FF"), Var(), Var(), Var());
+    for (int k = 0; k < 3; ++k) {
+      Slot& slot = slots[k];
+      switch (c.type) {
+        case VT_I1: slot.i1 = -7; break;
+        case VT_BSTR: slot.text = SysAllocString(L"-7"); break;
+        default: break;
+      }
+      V_VT(&args[k + 1].v) = VT_BYREF | c.type;
+      V_BYREF(&args[k + 1].v) = &slot;
+    }
+    UINT argErr = 0xFFFFFFFFu;
+    Var result;
+    HRESULT hr = S_OK;
+    const DISPID id = IdOf(object, c.method, &hr);
+    hr = Invoke(object, id, args, &result, &argErr);
+    ExpectHr(hr, c.hr, c.what);
+    if (c.hr == DISP_E_TYPEMISMATCH && argErr != c.argErr) {
+      Fail("%s: puArgErr %u, expected %u", c.what, argErr, c.argErr);
+    }
+    for (int k = 0; k < 3; ++k) {
+      Slot& slot = slots[k];
+      double got = 0;
+      switch (c.type) {
+        case VT_I1: got = slot.i1; break;
+        case VT_UI1: got = slot.ui1; break;
+        case VT_I2: got = slot.i2; break;
+        case VT_I4: got = slot.i4; break;
+        case VT_I8: got = static_cast<double>(slot.i8); break;
+        case VT_R4: got = slot.r4; break;
+        case VT_R8: got = slot.r8; break;
+        case VT_BOOL: got = slot.b; break;
+        case VT_CY: got = static_cast<double>(slot.cy.int64) / 10000.0; break;
+        case VT_BSTR: got = slot.text != nullptr ? _wtof(slot.text) : -99; break;
+        case VT_DISPATCH: got = slot.object == nullptr ? -7 : -99; break;
+        default: break;
+      }
+      if (got != c.expected[k]) Fail("%s: reference %d holds %g, expected %g", c.what, k + 1, got, c.expected[k]);
+      if (c.type == VT_BSTR) SysFreeString(slot.text);
+      // The VARIANTs only point at the slots: nothing for ~Var to free.
+      V_VT(&args[k + 1].v) = VT_EMPTY;
+    }
+  }
+}
+
 void CheckResults(IDispatch* object) {
   std::printf("-- results and out-values\n");
   // GetRGB as a method call, as a property get, and without a result slot.
@@ -874,18 +960,21 @@ void CheckResults(IDispatch* object) {
     }
   }
 
-  // Plain values in out positions are taken and left as they were; so is a
-  // reference to a variable of another type than VARIANT.
+  // Plain values in out positions are taken and left as they were; a typed
+  // reference between them receives its value.
   {
     LONG raw = 42;
     Var plainR = Var::I4(7), plainB = Var::Str(L"keep");
     std::vector<Var> args = Args(Var::Str(L"0000FF"), std::move(plainR), Var::RefI4(&raw), std::move(plainB));
     Var result;
     ExpectHr(Invoke(object, 3, args, &result), S_OK, "ColorToRGB with plain values for out-values");
-    if (!IsI4(args[1], 7) || args[3].str() != L"keep" || raw != 42) {
-      Fail("ColorToRGB changed plain values: %s, %ld, %s", args[1].Describe().c_str(), raw, args[3].Describe().c_str());
+    if (!IsI4(args[1], 7) || args[3].str() != L"keep" || raw != 0) {
+      Fail("ColorToRGB with plain values: %s, %ld, %s; expected VT_I4 7, 0, keep", args[1].Describe().c_str(), raw,
+           args[3].Describe().c_str());
     }
   }
+
+  CheckTypedReferences(object);
 
   // The automation coercion of each parameter type.
   struct Coercion {
