@@ -76,7 +76,9 @@ void TranslateText(std::string& text, const std::string& path,
 
 std::string PluginText(const std::string& itemName, PluginTextField field,
                        ProfileStore* profile, const std::string& path) {
-  std::string text = BuiltInPluginText(itemName, field);
+  // The item name ends at its first NUL, like every other text argument.
+  std::string text =
+      BuiltInPluginText(itemName.substr(0, itemName.find('\0')), field);
   if (profile != nullptr && !path.empty()) {
     TranslateText(text, path, true, *profile);
   }

@@ -46,7 +46,7 @@ void TranslateText(std::string& text, const std::string& path,
                    bool writeMissing, ProfileStore& profile);
 
 // Get_Plugin_Description / Get_Plugin_Interpret_Template: the built-in text
-// of `itemName`, translated through the language file at `path` (writing
+// of `itemName` (up to its first NUL), translated through the language file at `path` (writing
 // missing entries). With no profile store or an empty path no file is read
 // or written and the built-in text is the answer.
 std::string PluginText(const std::string& itemName, PluginTextField field,

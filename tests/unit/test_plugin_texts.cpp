@@ -377,7 +377,7 @@ TEST(DescriptionMethods, TranslateThroughTheHostsStore) {
   test::FakePlatform platform(4, 4);
   struct MethodCase {
     const char* method;
-    const char* item;
+    std::string item;
     std::string builtIn;
   };
   const MethodCase cases[] = {
@@ -385,9 +385,13 @@ TEST(DescriptionMethods, TranslateThroughTheHostsStore) {
       {"Get_Plugin_Interpret_Template", "ColorToRGB", kColorToRgbTemplateGbk},
       {"Get_Plugin_Interpret_Template", "", ""},
       {"Get_Plugin_Description", "colortorgb", ""},
+      // The item name ends at its first NUL, as every text argument does.
+      {"Get_Plugin_Interpret_Template", std::string("ColorToRGB\0xyz", 14),
+       kColorToRgbTemplateGbk},
+      {"Get_Plugin_Description", std::string("\0ColorToRGB", 11), kColorPluginGbk},
   };
   for (const MethodCase& c : cases) {
-    SCOPED_TRACE(std::string(c.method) + "(" + c.item + ")");
+    SCOPED_TRACE(std::string(c.method) + "(" + c.item.c_str() + ")");
     RecordingStore store;
     Host host{platform, &store, "Z:\\vesk\\VeskPlugin.ini"};
     EXPECT_EQ(Call(host, c.method, c.item).text, c.builtIn);
