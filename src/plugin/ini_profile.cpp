@@ -229,7 +229,14 @@ size_t IniProfile::Read(const char* section, const char* key,
                         const char* path) {
   std::string value = defaultValue != nullptr ? defaultValue : "";
   if (section != nullptr && key != nullptr && path != nullptr && *path != '\0') {
-    if (std::FILE* f = OpenRegular(path, "rb")) {
+    std::FILE* f = OpenRegular(path, "rb");
+    struct stat st;
+    if (f != nullptr &&
+        (fstat(fileno(f), &st) != 0 || st.st_size > kMaxRewrittenFileSize)) {
+      std::fclose(f);
+      f = nullptr;
+    }
+    if (f != nullptr) {
       const std::string_view wantSection = Trim(section);
       const std::string_view wantKey = Trim(key);
       bool inSection = false, sectionSeen = false;

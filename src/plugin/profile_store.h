@@ -4,8 +4,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace vesk {
+
+// Largest language file that a store reads or rewrites. A larger file reads as
+// having no entry and is never written: both the profile functions and the
+// portable store hold the whole file in memory to rewrite it, and the profile
+// functions, out of memory, would read it as empty and replace it with the one
+// new entry.
+constexpr int64_t kMaxLanguageFileSize = 64 * 1024 * 1024;
 
 class ProfileStore {
  public:

@@ -392,20 +392,40 @@ TEST(LanguageFileTranslation, HugeFileIsSearchedToTheEnd) {
   }
 }
 
-TEST(LanguageFileTranslation, PortableStoreLeavesAnOversizedFileAlone) {
-  ScratchFolder dir;
-  const std::string path = dir.File("plugin.ini");
-  std::string file = "[language]\n\"a\"=found\n";
-  file += std::string(static_cast<size_t>(IniProfile::kMaxRewrittenFileSize), ';');
-  WriteBytes(path, file);
-  IniProfile ini;
-  std::string a = "a";
-  TranslateText(a, path, true, ini);
-  EXPECT_EQ(a, "found");
-  std::string b = "b";
-  TranslateText(b, path, true, ini);
-  EXPECT_EQ(b, "b");
-  EXPECT_EQ(std::filesystem::file_size(path), file.size());
+TEST(LanguageFileTranslation, OversizedFileIsNeitherReadNorWritten) {
+  // Past the limit a file is left byte for byte, and reads as having no
+  // entry (the built-in text is the answer); at the limit it is read and
+  // written as any other.
+  const std::string head = "[language]\n\"a\"=found\n";
+  for (const bool past : {true, false}) {
+    std::string file = head;
+    file += std::string(static_cast<size_t>(kMaxLanguageFileSize) - head.size() +
+                            (past ? 1 : 0),
+                        ';');
+    for (const NamedStore& s : AllStores()) {
+      SCOPED_TRACE(std::string(s.name) + (past ? ": past the limit" : ": at the limit"));
+      if (!past && !s.portable) continue;  // the profile functions take long on it
+      ScratchFolder dir;
+      const std::string path = dir.File("plugin.ini");
+      WriteBytes(path, file);
+      std::string a = "a";
+      TranslateText(a, path, true, *s.store);
+      EXPECT_EQ(a, past ? "a" : "found");
+      std::string b = "b";
+      TranslateText(b, path, true, *s.store);
+      EXPECT_EQ(b, "b");
+      const std::string after = ReadBytes(path);
+      if (past) {
+        EXPECT_TRUE(after == file) << "the file changed: " << after.size() << " bytes";
+      } else {
+        EXPECT_GT(after.size(), file.size());
+        EXPECT_TRUE(after.compare(0, file.size(), file) == 0) << "the old bytes changed";
+        std::string again = "b";
+        TranslateText(again, path, false, *s.store);
+        EXPECT_EQ(again, "b");
+      }
+    }
+  }
 }
 
 }  // namespace
