@@ -9,9 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "simd.h"
 
 namespace vesk::bench {
 
@@ -45,7 +43,7 @@ inline std::vector<uint32_t> NoiseBuffer(uint64_t seed) {
 inline uint32_t SumWords(const uint32_t* p, size_t n) {
   size_t i = 0;
   uint32_t sum = 0;
-#if defined(__SSE2__)
+#if defined(VESK_SSE2)
   __m128i a = _mm_setzero_si128(), b = _mm_setzero_si128();
   __m128i c = _mm_setzero_si128(), d = _mm_setzero_si128();
   for (; i + 16 <= n; i += 16) {

@@ -1,5 +1,6 @@
 #include "plugin/method_table.h"
 
+#include "plugin/ascii_case.h"
 #include "plugin/methods.h"
 
 namespace vesk {
@@ -9,18 +10,6 @@ namespace {
 VESK_METHOD(FindMutiColor) { Method_FindMultiColor(host, args, result); }
 
 VESK_METHOD(FindMutiColorEx) { Method_FindMultiColorEx(host, args, result); }
-
-char LowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -86,7 +75,7 @@ const MethodEntry kMethodTable[kMethodCount] = {
 
 int ResolveMethodName(std::string_view name) {
   for (int i = 0; i < kMethodCount; ++i) {
-    if (EqualsIgnoringCase(name, kMethodTable[i].name)) return i + 1;
+    if (EqualsIgnoringAsciiCase(name, kMethodTable[i].name)) return i + 1;
   }
   return 0;
 }

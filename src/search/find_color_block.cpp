@@ -7,11 +7,7 @@
 
 #include "capture/screen_image.h"
 #include "search/screen_scan.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#define VESK_SEARCH_BLOCK_SSE2 1
-#endif
+#include "simd.h"
 
 namespace vesk {
 
@@ -111,7 +107,7 @@ class BlockWindow {
     // pixel in the window; the bits past the span stay clear.
     for (size_t i = 0; i < words_; ++i) okBits_[i] = 0;
     size_t c = 0;
-#if VESK_SEARCH_BLOCK_SSE2
+#if defined(VESK_SSE2)
     if constexpr (sizeof(Count) == 2) {
       const __m128i zero = _mm_setzero_si128();
       for (; c + 16 <= cols_; c += 16) {
@@ -203,7 +199,7 @@ class BlockWindow {
     Count* f = failing_.get();
     size_t c = 0;
     if (in && out) {
-#if VESK_SEARCH_BLOCK_SSE2
+#if defined(VESK_SSE2)
       if constexpr (sizeof(Count) == 2) {
         const __m128i zero = _mm_setzero_si128();
         for (; c + 16 <= cols_; c += 16) {
@@ -221,7 +217,7 @@ class BlockWindow {
 #endif
       for (; c < cols_; ++c) f[c] = static_cast<Count>(f[c] + out[c] - in[c]);
     } else if (in) {
-#if VESK_SEARCH_BLOCK_SSE2
+#if defined(VESK_SSE2)
       if constexpr (sizeof(Count) == 2) {
         const __m128i zero = _mm_setzero_si128();
         const __m128i ones = _mm_set1_epi8(1);

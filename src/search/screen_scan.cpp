@@ -3,11 +3,7 @@
 #include <cstring>
 
 #include "capture/screen_image.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#define VESK_SEARCH_SSE2 1
-#endif
+#include "simd.h"
 
 namespace vesk {
 
@@ -24,7 +20,7 @@ ColorMatcher::ColorMatcher(const ColorTarget& target, float threshold)
 
 namespace {
 
-#if VESK_SEARCH_SSE2
+#if defined(VESK_SSE2)
 // Which 32-bit pixels of a 16-byte load have every channel within `bound`
 // of the target: each channel inside [lo, hi] = [target - bound, target +
 // bound] (saturated at 0 and 255), tested as (v - lo) mod 256 <= hi - lo;
@@ -79,7 +75,7 @@ int32_t ColorMatcher::FirstInRow(const uint8_t* row, uint32_t bytesPerPixel,
   const auto at = [&](int32_t c) {
     return row + static_cast<uint32_t>(c) * bytesPerPixel;
   };
-#if VESK_SEARCH_SSE2
+#if defined(VESK_SSE2)
   if (bytesPerPixel == 4) {
     // Chunks of 16 pixels without a pixel near the target are passed over;
     // the others are tested pixel by pixel, in the walk's direction.
@@ -128,7 +124,7 @@ void ColorMatcher::MatchRow(const uint8_t* row, uint32_t bytesPerPixel,
     std::memset(out, 0, static_cast<size_t>(c1 - c0 + 1));
     return;
   }
-#if VESK_SEARCH_SSE2
+#if defined(VESK_SSE2)
   if (bytesPerPixel == 4) {
     // Sixteen pixels at a time: outside the near window they fail, inside
     // the sure window they pass, and between the two the test decides.
@@ -178,7 +174,7 @@ bool SameRow32(const uint8_t* a, const uint8_t* b, int32_t x0, int32_t x1) {
   const uint8_t* pa = a + static_cast<size_t>(x0) * 4;
   const uint8_t* pb = b + static_cast<size_t>(x0) * 4;
   size_t n = static_cast<size_t>(x1 - x0) + 1;
-#if VESK_SEARCH_SSE2
+#if defined(VESK_SSE2)
   __m128i d0 = _mm_setzero_si128(), d1 = _mm_setzero_si128();
   __m128i d2 = _mm_setzero_si128(), d3 = _mm_setzero_si128();
   for (; n >= 16; n -= 16, pa += 64, pb += 64) {
