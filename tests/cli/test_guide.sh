@@ -1,0 +1,75 @@
+# Runs every example of docs/guide.md, so that the guide cannot drift from
+# the code.
+#
+# How the guide's examples are written:
+#   - Only fenced blocks whose info string is exactly "console" are run
+#     (```console ... ```); other blocks (vb, js, ini, text, sh) are not.
+#   - In such a block a line "$ COMMAND" is a command, run by bash; the lines
+#     after it, up to the next "$ " line or the end of the block, are what it
+#     prints, stdout and stderr together, exactly. A command followed by no
+#     line prints nothing.
+#   - Each block runs in a fresh folder that holds every file of docs/examples
+#     and, for each picture docs/examples/NAME.scene, NAME.png drawn by
+#     scene2png; vesk-color and scene2png are on the PATH. The commands of one
+#     block run one after another in one shell, so a later command sees the
+#     files an earlier one wrote, and "echo $?" shows the exit status of the
+#     command before it.
+#   - The similarity table between the lines "<!-- similarity table -->" and
+#     "<!-- end of similarity table -->" must be what similarity_table.sh
+#     prints.
+# A failure names the guide's line of the command.
+source "$(dirname "$0")/lib.sh"
+top=$(cd "$(dirname "$0")/../.." && pwd)
+guide=$top/docs/guide.md
+work=$CLI_TMP/guide
+mkdir -p "$work/bin" "$work/pictures"
+ln -sf "$VESK_COLOR" "$work/bin/vesk-color"
+ln -sf "$SCENE2PNG" "$work/bin/scene2png"
+fail() { echo "  FAIL: $*"; fails=$((fails + 1)); }
+
+for scene in "$top"/docs/examples/*.scene; do
+  "$SCENE2PNG" "$scene" "$work/pictures/$(basename "${scene%.scene}").png" || fail "cannot draw $scene"
+done
+
+# Split the guide into one script per block (blocks/N.sh) with the expected
+# output of each command beside it (blocks/N.K.want, its guide line in N.K.line).
+mkdir -p "$work/blocks"
+awk -v dir="$work/blocks" '
+  function flush_want() { if (k > 0) close(want) }
+  /^```console[ \t]*$/ && !inblock { inblock = 1; ++n; k = 0; script = dir "/" n ".sh"; printf "" > script; next }
+  /^```/ && inblock { flush_want(); close(script); inblock = 0; next }
+  inblock && /^\$ / {
+    flush_want(); ++k
+    want = dir "/" n "." k ".want"; printf "" > want
+    print NR > (dir "/" n "." k ".line"); close(dir "/" n "." k ".line")
+    printf "{ %s\n} >\"$out/%d.%d.got\" 2>&1\n", substr($0, 3), n, k >> script
+    next
+  }
+  inblock && k > 0 { print >> want }
+' "$guide"
+
+blocks=$(ls "$work/blocks"/*.sh 2>/dev/null | wc -l)
+[ "$blocks" -gt 0 ] || fail "no console block in $guide"
+for script in "$work/blocks"/*.sh; do
+  n=$(basename "$script" .sh)
+  run=$work/run.$n
+  mkdir -p "$run"
+  cp "$top"/docs/examples/* "$work"/pictures/* "$run"/
+  (cd "$run" && PATH="$work/bin:$PATH" out="$work/blocks" bash "$script") </dev/null
+  for want in "$work/blocks/$n".*.want; do
+    [ -e "$want" ] || continue
+    got=${want%.want}.got
+    if ! cmp -s "$want" "$got"; then
+      line=$(cat "${want%.want}.line")
+      fail "docs/guide.md:$line: $(sed -n "${line}p" "$guide")"
+      diff "$want" "$got" | sed 's/^/      /'
+    fi
+  done
+done
+
+# The similarity table.
+table=$(awk '/^<!-- end of similarity table -->/ { on = 0 } on { print } /^<!-- similarity table -->/ { on = 1 }' "$guide")
+measured=$("$top/tests/cli/similarity_table.sh" "$VESK_COLOR" "$SCENE2PNG")
+[ "$table" = "$measured" ] || { fail "docs/guide.md: the similarity table differs from similarity_table.sh:"; diff <(echo "$table") <(echo "$measured") | sed 's/^/      /'; }
+
+finish
