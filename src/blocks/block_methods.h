@@ -1,5 +1,5 @@
 // CountBlockNum and GetBlockRange: the connected blocks of a color in a
-// screen rectangle, on a fresh copy of the whole screen.
+// screen rectangle, on a fresh copy of the screen lines the rectangle reads.
 #pragma once
 
 #include <cstdint>

@@ -15,7 +15,18 @@ std::string FormatFoundPoint(const FoundPoint& point) {
   return std::to_string(point.x) + "|" + std::to_string(point.y);
 }
 
-FoundPoint FindColorInImage(const ScreenImage& image, int32_t left, int32_t top,
+FoundPoint MovedOutOfImage(const ScreenImage& image, FoundPoint point) {
+  if (!point.found) return point;
+  point.x = static_cast<int32_t>(static_cast<int64_t>(point.x) + image.originX);
+  point.y = static_cast<int32_t>(static_cast<int64_t>(point.y) + image.originY);
+  return point;
+}
+
+namespace {
+
+// The walk in the image's own coordinates, the image standing for a screen
+// of its size.
+FoundPoint FindColorInLines(const ScreenImage& image, int32_t left, int32_t top,
                             int32_t right, int32_t bottom,
                             const ColorTarget& target, int32_t order,
                             float threshold) {
@@ -31,10 +42,10 @@ FoundPoint FindColorInImage(const ScreenImage& image, int32_t left, int32_t top,
   // row and column that read them.
   const bool leftToRight = order == 0 || order == 1;
   const bool topDown = order == 0 || order == 2;
-  const int32_t c0 = ClampToScreen(left, image.width);
-  const int32_t c1 = ClampToScreen(right, image.width);
-  const int32_t r0 = ClampToScreen(top, image.height);
-  const int32_t r1 = ClampToScreen(bottom, image.height);
+  const int32_t c0 = ScreenLineOf(left, image.width);
+  const int32_t c1 = ScreenLineOf(right, image.width);
+  const int32_t r0 = ScreenLineOf(top, image.height);
+  const int32_t r1 = ScreenLineOf(bottom, image.height);
   const int32_t step = topDown ? 1 : -1;
   const int32_t firstRow = topDown ? r0 : r1;
   const int32_t pastRow = topDown ? r1 + 1 : r0 - 1;
@@ -53,12 +64,28 @@ FoundPoint FindColorInImage(const ScreenImage& image, int32_t left, int32_t top,
   return none;
 }
 
+}  // namespace
+
+FoundPoint FindColorInImage(const ScreenImage& image, int32_t left, int32_t top,
+                            int32_t right, int32_t bottom,
+                            const ColorTarget& target, int32_t order,
+                            float threshold) {
+  const FoundPoint point = FindColorInLines(
+      image, IntoImage(left, image.originX), IntoImage(top, image.originY),
+      IntoImage(right, image.originX), IntoImage(bottom, image.originY), target,
+      order, threshold);
+  return MovedOutOfImage(image, point);
+}
+
 std::string FindColor(Platform& platform, int32_t nLeft, int32_t nTop,
                       int32_t nRight, int32_t nBottom, const std::string& ptszColor,
                       int32_t nDirect, float fSimilarity) {
   const int32_t order = ScanOrderOf(nDirect);
   ScreenImage image;
-  if (!TakeScreenImage(platform, image, kSrcCopyCaptureBlt)) return "-1|-1";
+  if (!TakeScreenRegion(platform, image, kSrcCopyCaptureBlt, nLeft, nTop,
+                        nRight, nBottom)) {
+    return "-1|-1";
+  }
   const ColorTarget target = ParseColorTarget(ptszColor.c_str());
   return FormatFoundPoint(FindColorInImage(image, nLeft, nTop, nRight, nBottom,
                                            target, order, fSimilarity));

@@ -28,15 +28,20 @@ std::string FormatFoundPoint(const FoundPoint& point);
 // (left, top) .. (right, bottom), in scan order `order`, whose pixel (read
 // with PixelAt) is similar to the target at the threshold. It gives exactly
 // the answer of the point-by-point walk, in time bounded by the screen's size
-// rather than the rectangle's. A reversed rectangle (right < left or
+// rather than the rectangle's. The image is the whole screen, or the region
+// of the rectangle's walk (TakeScreenRegion). A reversed rectangle (right < left or
 // bottom < top) and an order outside 0..3 find nothing.
 FoundPoint FindColorInImage(const ScreenImage& image, int32_t left, int32_t top,
                             int32_t right, int32_t bottom,
                             const ColorTarget& target, int32_t order,
                             float threshold);
 
-// The method: one image of the whole screen, then the walk. "-1|-1" when the
-// image cannot be taken or nothing is found.
+// A point found in image coordinates (IntoImage), back in screen
+// coordinates.
+FoundPoint MovedOutOfImage(const ScreenImage& image, FoundPoint point);
+
+// The method: one image of the screen lines the walk reads (TakeScreenRegion),
+// then the walk. "-1|-1" when the image cannot be taken or nothing is found.
 std::string FindColor(Platform& platform, int32_t nLeft, int32_t nTop,
                       int32_t nRight, int32_t nBottom, const std::string& ptszColor,
                       int32_t nDirect, float fSimilarity);

@@ -44,8 +44,8 @@ std::vector<AnchorRun> SplitAnchors(int64_t lo, int64_t hi, int32_t screen,
         next = std::min<int64_t>(next, s + 1);
       }
     }
-    runs.push_back({s, next - 1, ClampToScreen(s, screen),
-                    ClampToScreen(s + size - 1, screen)});
+    runs.push_back({s, next - 1, ScreenLineOf(s, screen),
+                    ScreenLineOf(s + size - 1, screen)});
     s = next;
   }
   return runs;
@@ -308,9 +308,9 @@ FoundPoint WalkAnchors(Window& window, const std::vector<AnchorRun>& colRuns,
   return FoundPoint();
 }
 
-}  // namespace
-
-FoundPoint FindColorBlockInImage(const ScreenImage& image, int32_t left,
+// The walk of the anchors in the image's own coordinates, the image
+// standing for a screen of its size.
+FoundPoint FindColorBlockInLines(const ScreenImage& image, int32_t left,
                                  int32_t top, int32_t right, int32_t bottom,
                                  const ColorTarget& target, int32_t width,
                                  int32_t height, int32_t order,
@@ -336,10 +336,10 @@ FoundPoint FindColorBlockInImage(const ScreenImage& image, int32_t left,
   const std::vector<AnchorRun> rowRuns =
       SplitAnchors(top, anchorBottom, image.height, height);
 
-  const int32_t c0 = ClampToScreen(left, image.width);
-  const int32_t c1 = ClampToScreen(right, image.width);
-  const int32_t r0 = ClampToScreen(top, image.height);
-  const int32_t r1 = ClampToScreen(bottom, image.height);
+  const int32_t c0 = ScreenLineOf(left, image.width);
+  const int32_t c1 = ScreenLineOf(right, image.width);
+  const int32_t r0 = ScreenLineOf(top, image.height);
+  const int32_t r1 = ScreenLineOf(bottom, image.height);
   // Failing pixels a column of the row window: 16 bits hold any window of a
   // screen of fewer than 65536 rows.
   if (r1 - r0 < 65535) {
@@ -350,13 +350,31 @@ FoundPoint FindColorBlockInImage(const ScreenImage& image, int32_t left,
   return WalkAnchors(window, colRuns, rowRuns, width, order);
 }
 
+}  // namespace
+
+FoundPoint FindColorBlockInImage(const ScreenImage& image, int32_t left,
+                                 int32_t top, int32_t right, int32_t bottom,
+                                 const ColorTarget& target, int32_t width,
+                                 int32_t height, int32_t order,
+                                 float threshold) {
+  // A block lies inside the rectangle, so its pixels are the rectangle's.
+  const FoundPoint point = FindColorBlockInLines(
+      image, IntoImage(left, image.originX), IntoImage(top, image.originY),
+      IntoImage(right, image.originX), IntoImage(bottom, image.originY), target,
+      width, height, order, threshold);
+  return MovedOutOfImage(image, point);
+}
+
 std::string FindColorBlock(Platform& platform, int32_t nLeft, int32_t nTop,
                            int32_t nRight, int32_t nBottom,
                            const std::string& ptszColor, int32_t nWidth,
                            int32_t nHeight, int32_t nDirect, float fSimilarity) {
   const int32_t order = ScanOrderOf(nDirect);
   ScreenImage image;
-  if (!TakeScreenImage(platform, image, kSrcCopyCaptureBlt)) return "-1|-1";
+  if (!TakeScreenRegion(platform, image, kSrcCopyCaptureBlt, nLeft, nTop,
+                        nRight, nBottom)) {
+    return "-1|-1";
+  }
   const ColorTarget target = ParseColorTarget(ptszColor.c_str());
   return FormatFoundPoint(FindColorBlockInImage(image, nLeft, nTop, nRight,
                                                 nBottom, target, nWidth,

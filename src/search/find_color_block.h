@@ -16,7 +16,8 @@ namespace vesk {
 // bottom - height + 1), so that every block lying inside the rectangle can
 // be found; an anchor passes when every pixel of its width x height block,
 // read with PixelAt, is similar to the target. Gives exactly the answer of
-// the anchor-by-anchor walk, in time bounded by the screen's size. Finds
+// the anchor-by-anchor walk, in time bounded by the screen's size. The image
+// is the whole screen, or the region of the rectangle's walk. Finds
 // nothing for a width or height below 1, a block larger than the rectangle,
 // a reversed rectangle or an order outside 0..3; nothing either when the
 // working memory cannot be had.
@@ -25,7 +26,8 @@ FoundPoint FindColorBlockInImage(const ScreenImage& image, int32_t left,
                                  const ColorTarget& target, int32_t width,
                                  int32_t height, int32_t order, float threshold);
 
-// The method: one image of the whole screen, then the walk of the anchors.
+// The method: one image of the screen lines of the rectangle
+// (TakeScreenRegion), then the walk of the anchors.
 std::string FindColorBlock(Platform& platform, int32_t nLeft, int32_t nTop,
                            int32_t nRight, int32_t nBottom,
                            const std::string& ptszColor, int32_t nWidth,

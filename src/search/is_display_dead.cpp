@@ -10,20 +10,33 @@ namespace vesk {
 bool RectUnchanged(const ScreenImage& first, const ScreenImage& next,
                    int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (right < left || bottom < top) return true;
-  // Walked coordinates beyond both screens read what the last line of the
-  // wider one reads in each image, and those left of or above both read
-  // line 0: the walk reduces to the lines of the larger screen.
-  const int32_t wideW = std::max(first.width, next.width);
-  const int32_t wideH = std::max(first.height, next.height);
-  return SameOverScreenRect(first, next, ClampToScreen(left, wideW),
-                            ClampToScreen(top, wideH), ClampToScreen(right, wideW),
-                            ClampToScreen(bottom, wideH));
+  // Walked coordinates before the first line of both images read the first
+  // line of each, and those past the last line of both the last of each: the
+  // walk reduces to the lines that one image or the other holds.
+  const auto reduce = [](int32_t v, int64_t originA, int32_t sizeA,
+                         int64_t originB, int32_t sizeB) {
+    const int64_t lo = std::min(originA, originB);
+    const int64_t hi = std::max(originA + sizeA, originB + sizeB) - 1;
+    return std::clamp<int64_t>(v, lo, hi);
+  };
+  return SameOverScreenRect(
+      first, next,
+      reduce(left, first.originX, first.width, next.originX, next.width),
+      reduce(top, first.originY, first.height, next.originY, next.height),
+      reduce(right, first.originX, first.width, next.originX, next.width),
+      reduce(bottom, first.originY, first.height, next.originY, next.height));
 }
 
 bool IsDisplayDead(Platform& platform, int32_t nLeft, int32_t nTop,
                    int32_t nRight, int32_t nBottom, int32_t nWaitTime) {
+  // Every image holds the lines the walk reads on the screen of its moment,
+  // so a change of the screen's size between images is read as the whole
+  // screens would show it.
   ScreenImage first;
-  if (!TakeScreenImage(platform, first, kSrcCopyCaptureBlt)) return true;
+  if (!TakeScreenRegion(platform, first, kSrcCopyCaptureBlt, nLeft, nTop,
+                        nRight, nBottom)) {
+    return true;
+  }
   uint32_t reference = platform.TickCount();
   int32_t polls = nWaitTime / 100;
   if (polls == 0) polls = 1;
@@ -37,7 +50,10 @@ bool IsDisplayDead(Platform& platform, int32_t nLeft, int32_t nTop,
     if (wait > 0) platform.Sleep(static_cast<uint32_t>(wait));
     reference = now;
     ScreenImage next;
-    if (!TakeScreenImage(platform, next, kSrcCopyCaptureBlt)) return false;
+    if (!TakeScreenRegion(platform, next, kSrcCopyCaptureBlt, nLeft, nTop,
+                          nRight, nBottom)) {
+      return false;
+    }
     if (!RectUnchanged(first, next, nLeft, nTop, nRight, nBottom)) return false;
   }
   return true;

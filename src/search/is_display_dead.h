@@ -10,11 +10,14 @@ namespace vesk {
 // True when every pixel of the rectangle reads the same blue, green and red
 // in both images, each image read with its own clamping (PixelAt): the
 // comparison with the threshold 1.0 over the walk of the rectangle, in time
-// bounded by the screens' size. A reversed rectangle compares nothing (true).
+// bounded by the screens' size. Each image is a whole screen or the region
+// of the rectangle's walk on its own screen (TakeScreenRegion). A reversed
+// rectangle compares nothing (true).
 bool RectUnchanged(const ScreenImage& first, const ScreenImage& next,
                    int32_t left, int32_t top, int32_t right, int32_t bottom);
 
-// The method: a first image, then nWaitTime / 100 polls (0 counts as one,
+// The method: a first image of the rectangle's screen lines, then
+// nWaitTime / 100 polls (0 counts as one,
 // a negative quotient as none), each after a sleep to 100 ms past the tick
 // reading of the poll before, each comparing a new image with the first.
 // True when no poll finds a difference or the first image cannot be taken;

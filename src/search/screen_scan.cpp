@@ -194,40 +194,49 @@ bool SameRow32(const uint8_t* a, const uint8_t* b, int32_t x0, int32_t x1) {
 
 }  // namespace
 
-bool SameOverScreenRect(const ScreenImage& a, const ScreenImage& b, int32_t x0,
-                        int32_t y0, int32_t x1, int32_t y1) {
-  // Columns both images hold read directly; beyond the narrower one, each
-  // image clamps on its own.
-  const int32_t direct = std::min(x1, std::min(a.width, b.width) - 1);
-  for (int32_t y = y0; y <= y1; ++y) {
-    const uint8_t* ra = RowAt(a, ClampToScreen(y, a.height));
-    const uint8_t* rb = RowAt(b, ClampToScreen(y, b.height));
-    if (x0 <= direct) {
+bool SameOverScreenRect(const ScreenImage& a, const ScreenImage& b, int64_t x0,
+                        int64_t y0, int64_t x1, int64_t y1) {
+  // Columns both images hold read directly; beyond either one's first or
+  // last column, each image clamps on its own.
+  const int64_t directFrom =
+      std::max<int64_t>(x0, std::max<int64_t>(a.originX, b.originX));
+  const int64_t directTo = std::min<int64_t>(
+      x1, std::min<int64_t>(static_cast<int64_t>(a.originX) + a.width,
+                            static_cast<int64_t>(b.originX) + b.width) - 1);
+  const bool anyDirect = directFrom <= directTo;
+  for (int64_t y = y0; y <= y1; ++y) {
+    const uint8_t* ra = RowAt(a, ScreenLineOf(y - a.originY, a.height));
+    const uint8_t* rb = RowAt(b, ScreenLineOf(y - b.originY, b.height));
+    const auto samePixel = [&](int64_t x) {
+      return SamePixel(
+          ra + static_cast<size_t>(ScreenLineOf(x - a.originX, a.width)) * a.bytesPerPixel,
+          rb + static_cast<size_t>(ScreenLineOf(x - b.originX, b.width)) * b.bytesPerPixel);
+    };
+    if (anyDirect) {
+      const uint8_t* pa = ra + static_cast<size_t>(directFrom - a.originX) * a.bytesPerPixel;
+      const uint8_t* pb = rb + static_cast<size_t>(directFrom - b.originX) * b.bytesPerPixel;
+      const int32_t n = static_cast<int32_t>(directTo - directFrom + 1);
       if (a.bytesPerPixel == 4 && b.bytesPerPixel == 4) {
         // Equal bytes are equal pixels; only rows whose bytes differ are
         // looked at again without the fourth bytes.
-        const size_t from = static_cast<size_t>(x0) * 4;
-        const size_t bytes = static_cast<size_t>(direct - x0 + 1) * 4;
-        if (std::memcmp(ra + from, rb + from, bytes) != 0 &&
-            !SameRow32(ra, rb, x0, direct))
+        if (std::memcmp(pa, pb, static_cast<size_t>(n) * 4) != 0 &&
+            !SameRow32(pa, pb, 0, n - 1))
           return false;
       } else if (a.bytesPerPixel == 3 && b.bytesPerPixel == 3) {
-        const size_t from = static_cast<size_t>(x0) * 3;
-        const size_t bytes = static_cast<size_t>(direct - x0 + 1) * 3;
-        if (std::memcmp(ra + from, rb + from, bytes) != 0) return false;
+        if (std::memcmp(pa, pb, static_cast<size_t>(n) * 3) != 0) return false;
       } else {
-        for (int32_t x = x0; x <= direct; ++x)
-          if (!SamePixel(ra + static_cast<size_t>(x) * a.bytesPerPixel,
-                         rb + static_cast<size_t>(x) * b.bytesPerPixel))
+        for (int32_t i = 0; i < n; ++i)
+          if (!SamePixel(pa + static_cast<size_t>(i) * a.bytesPerPixel,
+                         pb + static_cast<size_t>(i) * b.bytesPerPixel))
             return false;
       }
-    }
-    for (int32_t x = std::max(x0, direct + 1); x <= x1; ++x) {
-      const int32_t ca = ClampToScreen(x, a.width);
-      const int32_t cb = ClampToScreen(x, b.width);
-      if (!SamePixel(ra + static_cast<size_t>(ca) * a.bytesPerPixel,
-                     rb + static_cast<size_t>(cb) * b.bytesPerPixel))
-        return false;
+      for (int64_t x = x0; x < directFrom; ++x)
+        if (!samePixel(x)) return false;
+      for (int64_t x = directTo + 1; x <= x1; ++x)
+        if (!samePixel(x)) return false;
+    } else {
+      for (int64_t x = x0; x <= x1; ++x)
+        if (!samePixel(x)) return false;
     }
   }
   return true;

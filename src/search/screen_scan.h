@@ -15,19 +15,13 @@
 #include <cstdint>
 
 #include "capture/platform.h"
+#include "capture/screen_image.h"
 #include "search/color_target.h"
 
 namespace vesk {
 
-// The screen line (0 .. size - 1) that walked coordinate v reads.
-inline int32_t ClampToScreen(int64_t v, int32_t size) {
-  if (v < 0) return 0;
-  if (v >= size) return size - 1;
-  return static_cast<int32_t>(v);
-}
-
 // Of the walked coordinates lo .. hi that read screen line c (c between
-// ClampToScreen(lo) and ClampToScreen(hi)), the smallest and the largest.
+// ScreenLineOf(lo) and ScreenLineOf(hi)), the smallest and the largest.
 inline int64_t FirstWalkedAt(int32_t c, int64_t lo) {
   return c == 0 ? lo : std::max<int64_t>(lo, c);
 }
@@ -70,10 +64,11 @@ class ColorMatcher {
   bool near_[3][256];  // channel value within maxChannelDifference of the target
 };
 
-// True when every pixel of rows y0..y1 and columns x0..x1 (0 <= x0 <= x1,
-// 0 <= y0 <= y1) reads the same blue, green and red in both images, each
-// image read with its own clamping (PixelAt).
-bool SameOverScreenRect(const ScreenImage& a, const ScreenImage& b, int32_t x0,
-                        int32_t y0, int32_t x1, int32_t y1);
+// True when every pixel of screen rows y0..y1 and columns x0..x1 (x0 <= x1,
+// y0 <= y1, all within the lines that one image or the other holds) reads
+// the same blue, green and red in both images, each image read with its own
+// clamping (PixelAt).
+bool SameOverScreenRect(const ScreenImage& a, const ScreenImage& b, int64_t x0,
+                        int64_t y0, int64_t x1, int64_t y1);
 
 }  // namespace vesk
