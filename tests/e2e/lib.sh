@@ -3,6 +3,9 @@
 #
 #   e2e_start BUILD_WIN32 BUILD_NATIVE
 #
+# The display is 1920x1080 at 24 bits a pixel, or at VESK_E2E_DEPTH bits
+# (8, 16, 24); e2e_stop ends the display and the prefix's processes, so that
+# e2e_start can start the rig again at another depth.
 # leaves: $work (the folder C:\vesk of the prefix, with the DLL and the
 # programs), VESK_DLL and VESK_LANG_FILE (Windows paths), DISPLAY, and the
 # functions below. Whatever it starts is stopped when the calling shell exits.
@@ -40,9 +43,20 @@ wine_run() {
 
 e2e_cleanup() {
   if [ -n "$painter_pid" ]; then kill "$painter_pid" 2>/dev/null; wait "$painter_pid" 2>/dev/null; fi
+  painter_pid=""
   # Let the prefix's own processes (the desktop) end before the display goes.
   [ -n "$xvfb_pid" ] && timeout 20 wineserver -w 2>/dev/null
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+  xvfb_pid=""
+}
+
+# Ends the rig that e2e_start started: the painter, the prefix's processes
+# (its desktop belongs to the display) and the display.
+e2e_stop() {
+  e2e_cleanup
+  timeout 60 wineserver -k 2>/dev/null
+  timeout 20 wineserver -w 2>/dev/null
+  return 0
 }
 
 e2e_start() {
@@ -90,7 +104,7 @@ e2e_start() {
   # A display of our own, on the first free number.
   for n in $(seq 91 160); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "1920x1080x${VESK_E2E_DEPTH:-24}" -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do
       [ -e "/tmp/.X11-unix/X$n" ] && break

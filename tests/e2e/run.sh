@@ -15,6 +15,8 @@
 #                 started, the rectangle turns that color)
 #   NAME.timeout  the case's time limit in seconds (default 120, or
 #                 VESK_E2E_TIMEOUT)
+#   NAME.depth    bits a pixel of the display for the case (8, 16; default
+#                 24): such cases run last, on a display started for them
 # Before each case the language file beside the DLL is removed. The case sees
 # VESK_DLL and VESK_LANG_FILE (Windows paths) in its environment.
 #
@@ -145,11 +147,10 @@ if wanted soak; then
   report soak "$status" "$log"
 fi
 
-shopt -s nullglob
-for script in "$top"/tests/e2e/cases/*.vbs "$top"/tests/e2e/cases/*.js; do
+run_case() {  # script
+  local script=$1 file name log status limit
   file=$(basename "$script")
   name=${file%.*}
-  wanted "$name" || wanted "$file" || continue
   log=$work/run/$file.log
   : >"$log"
   rm -f "$work/VeskPlugin.ini"
@@ -182,6 +183,39 @@ for script in "$top"/tests/e2e/cases/*.vbs "$top"/tests/e2e/cases/*.js; do
   fi
   stop_painter "$name"
   report "$file" "$status" "$log"
+}
+
+# A case with a NAME.depth file (one number: 8, 16 or 24) runs on a display
+# of that many bits a pixel, after the others, the rig started again for it.
+depth_of() {  # script
+  local f=${1%.*}.depth d=24
+  [ -f "$f" ] && read -r d <"$f"
+  [[ $d =~ ^[0-9]+$ ]] || d=24
+  printf '%s' "$d"
+}
+
+shopt -s nullglob
+cases=()
+for script in "$top"/tests/e2e/cases/*.vbs "$top"/tests/e2e/cases/*.js; do
+  file=$(basename "$script")
+  name=${file%.*}
+  wanted "$name" || wanted "$file" || continue
+  cases+=("$script")
+done
+for script in "${cases[@]}"; do
+  [ "$(depth_of "$script")" = 24 ] && run_case "$script"
+done
+for depth in 8 16; do
+  started=0
+  for script in "${cases[@]}"; do
+    [ "$(depth_of "$script")" = $depth ] || continue
+    if [ $started -eq 0 ]; then
+      e2e_stop
+      VESK_E2E_DEPTH=$depth e2e_start "$win" "$native"
+      started=1
+    fi
+    run_case "$script"
+  done
 done
 
 echo "e2e: $passed passed, $failed failed"
