@@ -17,7 +17,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "fuzz_check.h"
-#include VESK_COLOR_TARGET_HEADER
+#include "search/color_target.h"
 
 namespace {
 

@@ -19,8 +19,7 @@
 
 #include "color/text_readers.h"
 #include "fuzz_check.h"
-#include VESK_FEATURE_HEADER
-#include VESK_HEX_COLOR_HEADER
+#include "pattern/feature_string.h"
 
 namespace {
 

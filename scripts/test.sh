@@ -36,10 +36,8 @@ ctest --test-dir build/win32 --output-on-failure
 step "end-to-end tests of the DLL under Xvfb and wine"
 tests/e2e/run.sh build/win32 build/native
 
-if [ -x fuzz/run.sh ]; then
-  step "fuzz targets, short run"
-  fuzz/run.sh short
-fi
+step "fuzz targets, short run"
+fuzz/run.sh short
 
 echo
 echo "all test tiers passed"
