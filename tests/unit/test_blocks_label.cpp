@@ -18,7 +18,7 @@
 #include "blocks/block_label.h"
 #include "capture/screen_image.h"
 #include "search/color_target.h"
-#include "search/point_range.h"
+#include "point_range.h"
 
 namespace vesk {
 namespace {

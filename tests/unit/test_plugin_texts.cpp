@@ -9,9 +9,9 @@
 
 #include "fake_platform.h"
 #include "plugin/method_table.h"
-#include "plugin/text_output.h"
 #include "plugin/texts.h"
 #include "plugin/translation.h"
+#include "text_output.h"
 #include "test_plugin_texts_support.h"
 
 namespace vesk {

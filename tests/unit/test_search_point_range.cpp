@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "search/point_range.h"
+#include "point_range.h"
 
 namespace vesk {
 namespace {

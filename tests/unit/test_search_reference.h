@@ -10,9 +10,9 @@
 
 #include "capture/platform.h"
 #include "capture/screen_image.h"
+#include "point_range.h"
 #include "search/color_target.h"
 #include "search/find_color.h"
-#include "search/point_range.h"
 
 namespace vesk::test {
 

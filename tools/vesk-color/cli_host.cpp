@@ -8,7 +8,7 @@
 
 #include "help.h"
 #include "plugin/method_table.h"
-#include "plugin/text_output.h"
+#include "text_output.h"
 
 namespace vesk::cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "search/point_range.h"
+#include "point_range.h"
 
 #include <algorithm>
 #include <new>

@@ -1,3 +1,7 @@
+// The reference walk of the scan orders, kept with the tests: the plain
+// point-by-point iteration that the screen-bounded scans of search/ are
+// compared with. The methods do not use it.
+//
 // Scan orders over an inclusive rectangle: a range with first, current and
 // end point iterators of one of four raster orders.
 //   0 CPointLT: from the top-left, rows down, each row left to right
