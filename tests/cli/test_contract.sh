@@ -18,7 +18,7 @@ expect_fail 2 "needs a screen" FindColor 0 0 10 10 FFFFFF 0 1.0
 expect_fail 2 "cannot read screen image" --screen "$CLI_TMP/missing.png" GetRGB 1 2 3
 
 got=$(printf 'GetRGB\t1\t2\t3\nnope\nColorToRGB\tFF\nGetRGB\t1\n' | "$VESK_COLOR" --batch)
-want=$'030201\nerror: unknown method \'nope\' (vesk-color --help lists the methods)\n255 0 0\nerror: GetRGB: wrong number of arguments: 1 given, 3 expected: GetRGB R G B'
+want=$'030201\nerror: unknown method \'nope\'; vesk-color --help lists the methods\n255 0 0\nerror: GetRGB: wrong number of arguments: 1 given, 3 expected: GetRGB R G B'
 if [ "$got" != "$want" ]; then echo "  FAIL: batch gave:"; echo "$got"; fails=$((fails + 1)); fi
 
 finish

@@ -30,14 +30,21 @@ while IFS='|' read -r want args; do
     fail "vesk-color $args -> exit $status, stderr '$got', stdout '$(cat "$CLI_TMP/out")'; want exit 2 and 'vesk-color: $want'"
   fi
 done <<TABLE
-unknown option '--scren' (vesk-color --help lists the options)|--scren x.png FindColor 0 0 1 1 FF 0 1.0
-unknown option '--scren' (vesk-color --help lists the options)|FindColor --scren x.png 0 0 1 1 FF 0 1.0
+unknown option '--scren' (did you mean --screen?); vesk-color --help lists the options|--scren x.png FindColor 0 0 1 1 FF 0 1.0
+unknown option '--scren' (did you mean --screen?); vesk-color --help lists the options|FindColor --scren x.png 0 0 1 1 FF 0 1.0
 option --screen needs a value: --screen IMAGE|GetRGB 1 2 3 --screen
 option --screen needs a value: --screen IMAGE|--screen= GetRGB 1 2 3
 option --batch takes no value|--batch=yes
-no method named (vesk-color --help lists the methods)|--screen $SCREEN
-unknown method 'FindColour' (vesk-color --help lists the methods)|FindColour 0 0 1 1 FF 0 1.0
-unknown method 'FindColour' (vesk-color --help lists the methods)|help FindColour
+no method named; vesk-color --help lists the methods|--screen $SCREEN
+unknown method 'FindColour' (did you mean FindColor?); vesk-color --help lists the methods|FindColour 0 0 1 1 FF 0 1.0
+unknown method 'FindColour' (did you mean FindColor?); vesk-color --help lists the methods|help FindColour
+unknown method 'findmulticolourex' (did you mean FindMultiColorEx?); vesk-color --help lists the methods|findmulticolourex
+unknown method 'hlep' (did you mean help?); vesk-color --help lists the methods|hlep FindColor
+unknown method 'Paint'; vesk-color --help lists the methods|Paint 1 2
+unknown option '--lang' (did you mean --lang-file?); vesk-color --help lists the options|--lang x.ini GetRGB 1 2 3
+unknown option '--frobnicate'; vesk-color --help lists the options|--frobnicate GetRGB 1 2 3
+unknown option '--vresion' (did you mean --version?); vesk-color --help lists the options|--vresion
+unknown method 'Get'; vesk-color --help lists the methods|Get 1 2 3
 help takes one method name, not 2 words|help FindColor GetRGB
 --batch reads its calls from stdin; 'GetRGB' stands where no word goes|--batch GetRGB 1 2 3
 GetRGB: wrong number of arguments: 2 given, 3 expected: GetRGB R G B|GetRGB 1 2
@@ -78,7 +85,6 @@ grep -qxF "FindColor nLeft:int nTop:int nRight:int nBottom:int ptszColor:text nD
   || fail "help FindColor: no signature line: $one"
 guide=$(cd "$(dirname "$0")/../.." && pwd)/docs/examples
 mkdir -p "$CLI_TMP/help" && "$SCENE2PNG" "$guide/screen.scene" "$CLI_TMP/help/screen.png" || fail "guide picture"
-examples=0
 for id in $(seq 1 17); do
   name=$("$VESK_COLOR" --help | grep '^  [A-Z][A-Za-z_]* ' | sed -n "${id}p" | awk '{print $1}')
   text=$("$VESK_COLOR" help "$name")
@@ -88,7 +94,10 @@ for id in $(seq 1 17); do
   eval "set -- $cmd"
   got=$(cd "$CLI_TMP/help" && "$VESK_COLOR" "$@" 2>&1)
   [ "$got" = "$want" ] || fail "help $name: example '$cmd' gives '$got', shows '$want'"
-  examples=$((examples + 1))
+  # The section it points to is a heading of the guide.
+  anchor=$(sed -n 's/^  more: docs\/guide.md#//p' <<<"$text")
+  slugs=$(sed -n 's/^## //p' "$guide/../guide.md" | tr 'A-Z' 'a-z' | sed 's/[^a-z0-9 -]//g; s/ /-/g')
+  grep -qxF -- "$anchor" <<<"$slugs" || fail "help $name points to '#$anchor', which is no heading of the guide"
 done
 
 # --version

@@ -92,7 +92,8 @@ CallOutput RunCall(Host& host, bool haveScreen,
   }
   const int id = ResolveMethodName(fields[0]);
   if (id == 0) {
-    output.line = "unknown method '" + fields[0] + "' (vesk-color --help lists the methods)";
+    output.line = "unknown method '" + fields[0] + "'" + MethodHint(fields[0]) +
+                  "; vesk-color --help lists the methods";
     return output;
   }
   const MethodEntry& entry = *FindMethod(id);

@@ -1,9 +1,11 @@
 #include "help.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "commands.h"
 #include "options.h"
+#include "plugin/ascii_case.h"
 
 #ifndef VESK_VERSION
 #define VESK_VERSION "unknown"
@@ -19,28 +21,46 @@ struct Example {
   MethodId id;
   const char* args;    // after the method name
   const char* answer;  // the line it prints
+  const char* guide;   // the section of docs/guide.md about the method
 };
 
 const Example kExamples[] = {
     {MethodId::kGetPluginDescription, "GetRGB",
-     "把红绿蓝分量转化为颜色RGB值(R<10进制>,G<10进制>,B<10进制>)[返回16进制颜色]"},
+     "把红绿蓝分量转化为颜色RGB值(R<10进制>,G<10进制>,B<10进制>)[返回16进制颜色]",
+     "the-description-texts-and-the-language-file"},
     {MethodId::kGetPluginInterpretTemplate, "ColorToRGB",
-     "分解颜色$1的RGB值，保存到变量（$2，$3，$4）中"},
-    {MethodId::kColorToRGB, "3C14DC", "220 20 60"},
-    {MethodId::kGetRGB, "220 20 60", "3C14DC"},
-    {MethodId::kColorToHSL, "3C14DC", "232 200 113"},
-    {MethodId::kCountColor, "2 24 6 24 D9904A 0.95", "4"},
-    {MethodId::kFindMutiColor, "0 0 63 47 D9904A '16|12|FFFFFF' 1.0", "20|2"},
-    {MethodId::kFindMultiColor, "0 0 63 47 D9904A '16|12|FFFFFF' 1.0", "20|2"},
-    {MethodId::kFindMutiColorEx, "0 0 63 47 D9904A '16|12|FFFFFF' 1.0 0", "25|3"},
-    {MethodId::kFindMultiColorEx, "0 0 63 47 D9904A '16|12|FFFFFF' 1.0 0", "25|3"},
-    {MethodId::kFindShape, "0 0 63 47 '1|0|1,0|1|1,-1|0|0,0|-1|0' 1.0", "20|2"},
-    {MethodId::kGetPixelColor, "20 2 0", "D9904A"},
-    {MethodId::kFindColor, "0 0 10 10 0000FF 3 1.0", "8|9"},
-    {MethodId::kFindColorBlock, "0 0 63 47 D9904A 4 4 3 1.0", "46|14"},
-    {MethodId::kCountBlockNum, "50 0 63 20 00FF00 1.0", "3"},
-    {MethodId::kGetBlockRange, "50 0 63 20 00FF00 1.0", "54,12,2,2|60,6,1,4|52,2,3,2"},
-    {MethodId::kIsDisplayDead, "0 0 63 47 100", "true"},
+     "分解颜色$1的RGB值，保存到变量（$2，$3，$4）中",
+     "the-description-texts-and-the-language-file"},
+    {MethodId::kColorToRGB, "3C14DC", "220 20 60",
+     "reading-and-converting-colors"},
+    {MethodId::kGetRGB, "220 20 60", "3C14DC",
+     "color-text-bbggrr"},
+    {MethodId::kColorToHSL, "3C14DC", "232 200 113",
+     "reading-and-converting-colors"},
+    {MethodId::kCountColor, "2 24 6 24 D9904A 0.95", "4",
+     "counting-pixels-countcolor"},
+    {MethodId::kFindMutiColor, "0 0 63 47 D9904A '16|12|FFFFFF' 1.0", "20|2",
+     "multi-point-patterns-findmulticolor-and-findmulticolorex"},
+    {MethodId::kFindMultiColor, "0 0 63 47 D9904A '16|12|FFFFFF' 1.0", "20|2",
+     "multi-point-patterns-findmulticolor-and-findmulticolorex"},
+    {MethodId::kFindMutiColorEx, "0 0 63 47 D9904A '16|12|FFFFFF' 1.0 0", "25|3",
+     "multi-point-patterns-findmulticolor-and-findmulticolorex"},
+    {MethodId::kFindMultiColorEx, "0 0 63 47 D9904A '16|12|FFFFFF' 1.0 0", "25|3",
+     "multi-point-patterns-findmulticolor-and-findmulticolorex"},
+    {MethodId::kFindShape, "0 0 63 47 '1|0|1,0|1|1,-1|0|0,0|-1|0' 1.0", "20|2",
+     "shapes-findshape"},
+    {MethodId::kGetPixelColor, "20 2 0", "D9904A",
+     "reading-and-converting-colors"},
+    {MethodId::kFindColor, "0 0 10 10 0000FF 3 1.0", "8|9",
+     "finding-one-color-findcolor-and-the-four-directions"},
+    {MethodId::kFindColorBlock, "0 0 63 47 D9904A 4 4 3 1.0", "46|14",
+     "solid-blocks-findcolorblock"},
+    {MethodId::kCountBlockNum, "50 0 63 20 00FF00 1.0", "3",
+     "connected-blocks-countblocknum-and-getblockrange"},
+    {MethodId::kGetBlockRange, "50 0 63 20 00FF00 1.0", "54,12,2,2|60,6,1,4|52,2,3,2",
+     "connected-blocks-countblocknum-and-getblockrange"},
+    {MethodId::kIsDisplayDead, "0 0 63 47 100", "true",
+     "waiting-for-the-screen-isdisplaydead"},
 };
 
 const Example* ExampleOf(MethodId id) {
@@ -141,11 +161,69 @@ int ShowMethod(const MethodEntry& e) {
                 "    $ vesk-color %s%s %s\n    %s\n",
                 HasFlag(e, kReadsScreen) ? "--screen screen.png " : "", e.name, ex->args,
                 ex->answer);
+    std::printf("  more: docs/guide.md#%s\n", ex->guide);
   }
   return 0;
 }
 
+// Edit distance of two words, letter case aside, a swap of two neighbouring
+// letters counting as one edit.
+size_t Distance(const std::string& a, const std::string& b) {
+  const size_t w = b.size() + 1;
+  std::vector<size_t> d((a.size() + 1) * w);
+  auto at = [&](size_t i, size_t j) -> size_t& { return d[i * w + j]; };
+  auto same = [&](size_t i, size_t j) { return AsciiLower(a[i]) == AsciiLower(b[j]); };
+  for (size_t i = 0; i <= a.size(); ++i) at(i, 0) = i;
+  for (size_t j = 0; j <= b.size(); ++j) at(0, j) = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      at(i, j) = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1,
+                           at(i - 1, j - 1) + (same(i - 1, j - 1) ? 0 : 1)});
+      if (i > 1 && j > 1 && same(i - 1, j - 2) && same(i - 2, j - 1)) {
+        at(i, j) = std::min(at(i, j), at(i - 2, j - 2) + 1);
+      }
+    }
+  }
+  return at(a.size(), b.size());
+}
+
+bool StartsWith(const std::string& name, const std::string& prefix) {
+  return prefix.size() <= name.size() &&
+         EqualsIgnoringAsciiCase(std::string_view(name).substr(0, prefix.size()), prefix);
+}
+
 }  // namespace
+
+std::string NearestName(const std::string& word, const std::vector<std::string>& names) {
+  // A beginning of one name only, as "--lang" of "--lang-file".
+  std::string start;
+  int starts = 0;
+  for (const std::string& name : names) {
+    if (word.size() >= 4 && StartsWith(name, word)) {
+      start = name;
+      ++starts;
+    }
+  }
+  if (starts == 1) return start;
+  std::string best;
+  size_t bestDistance = 3;
+  for (const std::string& name : names) {
+    const size_t d = Distance(word, name);
+    if (d < bestDistance && 2 * d < name.size()) {
+      best = name;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+std::string MethodHint(const std::string& word) {
+  std::vector<std::string> names;
+  for (int id = 1; id <= kMethodCount; ++id) names.push_back(FindMethod(id)->name);
+  for (size_t i = 0; i < kCommandCount; ++i) names.push_back(kCommands[i].name);
+  const std::string nearest = NearestName(word, names);
+  return nearest.empty() ? std::string() : " (did you mean " + nearest + "?)";
+}
 
 const char* TypeName(char typeCode) {
   switch (static_cast<uint8_t>(typeCode)) {
@@ -195,8 +273,8 @@ int ShowHelp(const std::vector<std::string>& words) {
     std::printf("vesk-color %s %s\n  %s\n", c->name, c->usage, c->summary);
     return 0;
   }
-  std::fprintf(stderr, "vesk-color: unknown method '%s' (vesk-color --help lists the methods)\n",
-               words[0].c_str());
+  std::fprintf(stderr, "vesk-color: unknown method '%s'%s; vesk-color --help lists the methods\n",
+               words[0].c_str(), MethodHint(words[0]).c_str());
   return 2;
 }
 

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
                 "' stands where no word goes");
   }
   if (!opt.batch && cl.words.empty()) {
-    return Fail("no method named (vesk-color --help lists the methods)");
+    return Fail("no method named; vesk-color --help lists the methods");
   }
 
   const CommandSpec* command = opt.batch ? nullptr : FindCommand(cl.words[0]);

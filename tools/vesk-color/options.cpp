@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "help.h"
+
 namespace vesk::cli {
 
 const OptionSpec kOptions[] = {
@@ -50,7 +52,12 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
     const std::string name = word.substr(0, eq);
     const OptionSpec* spec = FindOption(name);
     if (spec == nullptr) {
-      error = "unknown option '" + name + "' (vesk-color --help lists the options)";
+      std::vector<std::string> names;
+      for (size_t k = 0; k < kOptionCount; ++k) names.push_back(kOptions[k].name);
+      const std::string nearest = NearestName(name, names);
+      error = "unknown option '" + name + "'" +
+              (nearest.empty() ? std::string() : " (did you mean " + nearest + "?)") +
+              "; vesk-color --help lists the options";
       return false;
     }
     if (spec->valueName == nullptr) {
