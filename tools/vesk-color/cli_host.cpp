@@ -25,25 +25,12 @@ class CommandLineArguments : public ArgumentSource {
 
   bool GetInt(size_t index, int32_t& value) override {
     failed_ = index;
-    const std::string& s = values_[index];
-    if (s.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(s.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
-    value = static_cast<int32_t>(v);
-    return true;
+    return ParseInt32Argument(values_[index], value);
   }
 
   bool GetFloat(size_t index, float& value) override {
     failed_ = index;
-    const std::string& s = values_[index];
-    if (s.empty()) return false;
-    char* end = nullptr;
-    const float v = std::strtof(s.c_str(), &end);
-    if (*end != '\0') return false;
-    value = v;  // out-of-range values become infinities, as a float holds them
-    return true;
+    return ParseFloatArgument(values_[index], value);
   }
 
   bool GetText(size_t index, std::string& value) override {
@@ -82,6 +69,25 @@ std::string FormatOut(const OutValue& v) {
 }
 
 }  // namespace
+
+bool ParseInt32Argument(const std::string& s, int32_t& value) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(s.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+bool ParseFloatArgument(const std::string& s, float& value) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  const float v = std::strtof(s.c_str(), &end);
+  if (*end != '\0') return false;
+  value = v;  // out-of-range values become infinities, as a float holds them
+  return true;
+}
 
 CallOutput RunCall(Host& host, bool haveScreen,
                    const std::vector<std::string>& fields) {
@@ -139,6 +145,16 @@ CallOutput RunCall(Host& host, bool haveScreen,
     return output;
   }
   output.ok = true;
+  output.method = &entry;
+  output.args.resize(ParamCount(entry));
+  for (size_t i = 0; i < output.args.size(); ++i) {
+    switch (static_cast<uint8_t>(entry.paramTypes[i])) {
+      case kTypeInt: source.GetInt(i, output.args[i].i); break;
+      case kTypeFloat: source.GetFloat(i, output.args[i].f); break;
+      case kTypeText: source.GetText(i, output.args[i].text); break;
+      default: break;
+    }
+  }
   switch (result.type) {
     case kTypeString:
       output.line = HasFlag(entry, kGbkResult) ? DescriptionTextForOutput(result.text)

@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "help.h"
+#include "workbench.h"
 #include "plugin/ascii_case.h"
 
 namespace vesk::cli {
@@ -16,6 +17,11 @@ int RunHelp(Session& session, const std::vector<std::string>& args) {
 const CommandSpec kCommands[] = {
     {"help", "[METHOD]", "the methods and options, or one method with an example", false,
      RunHelp},
+    {"pick", "X Y", "the color of a point as color text, #RRGGBB, R G B and H S L", true,
+     workbench::RunPick},
+    {"pattern", "X Y [LEFT TOP RIGHT BOTTOM]",
+     "build a FindMultiColorEx pattern that finds the point and no other (--radius, --similarity)",
+     true, workbench::RunPattern},
 };
 const size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
 

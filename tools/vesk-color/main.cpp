@@ -6,6 +6,7 @@
 // or (in the Windows build) on the live screen. The options are in
 // options.cpp, the commands that stand in place of a method in commands.cpp.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "help.h"
 #include "options.h"
 #include "plugin/ini_profile.h"
+#include "workbench.h"
 
 #ifdef VESK_LIVE_SCREEN
 #include "capture/win32_platform.h"
@@ -61,17 +63,54 @@ bool IsEchoed(const std::string& line) {
   return line.find_first_not_of(" \t") == std::string::npos;
 }
 
-int RunBatch(vesk::Host& host, bool haveScreen) {
+// --mark and --explain after a call that answered; false when the picture
+// could not be written (the message is on stderr).
+bool AfterCall(vesk::Host& host, const vesk::cli::CallOutput& out,
+               const vesk::cli::Options& options, const std::string& markPath,
+               const std::string& prefix) {
+  std::vector<std::string> explanation;
+  std::string error;
+  const bool ok = vesk::workbench::AfterCall(host, out, options, markPath, explanation, error);
+  for (const std::string& e : explanation) std::fprintf(stderr, "%s%s\n", prefix.c_str(), e.c_str());
+  if (!ok) std::fprintf(stderr, "vesk-color: %s%s\n", prefix.c_str(), error.c_str());
+  return ok;
+}
+
+int RunBatch(vesk::Host& host, bool haveScreen, const vesk::cli::Options& options) {
+  if (!options.markPath.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.markPath, ec);
+    if (!std::filesystem::is_directory(options.markPath, ec)) {
+      std::fprintf(stderr, "vesk-color: --mark with --batch names a folder; '%s' cannot be one\n",
+                   options.markPath.c_str());
+      return 2;
+    }
+  }
   bool anyError = false;
   std::string line;
+  size_t lineNumber = 0;
   while (std::getline(std::cin, line)) {
+    ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (IsEchoed(line)) {
       std::printf("%s\n", line.c_str());
     } else {
-      const vesk::cli::CallOutput out = vesk::cli::RunCall(host, haveScreen, SplitFields(line));
+      const std::vector<std::string> fields = SplitFields(line);
+      const vesk::cli::CallOutput out = vesk::cli::RunCall(host, haveScreen, fields);
       if (!out.ok) anyError = true;
       std::printf("%s%s\n", out.ok ? "" : "error: ", out.line.c_str());
+      std::fflush(stdout);
+      if (out.ok && (options.explain || !options.markPath.empty())) {
+        // The answer line stands; a picture that cannot be written is
+        // reported on stderr and makes the exit status 1.
+        const std::string markPath =
+            options.markPath.empty()
+                ? std::string()
+                : vesk::workbench::BatchMarkPath(options.markPath, lineNumber, out.method->name);
+        if (!AfterCall(host, out, options, markPath, "line " + std::to_string(lineNumber) + ": ")) {
+          anyError = true;
+        }
+      }
     }
     std::fflush(stdout);
   }
@@ -129,7 +168,7 @@ int main(int argc, char** argv) {
     host.languageFilePath = opt.langPath;
   }
 
-  if (opt.batch) return RunBatch(host, haveScreen);
+  if (opt.batch) return RunBatch(host, haveScreen, opt);
   if (command) {
     Session session{opt, &host, haveScreen};
     return command->run(session, commandArgs);
@@ -137,5 +176,7 @@ int main(int argc, char** argv) {
   const CallOutput out = RunCall(host, haveScreen, cl.words);
   if (!out.ok) return Fail(out.line);
   std::printf("%s\n", out.line.c_str());
+  std::fflush(stdout);
+  if (!AfterCall(host, out, opt, opt.markPath, "")) return 2;
   return 0;
 }

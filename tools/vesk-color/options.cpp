@@ -17,6 +17,15 @@ const OptionSpec kOptions[] = {
     {"--help", nullptr, "this list, or with a method name that method and an example",
      nullptr, &Options::help},
     {"--version", nullptr, "the version", nullptr, &Options::version},
+    {"--mark", "OUT.png",
+     "draw the call on a copy of the screen (with --batch: a folder, one picture a line)",
+     &Options::markPath, nullptr},
+    {"--explain", nullptr, "after the answer, say on stderr what came closest", nullptr,
+     &Options::explain},
+    {"--radius", "N", "pattern: how far from the point its offset points may lie (default 8)",
+     &Options::radius, nullptr},
+    {"--similarity", "S", "pattern: the similarity the pattern is built for (default 0.9)",
+     &Options::similarity, nullptr},
 };
 const size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 

@@ -20,6 +20,10 @@ struct Options {
   bool batch = false;      // --batch
   bool help = false;       // --help, -h
   bool version = false;    // --version
+  std::string markPath;    // --mark OUT.png (a folder with --batch)
+  bool explain = false;    // --explain
+  std::string radius;      // --radius N, for pattern
+  std::string similarity;  // --similarity S, for pattern
 };
 
 struct OptionSpec {

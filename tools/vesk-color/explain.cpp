@@ -1,0 +1,602 @@
+#include "explain.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <deque>
+#include <new>
+
+#include "blocks/block_label.h"
+#include "capture/screen_image.h"
+#include "color/color_text.h"
+#include "pattern/group_test.h"
+#include "pattern/multi_color.h"
+#include "pattern/shape.h"
+#include "pattern/pixel_kernels.h"
+#include "search/color_target.h"
+#include "search/find_color_block.h"
+#include "search/screen_scan.h"
+#include "thresholds.h"
+
+namespace vesk::workbench {
+namespace {
+
+std::string ColorTextOfWord(uint32_t word) {
+  return FormatColorText(static_cast<uint8_t>(word & 0xFFu),
+                         static_cast<uint8_t>((word >> 8) & 0xFFu),
+                         static_cast<uint8_t>((word >> 16) & 0xFFu));
+}
+
+std::string Point(int64_t x, int64_t y) {
+  return std::to_string(x) + "|" + std::to_string(y);
+}
+
+std::string MethodName(const CallView& call) { return call.method->name; }
+
+}  // namespace
+
+// ---- the multi-point searches ---------------------------------------------
+
+bool PatternCallOf(const CallView& call, PatternCall& out) {
+  const MethodId id = call.id();
+  const bool ex = id == MethodId::kFindMultiColorEx || id == MethodId::kFindMutiColorEx;
+  const bool plain = id == MethodId::kFindMultiColor || id == MethodId::kFindMutiColor;
+  const bool shape = id == MethodId::kFindShape;
+  if (!ex && !plain && !shape) return false;
+  out.shape = shape;
+  out.left = call.arg(0).i;
+  out.top = call.arg(1).i;
+  out.right = call.arg(2).i;
+  out.bottom = call.arg(3).i;
+  if (shape) {
+    out.features = ParseFeatureString(call.arg(4).text.c_str());
+    out.similarity = call.arg(5).f;
+    out.iType = kScanForward;
+  } else {
+    out.firstColor = PixelWordOf(
+        ChannelsOf(static_cast<uint32_t>(ReadHexColor(call.arg(4).text.c_str()))));
+    out.features = ParseFeatureString(call.arg(5).text.c_str());
+    out.similarity = call.arg(6).f;
+    out.iType = ex ? call.arg(7).i : kScanForward;
+  }
+  out.tolerance = ToleranceFromSimilar(out.similarity);
+  return true;
+}
+
+namespace {
+
+size_t TestCount(const PatternCall& call) {
+  return call.features.groupCount() + (call.shape ? 0 : 1);
+}
+
+// Test k at candidate p: k = 0 is the first point's own color (not for
+// FindShape), the others the groups in list order.
+void TestOne(const PatternCall& call, const DisplaySnapshot& snapshot, int64_t p,
+             size_t k, PointTest& t) {
+  const uint32_t* px = snapshot.pixels.get();
+  const int32_t w = snapshot.width;
+  t = PointTest();
+  if (!call.shape && k == 0) {
+    t.firstPoint = true;
+    t.inside = true;
+    t.x = static_cast<int32_t>(snapshot.left + p % w);
+    t.y = static_cast<int32_t>(snapshot.top + p / w);
+    t.pixel = px[p] & 0x00FFFFFFu;
+    t.distance = ColorDistance(px[p], call.firstColor);
+    t.holds = t.distance <= call.tolerance;
+    return;
+  }
+  const int32_t* group = call.features.values.get() + 3 * (k - (call.shape ? 0 : 1));
+  t.dx = group[0];
+  t.dy = group[1];
+  t.value = group[2];
+  const int64_t q = OffsetIndex(p, group[0], group[1], w, snapshot.pixelCount);
+  if (q < 0) return;  // outside: the group fails whatever it asks
+  t.inside = true;
+  t.x = static_cast<int32_t>(snapshot.left + q % w);
+  t.y = static_cast<int32_t>(snapshot.top + q / w);
+  t.pixel = px[q] & 0x00FFFFFFu;
+  if (call.shape) {
+    t.distance = MaxChannelDifference(px[q], px[p]);
+    t.farther = group[2] != 1;
+    t.holds = ShapeGroupHolds(px[q], px[p], group[2], call.tolerance);
+  } else {
+    t.distance = ColorDistance(px[q], GroupColorWord(group[2]));
+    t.farther = group[2] < 0;
+    t.holds = GroupHolds(px[q], group[2], call.tolerance);
+  }
+}
+
+// How far a failing test is from passing, for choosing the closest candidate.
+int64_t Shortfall(const PointTest& t, int32_t tolerance) {
+  if (!t.inside) return INT64_MAX;
+  return t.farther ? static_cast<int64_t>(tolerance) - t.distance + 1
+                   : static_cast<int64_t>(t.distance) - tolerance;
+}
+
+}  // namespace
+
+std::vector<PointTest> TestsAt(const PatternCall& call, const DisplaySnapshot& snapshot,
+                               int64_t p) {
+  std::vector<PointTest> tests(TestCount(call));
+  for (size_t k = 0; k < tests.size(); ++k) TestOne(call, snapshot, p, k, tests[k]);
+  return tests;
+}
+
+int64_t SearchPattern(const PatternCall& call, const DisplaySnapshot& snapshot,
+                      float similarity) {
+  if (!snapshot.pixels || !call.features.ok) return -1;
+  const int32_t tolerance = ToleranceFromSimilar(similarity);
+  if (call.shape) {
+    return FindShapeIndex(snapshot.pixels.get(), snapshot.pixelCount, snapshot.width,
+                          call.features.values.get(), call.features.count, tolerance);
+  }
+  return FindMultiColorIndex(snapshot.pixels.get(), snapshot.pixelCount,
+                             snapshot.width, call.firstColor,
+                             call.features.values.get(), call.features.count,
+                             tolerance, call.iType);
+}
+
+PatternAnalysis AnalyzePattern(Platform& platform, const PatternCall& call) {
+  PatternAnalysis a;
+  a.snapshot = TakeDisplaySnapshot(platform, call.left, call.top, call.right, call.bottom);
+  if (!a.snapshot.pixels || !call.features.ok) return a;
+  a.captured = true;
+  const DisplaySnapshot& s = a.snapshot;
+  a.answer = SearchPattern(call, s, call.similarity);
+  if (a.answer >= 0) {
+    a.shown = a.answer;
+    a.tests = TestsAt(call, s, a.answer);
+    a.passed = a.tests.size();
+    a.reachable = true;
+    a.neededSimilarity = call.similarity;
+    a.foundAtNeeded = a.answer;
+    return a;
+  }
+  if (call.iType != kScanForward && call.iType != kScanBackward) return a;
+
+  const size_t tests = TestCount(call);
+  const int64_t n = s.pixelCount;
+  size_t bestPassed = 0;
+  int64_t bestShortfall = INT64_MAX;
+  int64_t bestLow = INT64_MAX;  // the smallest tolerance at which some candidate matches
+  PointTest t;
+  for (int64_t k = 0; k < n; ++k) {
+    const int64_t p = call.iType == kScanForward ? k : n - 1 - k;
+    // The candidate that passes the most tests in list order.
+    size_t passed = 0;
+    int64_t shortfall = INT64_MAX;
+    for (; passed < tests; ++passed) {
+      TestOne(call, s, p, passed, t);
+      if (!t.holds) {
+        shortfall = Shortfall(t, call.tolerance);
+        break;
+      }
+    }
+    if (a.shown < 0 || passed > bestPassed ||
+        (passed == bestPassed && shortfall < bestShortfall)) {
+      a.shown = p;
+      bestPassed = passed;
+      bestShortfall = shortfall;
+    }
+    // The tolerances at which every test holds here: low <= tolerance <= high.
+    int64_t low = 0, high = INT64_MAX;
+    bool possible = true;
+    for (size_t j = 0; j < tests && possible; ++j) {
+      TestOne(call, s, p, j, t);
+      if (!t.inside) {
+        possible = false;
+      } else if (t.farther) {
+        high = std::min<int64_t>(high, static_cast<int64_t>(t.distance) - 1);
+      } else {
+        low = std::max<int64_t>(low, t.distance);
+      }
+      possible = possible && low <= high && low < bestLow;
+    }
+    if (possible) bestLow = low;
+  }
+  if (a.shown >= 0) {
+    a.tests = TestsAt(call, s, a.shown);
+    a.passed = bestPassed;
+  }
+  if (bestLow != INT64_MAX) {
+    a.neededSimilarity = LargestSimilarityForDistance(static_cast<int32_t>(bestLow));
+    a.foundAtNeeded = SearchPattern(call, s, a.neededSimilarity);
+    a.reachable = a.foundAtNeeded >= 0;
+  }
+  return a;
+}
+
+namespace {
+
+std::string GroupText(const PatternCall& call, const PointTest& t) {
+  std::string text = std::to_string(t.dx) + "|" + std::to_string(t.dy) + "|";
+  if (call.shape) {
+    text += t.value == 1 ? "1 (same color)" : std::to_string(t.value) + " (different color)";
+  } else {
+    const uint32_t magnitude = t.value < 0 ? 0u - static_cast<uint32_t>(t.value)
+                                           : static_cast<uint32_t>(t.value);
+    text += (t.value < 0 ? "-" : "") + ColorTextOfWord(GroupColorWord(static_cast<int32_t>(magnitude)));
+  }
+  return text;
+}
+
+std::string TestName(const PatternCall& call, const PointTest& t, size_t k) {
+  if (t.firstPoint) return "first point";
+  return "group " + std::to_string(k + (call.shape ? 1 : 0)) + " (" + GroupText(call, t) + ")";
+}
+
+// Where the test stands and at which similarities it holds.
+std::string TestLine(const PatternCall& call, const PointTest& t, size_t k) {
+  std::string line = TestName(call, t, k);
+  if (!t.inside) return line + ": its point lies outside the rectangle, so it fails at any similarity";
+  line += " at " + Point(t.x, t.y) + ": color " + ColorTextOfWord(t.pixel) + ", " +
+          (call.shape ? "largest channel difference " : "distance ") +
+          std::to_string(t.distance) + (t.holds ? ", holds" : ", fails") +
+          " (tolerance " + std::to_string(call.tolerance) + ")";
+  if (!t.farther) {
+    line += "; holds up to similarity " + FloatText(LargestSimilarityForDistance(t.distance));
+    if (t.holds) line += ", margin " + std::to_string(call.tolerance - t.distance);
+  } else if (t.distance <= 0) {
+    line += "; holds at no similarity that lets the first point pass";
+  } else {
+    line += "; holds from similarity " + FloatText(SmallestSimilarityForTolerance(t.distance - 1));
+    if (t.holds) line += ", margin " + std::to_string(t.distance - 1 - call.tolerance);
+  }
+  return line;
+}
+
+std::vector<std::string> ExplainPattern(const CallView& view, const PatternCall& call,
+                                        const PatternAnalysis& a) {
+  std::vector<std::string> lines;
+  const std::string name = MethodName(view);
+  if (!a.captured) {
+    lines.push_back(name + ": the rectangle could not be copied, so nothing was searched");
+    return lines;
+  }
+  const DisplaySnapshot& s = a.snapshot;
+  lines.push_back(name + " searched " + Point(s.left, s.top) + " to " + Point(s.right, s.bottom) +
+                  " at similarity " + FloatText(call.similarity) + " (tolerance " +
+                  std::to_string(call.tolerance) + ")");
+  if (call.features.count % 3 != 0) {
+    lines.push_back("the feature string's last group has only " +
+                    std::to_string(call.features.count % 3) + " value(s) and is left out");
+  }
+  if (call.iType != kScanForward && call.iType != kScanBackward) {
+    lines.push_back("iType " + std::to_string(call.iType) +
+                    " searches nothing: 1 scans forward, 0 backward");
+    return lines;
+  }
+  if (a.answer >= 0) {
+    lines.push_back("found " + Point(s.left + a.answer % s.width, s.top + a.answer / s.width) +
+                    "; the margin of each test there:");
+    for (size_t k = 0; k < a.tests.size(); ++k) lines.push_back("  " + TestLine(call, a.tests[k], k));
+    return lines;
+  }
+  if (a.shown >= 0) {
+    lines.push_back("closest: " + Point(s.left + a.shown % s.width, s.top + a.shown / s.width) +
+                    ", where " + std::to_string(a.passed) + " of " +
+                    std::to_string(a.tests.size()) + " tests pass in order");
+    if (a.passed < a.tests.size()) {
+      lines.push_back("  first to fail: " + TestLine(call, a.tests[a.passed], a.passed));
+    }
+  }
+  if (a.reachable) {
+    const int64_t p = a.foundAtNeeded;
+    lines.push_back("the whole pattern is found at similarity " + FloatText(a.neededSimilarity) +
+                    ": " + name + " answers " +
+                    Point(s.left + p % s.width, s.top + p / s.width));
+  } else {
+    lines.push_back("no similarity makes the whole pattern match in this rectangle");
+  }
+  return lines;
+}
+
+}  // namespace
+
+// ---- FindColor --------------------------------------------------------------
+
+namespace {
+
+// Why a walk of the whole-screen family visits nothing, or "".
+std::string EmptyWalk(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      int32_t direct) {
+  if (ScanOrderOf(direct) < 0) {
+    return "nDirect " + std::to_string(direct) + " names no scan order, so nothing is walked";
+  }
+  if (right < left || bottom < top) return "the rectangle is reversed, so nothing is walked";
+  return "";
+}
+
+}  // namespace
+
+FindColorAnalysis AnalyzeFindColor(Platform& platform, const CallView& call) {
+  FindColorAnalysis a;
+  const int32_t left = call.arg(0).i, top = call.arg(1).i, right = call.arg(2).i,
+                bottom = call.arg(3).i;
+  const int32_t order = ScanOrderOf(call.arg(5).i);
+  a.nothingWalked = EmptyWalk(left, top, right, bottom, call.arg(5).i);
+  ScreenImage image;
+  if (!TakeScreenImage(platform, image, kSrcCopyCaptureBlt)) return a;
+  a.captured = true;
+  if (!a.nothingWalked.empty()) return a;
+  const ColorTarget target = ParseColorTarget(call.arg(4).text.c_str());
+  // The walk reads the screen lines its coordinates clamp to. For each sum of
+  // channel differences keep the smallest sum of squares: for a fixed sum the
+  // similarity falls as the squares grow, so the best pixel is among these.
+  int32_t minSquares[SimilarityTest::kMaxSum + 1];
+  std::fill(std::begin(minSquares), std::end(minSquares), INT32_MAX);
+  const int32_t c0 = ClampToScreen(left, image.width), c1 = ClampToScreen(right, image.width);
+  const int32_t r0 = ClampToScreen(top, image.height), r1 = ClampToScreen(bottom, image.height);
+  const uint8_t* t = target.bytes;
+  for (int32_t r = r0; r <= r1; ++r) {
+    const uint8_t* px = RowAt(image, r) + static_cast<size_t>(c0) * image.bytesPerPixel;
+    for (int32_t c = c0; c <= c1; ++c, px += image.bytesPerPixel) {
+      const int32_t d0 = std::abs(px[0] - t[0]), d1 = std::abs(px[1] - t[1]),
+                    d2 = std::abs(px[2] - t[2]);
+      int32_t& m = minSquares[d0 + d1 + d2];
+      m = std::min(m, d0 * d0 + d1 * d1 + d2 * d2);
+    }
+  }
+  a.bestSimilarity = -2.0;
+  for (int32_t s1 = 0; s1 <= SimilarityTest::kMaxSum; ++s1) {
+    if (minSquares[s1] != INT32_MAX) {
+      a.bestSimilarity = std::max(a.bestSimilarity, SimilarityOfSums(s1, minSquares[s1]));
+    }
+  }
+  a.at = FindColorInImage(image, left, top, right, bottom, target, order,
+                          LargestThresholdFor(a.bestSimilarity));
+  if (!a.at.found) return a;
+  const uint8_t* px = PixelAt(image, a.at.x, a.at.y);
+  std::copy(px, px + 3, a.color);
+  a.similarityAt = ColorSimilarity(target.bytes, px);
+  // No pixel walked before `at` passes at the lower threshold, so none does
+  // at this one: the walk still answers `at`, and `at` fails any higher one.
+  a.threshold = LargestThresholdFor(a.similarityAt);
+  return a;
+}
+
+// ---- FindColorBlock -----------------------------------------------------------
+
+namespace {
+
+// out[i] = min(in[i], ..., in[i + window - 1]) for i in 0 .. n - window, each
+// read `stride` elements apart.
+void SlidingMin(const double* in, size_t n, size_t stride, size_t window, double* out,
+                size_t outStride) {
+  std::deque<size_t> keep;
+  for (size_t i = 0; i < n; ++i) {
+    while (!keep.empty() && in[keep.back() * stride] >= in[i * stride]) keep.pop_back();
+    keep.push_back(i);
+    if (keep.front() + window <= i) keep.pop_front();
+    if (i + 1 >= window) out[(i + 1 - window) * outStride] = in[keep.front() * stride];
+  }
+}
+
+}  // namespace
+
+FindColorBlockAnalysis AnalyzeFindColorBlock(Platform& platform, const CallView& call) {
+  FindColorBlockAnalysis a;
+  const int32_t left = call.arg(0).i, top = call.arg(1).i, right = call.arg(2).i,
+                bottom = call.arg(3).i;
+  const int32_t bw = call.arg(5).i, bh = call.arg(6).i, direct = call.arg(7).i;
+  const float similarity = call.arg(8).f;
+  a.nothingWalked = EmptyWalk(left, top, right, bottom, direct);
+  if (a.nothingWalked.empty() && (bw < 1 || bh < 1)) {
+    a.nothingWalked = "a block needs a width and a height of at least 1";
+  }
+  if (a.nothingWalked.empty() &&
+      (static_cast<int64_t>(right) - left + 1 < bw || static_cast<int64_t>(bottom) - top + 1 < bh)) {
+    a.nothingWalked = "the block is larger than the rectangle";
+  }
+  ScreenImage image;
+  if (!TakeScreenImage(platform, image, kSrcCopyCaptureBlt)) return a;
+  a.captured = true;
+  if (!a.nothingWalked.empty()) return a;
+  const ColorTarget target = ParseColorTarget(call.arg(4).text.c_str());
+  // The screen part of the rectangle.
+  const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(right, image.width - 1);
+  const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(bottom, image.height - 1);
+  if (x0 > x1 || y0 > y1) {
+    a.nothingWalked = "the rectangle has no pixel on the screen";
+    return a;
+  }
+  const size_t cw = static_cast<size_t>(x1 - x0 + 1), ch = static_cast<size_t>(y1 - y0 + 1);
+  try {
+    // The largest all-matching rectangle: row by row, the height of the run
+    // of matches ending at each column, and the largest rectangle under it.
+    const ColorMatcher matcher(target, similarity);
+    std::vector<uint8_t> match(cw);
+    std::vector<int32_t> height(cw + 1, 0);
+    std::vector<size_t> stack;
+    int64_t bestArea = 0;
+    for (size_t r = 0; r < ch; ++r) {
+      matcher.MatchRow(RowAt(image, static_cast<int32_t>(y0 + r)), image.bytesPerPixel,
+                       static_cast<int32_t>(x0), static_cast<int32_t>(x1), match.data());
+      for (size_t c = 0; c < cw; ++c) height[c] = match[c] ? height[c] + 1 : 0;
+      stack.clear();
+      for (size_t c = 0; c <= cw; ++c) {
+        const int32_t h = c < cw ? height[c] : 0;
+        while (!stack.empty() && height[stack.back()] >= h) {
+          const int32_t top_h = height[stack.back()];
+          stack.pop_back();
+          const size_t start = stack.empty() ? 0 : stack.back() + 1;
+          const int64_t area = static_cast<int64_t>(top_h) * static_cast<int64_t>(c - start);
+          if (area > bestArea) {
+            bestArea = area;
+            a.blockX = static_cast<int32_t>(x0 + start);
+            a.blockY = static_cast<int32_t>(y0 + r + 1 - top_h);
+            a.blockW = static_cast<int32_t>(c - start);
+            a.blockH = top_h;
+          }
+        }
+        if (c < cw) stack.push_back(c);
+      }
+      height[cw] = 0;
+    }
+    // The similarity at which a block of the asked size passes: for every
+    // anchor the least similar pixel of its block, and the best of those.
+    if (static_cast<size_t>(bw) > cw || static_cast<size_t>(bh) > ch) return a;
+    std::vector<double> sim(cw * ch);
+    for (size_t r = 0; r < ch; ++r) {
+      for (size_t c = 0; c < cw; ++c) {
+        sim[r * cw + c] = ColorSimilarity(
+            target.bytes, PixelAt(image, static_cast<int32_t>(x0 + c), static_cast<int32_t>(y0 + r)));
+      }
+    }
+    const size_t aw = cw - bw + 1, ah = ch - bh + 1;
+    std::vector<double> across(aw * ch), block(aw * ah);
+    for (size_t r = 0; r < ch; ++r) SlidingMin(&sim[r * cw], cw, 1, bw, &across[r * aw], 1);
+    for (size_t c = 0; c < aw; ++c) SlidingMin(&across[c], ch, aw, bh, &block[c], aw);
+    const double best = *std::max_element(block.begin(), block.end());
+    a.at = FindColorBlockInImage(image, left, top, right, bottom, target, bw, bh,
+                                 ScanOrderOf(direct), LargestThresholdFor(best));
+    if (!a.at.found) return a;
+    a.reachable = true;
+    double least = 2.0;
+    for (int32_t dy = 0; dy < bh; ++dy) {
+      for (int32_t dx = 0; dx < bw; ++dx) {
+        least = std::min(least, ColorSimilarity(target.bytes, PixelAt(image, a.at.x + dx, a.at.y + dy)));
+      }
+    }
+    a.threshold = LargestThresholdFor(least);
+  } catch (const std::bad_alloc&) {
+    a.reachable = false;
+  }
+  return a;
+}
+
+// ---- the counts ----------------------------------------------------------------
+
+std::vector<float> NearbySimilarities(float similarity) {
+  std::vector<float> out;
+  for (int step : {-10, -5, 0, 5, 10}) {
+    float s = similarity;
+    if (step != 0) {
+      const double v = std::round((static_cast<double>(similarity) + step / 100.0) * 100.0) / 100.0;
+      if (v < 0.0 || v > 1.0) continue;
+      s = static_cast<float>(v);
+    }
+    if (std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+  }
+  return out;
+}
+
+namespace {
+
+std::string CountsLine(const std::string& what, float asked,
+                       const std::vector<std::pair<float, int64_t>>& counts) {
+  std::string line = what + " at nearby similarities:";
+  for (const auto& c : counts) {
+    line += " " + FloatText(c.first) + ": " + std::to_string(c.second);
+    if (c.first == asked) line += " (asked)";
+    line += ",";
+  }
+  line.pop_back();
+  return line;
+}
+
+std::vector<std::string> ExplainCountColor(Platform& platform, const CallView& call) {
+  DisplaySnapshot s = TakeDisplaySnapshot(platform, call.arg(0).i, call.arg(1).i,
+                                          call.arg(2).i, call.arg(3).i);
+  if (!s.pixels) return {"CountColor: the rectangle could not be copied"};
+  const uint32_t color = PixelWordOf(
+      ChannelsOf(static_cast<uint32_t>(ReadHexColor(call.arg(4).text.c_str()))));
+  // One pass: how many pixels lie at each distance.
+  std::vector<int64_t> atDistance(766, 0);
+  for (int32_t i = 0; i < s.pixelCount; ++i) ++atDistance[ColorDistance(s.pixels[i], color)];
+  std::vector<std::pair<float, int64_t>> counts;
+  for (float sim : NearbySimilarities(call.arg(5).f)) {
+    const int32_t t = ToleranceFromSimilar(sim);
+    int64_t n = 0;
+    for (int32_t d = 0; d <= std::min(t, 765); ++d) n += atDistance[d];
+    counts.emplace_back(sim, n > 0 ? n : -1);  // CountColor answers -1 for none
+  }
+  return {CountsLine("CountColor", call.arg(5).f, counts)};
+}
+
+std::vector<std::string> ExplainBlocks(Platform& platform, const CallView& call) {
+  ScreenImage image;
+  const std::string name = MethodName(call);
+  if (!TakeScreenImage(platform, image, kSrcCopyCaptureBlt)) return {name + ": the screen could not be copied"};
+  LabelRequest request;
+  request.left = call.arg(0).i;
+  request.top = call.arg(1).i;
+  request.right = call.arg(2).i;
+  request.bottom = call.arg(3).i;
+  request.target = ParseColorTarget(call.arg(4).text.c_str());
+  const float asked = call.arg(5).f;
+  std::vector<std::pair<float, int64_t>> counts;
+  // The labelling costs as much as the call: the asked similarity and one
+  // step to each side.
+  for (float sim : NearbySimilarities(asked)) {
+    if (sim != asked && std::fabs(static_cast<double>(sim) - asked) > 0.051) continue;
+    request.threshold = sim;
+    int32_t count = 0;
+    if (CountRootPieces(image, request, count) != LabelStatus::kOk) count = 0;
+    counts.emplace_back(sim, count);
+  }
+  return {CountsLine("blocks", asked, counts)};
+}
+
+}  // namespace
+
+// ---- all methods -----------------------------------------------------------
+
+std::vector<std::string> Explain(Platform& platform, const CallView& call) {
+  PatternCall pattern;
+  if (PatternCallOf(call, pattern)) {
+    const PatternAnalysis a = AnalyzePattern(platform, pattern);
+    return ExplainPattern(call, pattern, a);
+  }
+  std::vector<std::string> lines;
+  switch (call.id()) {
+    case MethodId::kFindColor: {
+      const FindColorAnalysis a = AnalyzeFindColor(platform, call);
+      if (!a.captured) return {"FindColor: the screen could not be copied"};
+      if (!a.nothingWalked.empty()) return {"FindColor: " + a.nothingWalked};
+      const ColorTarget target = ParseColorTarget(call.arg(4).text.c_str());
+      const std::string wanted = FormatColorText(target.bytes[0], target.bytes[1], target.bytes[2]);
+      lines.push_back("FindColor looked for " + wanted + " at similarity " +
+                      FloatText(call.arg(6).f) + "; the most similar pixel walked has similarity " +
+                      SimilarityText(a.bestSimilarity));
+      if (a.at.found) {
+        lines.push_back("closest: " + Point(a.at.x, a.at.y) + ", color " +
+                        FormatColorText(a.color[0], a.color[1], a.color[2]) + ", similarity " +
+                        SimilarityText(a.similarityAt) + "; FindColor answers it up to similarity " +
+                        FloatText(a.threshold));
+      }
+      return lines;
+    }
+    case MethodId::kFindColorBlock: {
+      const FindColorBlockAnalysis a = AnalyzeFindColorBlock(platform, call);
+      if (!a.captured) return {"FindColorBlock: the screen could not be copied"};
+      if (!a.nothingWalked.empty()) return {"FindColorBlock: " + a.nothingWalked};
+      const std::string size = std::to_string(call.arg(5).i) + "x" + std::to_string(call.arg(6).i);
+      if (a.blockW > 0) {
+        lines.push_back("largest solid block of the color at similarity " + FloatText(call.arg(8).f) +
+                        ": " + std::to_string(a.blockW) + "x" + std::to_string(a.blockH) +
+                        " at " + Point(a.blockX, a.blockY) + " (asked " + size + ")");
+      } else {
+        lines.push_back("no pixel of the screen part of the rectangle has the color at similarity " +
+                        FloatText(call.arg(8).f));
+      }
+      if (a.reachable) {
+        lines.push_back("a " + size + " block is found up to similarity " + FloatText(a.threshold) +
+                        ": FindColorBlock answers " + Point(a.at.x, a.at.y));
+      } else {
+        lines.push_back("no " + size + " block lies in the screen part of the rectangle");
+      }
+      return lines;
+    }
+    case MethodId::kCountColor:
+      return ExplainCountColor(platform, call);
+    case MethodId::kCountBlockNum:
+    case MethodId::kGetBlockRange:
+      return ExplainBlocks(platform, call);
+    default:
+      return {MethodName(call) + ": nothing to explain; --explain looks at the searches and counts"};
+  }
+}
+
+}  // namespace vesk::workbench

@@ -1,0 +1,117 @@
+// --explain: what came closest when a call's answer is not what its author
+// hoped. Every figure comes from the methods' own tests (the similarity test
+// of the whole-screen family, the distance and channel tests of the
+// multi-point family) and every "it would be found at" is the method's own
+// walk run again at that similarity on the same pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "capture/display_snapshot.h"
+#include "capture/platform.h"
+#include "pattern/feature_string.h"
+#include "plugin/method_table.h"
+#include "search/find_color.h"
+
+namespace vesk::workbench {
+
+// A call as the command line made it: the method, its converted arguments
+// and the answer line it printed.
+struct CallView {
+  const MethodEntry* method = nullptr;
+  const std::vector<Argument>* args = nullptr;
+  std::string answer;
+  MethodId id() const { return method->id; }
+  const Argument& arg(size_t i) const { return (*args)[i]; }
+};
+
+// ---- FindMultiColorEx, FindMultiColor (and aliases), FindShape ----------
+
+struct PatternCall {
+  bool shape = false;  // FindShape: groups compare with the first point's own color
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  uint32_t firstColor = 0;  // pixel word; not for FindShape
+  FeatureValues features;
+  float similarity = 1.0f;
+  int32_t tolerance = 0;
+  int32_t iType = 1;
+};
+
+// The call's pattern, when `call` is one of the multi-point searches.
+bool PatternCallOf(const CallView& call, PatternCall& out);
+
+// One test of a candidate: the first point's own color (firstPoint), or a group.
+struct PointTest {
+  bool firstPoint = false;
+  int32_t dx = 0, dy = 0;
+  int32_t value = 0;       // the group's color value or condition
+  bool inside = false;     // the point lies in the snapshot
+  int32_t x = 0, y = 0;    // screen position (when inside)
+  uint32_t pixel = 0;      // its pixel word (when inside)
+  int32_t distance = 0;    // summed distance, or the largest channel difference (FindShape)
+  bool farther = false;    // holds when distance > tolerance (negated color, different-group)
+  bool holds = false;
+};
+
+struct PatternAnalysis {
+  bool captured = false;
+  DisplaySnapshot snapshot;  // with its pixels
+  int64_t answer = -1;       // the search's own answer, a snapshot index
+  int64_t shown = -1;        // the answer, or else the candidate that came closest
+  size_t passed = 0;         // tests passed at `shown` in list order, before the first failure
+  std::vector<PointTest> tests;  // every test at `shown`
+  // The similarity at which the whole pattern is found, and where.
+  bool reachable = false;
+  float neededSimilarity = 0.0f;
+  int64_t foundAtNeeded = -1;
+};
+
+PatternAnalysis AnalyzePattern(Platform& platform, const PatternCall& call);
+
+// The tests of every group (and the first point) at snapshot index p.
+std::vector<PointTest> TestsAt(const PatternCall& call, const DisplaySnapshot& snapshot,
+                               int64_t p);
+
+// The search itself on the snapshot's pixels at `similarity`: a snapshot index or -1.
+int64_t SearchPattern(const PatternCall& call, const DisplaySnapshot& snapshot,
+                      float similarity);
+
+// ---- FindColor ---------------------------------------------------------
+
+struct FindColorAnalysis {
+  bool captured = false;
+  std::string nothingWalked;  // why the walk is empty, when it is
+  double bestSimilarity = 0.0;
+  float threshold = 0.0f;     // the largest threshold at which `at` is the answer
+  FoundPoint at;              // FindColor's answer at `threshold`
+  uint8_t color[3] = {0, 0, 0};
+  double similarityAt = 0.0;
+};
+FindColorAnalysis AnalyzeFindColor(Platform& platform, const CallView& call);
+
+// ---- FindColorBlock ----------------------------------------------------
+
+struct FindColorBlockAnalysis {
+  bool captured = false;
+  std::string nothingWalked;
+  // The largest solid block of the color at the call's similarity, on the
+  // screen part of the rectangle (area 0 when no pixel matches).
+  int32_t blockX = 0, blockY = 0, blockW = 0, blockH = 0;
+  bool reachable = false;  // some block of the asked size lies in the rectangle
+  float threshold = 0.0f;  // the largest threshold at which such a block is found
+  FoundPoint at;           // FindColorBlock's answer at `threshold`
+};
+FindColorBlockAnalysis AnalyzeFindColorBlock(Platform& platform, const CallView& call);
+
+// ---- The whole explanation ----------------------------------------------
+
+// The lines --explain prints for the call; empty for a method it has
+// nothing to say about.
+std::vector<std::string> Explain(Platform& platform, const CallView& call);
+
+// Nearby similarities for the counts: the call's own and a few around it.
+std::vector<float> NearbySimilarities(float similarity);
+
+}  // namespace vesk::workbench

@@ -1,0 +1,259 @@
+#include "mark.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+#include "blocks/block_label.h"
+#include "capture/screen_image.h"
+#include "pattern/feature_string.h"
+#include "search/color_target.h"
+#include "search/screen_scan.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include "stb_image_write.h"
+
+namespace vesk::workbench {
+
+bool Canvas::FromScreen(Platform& platform) {
+  ScreenImage image;
+  if (!TakeScreenImage(platform, image, kSrcCopyCaptureBlt)) return false;
+  width_ = image.width;
+  height_ = image.height;
+  rgb_.resize(static_cast<size_t>(width_) * height_ * 3);
+  for (int32_t y = 0; y < height_; ++y) {
+    for (int32_t x = 0; x < width_; ++x) {
+      const uint8_t* p = PixelAt(image, x, y);  // blue, green, red
+      uint8_t* q = &rgb_[(static_cast<size_t>(y) * width_ + x) * 3];
+      q[0] = p[2];
+      q[1] = p[1];
+      q[2] = p[0];
+    }
+  }
+  return true;
+}
+
+Rgb8 Canvas::At(int64_t x, int64_t y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return Rgb8{};
+  const uint8_t* q = &rgb_[(static_cast<size_t>(y) * width_ + x) * 3];
+  return Rgb8{q[0], q[1], q[2]};
+}
+
+void Canvas::Put(int64_t x, int64_t y, Rgb8 color) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint8_t* q = &rgb_[(static_cast<size_t>(y) * width_ + x) * 3];
+  q[0] = color.r;
+  q[1] = color.g;
+  q[2] = color.b;
+}
+
+void Canvas::Tint(int64_t x, int64_t y) {
+  const Rgb8 c = At(x, y);
+  Put(x, y, Rgb8{static_cast<uint8_t>((c.r + 255) / 2), static_cast<uint8_t>(c.g / 2),
+                 static_cast<uint8_t>((c.b + 255) / 2)});
+}
+
+void Canvas::Frame(int64_t left, int64_t top, int64_t right, int64_t bottom, Rgb8 color) {
+  const int64_t l = left - 1, t = top - 1, r = right + 1, b = bottom + 1;
+  // Only the part that can show is walked, whatever the edges.
+  const int64_t x0 = std::max<int64_t>(l, 0), x1 = std::min<int64_t>(r, width_ - 1);
+  const int64_t y0 = std::max<int64_t>(t, 0), y1 = std::min<int64_t>(b, height_ - 1);
+  for (int64_t x = x0; x <= x1; ++x) {
+    Put(x, t, color);
+    Put(x, b, color);
+  }
+  for (int64_t y = y0; y <= y1; ++y) {
+    Put(l, y, color);
+    Put(r, y, color);
+  }
+}
+
+void Canvas::Cross(int64_t x, int64_t y, Rgb8 color) {
+  for (int64_t k = 2; k <= 7; ++k) {
+    Put(x - k, y, color);
+    Put(x + k, y, color);
+    Put(x, y - k, color);
+    Put(x, y + k, color);
+  }
+}
+
+void Canvas::Number(int64_t x, int64_t y, int64_t value, Rgb8 color) {
+  // 3 x 5 digits, one row of three bits a line, top first.
+  static const uint8_t kDigits[10][5] = {
+      {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
+      {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
+  const std::string text = std::to_string(value);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') continue;
+    const uint8_t* rows = kDigits[text[i] - '0'];
+    for (int row = 0; row < 5; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        if (rows[row] & (4 >> col)) Put(x + 4 * static_cast<int64_t>(i) + col, y + row, color);
+      }
+    }
+  }
+}
+
+bool Canvas::WritePng(const std::string& path, std::string& error) const {
+  errno = 0;
+  if (width_ <= 0 || height_ <= 0 ||
+      !stbi_write_png(path.c_str(), width_, height_, 3, rgb_.data(), width_ * 3)) {
+    error = "cannot write mark picture '" + path + "'" +
+            (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The "x|y" of an answer line; false for "-1|-1" or anything else.
+bool AnswerPoint(const std::string& answer, int64_t& x, int64_t& y) {
+  std::istringstream in(answer);
+  char bar = 0;
+  if (!(in >> x >> bar >> y) || bar != '|') return false;
+  return !(x == -1 && y == -1);
+}
+
+void DrawPattern(Platform& platform, const CallView& call, Canvas& canvas) {
+  PatternCall pattern;
+  if (!PatternCallOf(call, pattern)) return;
+  const PatternAnalysis a = AnalyzePattern(platform, pattern);
+  if (!a.captured) {
+    canvas.Frame(pattern.left, pattern.top, pattern.right, pattern.bottom, kRectangleColor);
+    return;
+  }
+  const DisplaySnapshot& s = a.snapshot;
+  canvas.Frame(s.left, s.top, s.right, s.bottom, kRectangleColor);
+  if (a.shown < 0) return;
+  for (const PointTest& t : a.tests) {
+    if (t.firstPoint || !t.inside) continue;
+    canvas.Put(t.x, t.y, t.holds ? kPassedColor : kFailedColor);
+  }
+  canvas.Cross(s.left + a.shown % s.width, s.top + a.shown / s.width,
+               a.answer >= 0 ? kAnswerColor : kClosestColor);
+}
+
+void TintCountColor(Platform& platform, const CallView& call, Canvas& canvas) {
+  DisplaySnapshot s = TakeDisplaySnapshot(platform, call.arg(0).i, call.arg(1).i,
+                                          call.arg(2).i, call.arg(3).i);
+  canvas.Frame(s.left, s.top, s.right, s.bottom, kRectangleColor);
+  if (!s.pixels) return;
+  const uint32_t color = PixelWordOf(
+      ChannelsOf(static_cast<uint32_t>(ReadHexColor(call.arg(4).text.c_str()))));
+  const int32_t tolerance = ToleranceFromSimilar(call.arg(5).f);
+  for (int32_t i = 0; i < s.pixelCount; ++i) {
+    if (ColorDistance(s.pixels[i], color) <= tolerance) {
+      canvas.Tint(static_cast<int64_t>(s.left) + i % s.width,
+                  static_cast<int64_t>(s.top) + i / s.width);
+    }
+  }
+}
+
+// The matching pixels of the whole-screen family's rectangle, on the screen.
+void TintSimilar(Platform& platform, const CallView& call, Canvas& canvas) {
+  ScreenImage image;
+  if (!TakeScreenImage(platform, image, kSrcCopyCaptureBlt)) return;
+  const ColorMatcher matcher(ParseColorTarget(call.arg(4).text.c_str()), call.arg(5).f);
+  const int64_t x0 = std::max<int64_t>(call.arg(0).i, 0);
+  const int64_t x1 = std::min<int64_t>(call.arg(2).i, image.width - 1);
+  const int64_t y0 = std::max<int64_t>(call.arg(1).i, 0);
+  const int64_t y1 = std::min<int64_t>(call.arg(3).i, image.height - 1);
+  for (int64_t y = y0; y <= y1; ++y) {
+    for (int64_t x = x0; x <= x1; ++x) {
+      if (matcher.Matches(PixelAt(image, static_cast<int32_t>(x), static_cast<int32_t>(y)))) {
+        canvas.Tint(x, y);
+      }
+    }
+  }
+}
+
+void DrawBlockRanges(const std::string& answer, Canvas& canvas) {
+  std::istringstream in(answer);
+  std::string entry;
+  int64_t number = 0;
+  while (std::getline(in, entry, '|')) {
+    long long x, y, w, h;
+    if (std::sscanf(entry.c_str(), "%lld,%lld,%lld,%lld", &x, &y, &w, &h) != 4 || w < 1 || h < 1) {
+      continue;
+    }
+    ++number;
+    canvas.Frame(x, y, x + w - 1, y + h - 1, kBlockColor);
+    // The number above the frame, or below it at the top of the screen.
+    const int64_t ny = y - 7 >= 0 ? y - 7 : y + h + 1;
+    canvas.Number(x - 1, ny, number, kBlockColor);
+  }
+}
+
+}  // namespace
+
+bool DrawCall(Platform& platform, const CallView& call, Canvas& canvas, std::string& error) {
+  if (!HasFlag(*call.method, kReadsScreen)) {
+    error = std::string("--mark draws screen methods only; ") + call.method->name +
+            " reads no screen";
+    return false;
+  }
+  int64_t x = 0, y = 0;
+  const bool found = AnswerPoint(call.answer, x, y);
+  switch (call.id()) {
+    case MethodId::kFindMultiColorEx:
+    case MethodId::kFindMutiColorEx:
+    case MethodId::kFindMultiColor:
+    case MethodId::kFindMutiColor:
+    case MethodId::kFindShape:
+      DrawPattern(platform, call, canvas);
+      break;
+    case MethodId::kCountColor:
+      TintCountColor(platform, call, canvas);
+      break;
+    case MethodId::kCountBlockNum:
+      TintSimilar(platform, call, canvas);
+      canvas.Frame(call.arg(0).i, call.arg(1).i, call.arg(2).i, call.arg(3).i, kRectangleColor);
+      break;
+    case MethodId::kGetBlockRange:
+      canvas.Frame(call.arg(0).i, call.arg(1).i, call.arg(2).i, call.arg(3).i, kRectangleColor);
+      DrawBlockRanges(call.answer, canvas);
+      break;
+    case MethodId::kFindColor:
+      canvas.Frame(call.arg(0).i, call.arg(1).i, call.arg(2).i, call.arg(3).i, kRectangleColor);
+      if (found) canvas.Cross(x, y, kAnswerColor);
+      break;
+    case MethodId::kFindColorBlock:
+      canvas.Frame(call.arg(0).i, call.arg(1).i, call.arg(2).i, call.arg(3).i, kRectangleColor);
+      if (found) {
+        canvas.Frame(x, y, x + call.arg(5).i - 1, y + call.arg(6).i - 1, kBlockColor);
+        canvas.Cross(x, y, kAnswerColor);
+      }
+      break;
+    case MethodId::kGetPixelColor:
+      canvas.Cross(call.arg(0).i, call.arg(1).i, kAnswerColor);
+      break;
+    case MethodId::kIsDisplayDead:
+      canvas.Frame(call.arg(0).i, call.arg(1).i, call.arg(2).i, call.arg(3).i, kRectangleColor);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+bool MarkCall(Platform& platform, const CallView& call, const std::string& path,
+              const std::string& screenPath, std::string& error) {
+  std::error_code ec;
+  if (!screenPath.empty() && std::filesystem::equivalent(path, screenPath, ec)) {
+    error = "the mark picture '" + path + "' would overwrite the screen file";
+    return false;
+  }
+  Canvas canvas;
+  if (!HasFlag(*call.method, kReadsScreen)) return DrawCall(platform, call, canvas, error);
+  if (!canvas.FromScreen(platform)) {
+    error = "the screen could not be copied for the mark picture";
+    return false;
+  }
+  return DrawCall(platform, call, canvas, error) && canvas.WritePng(path, error);
+}
+
+}  // namespace vesk::workbench

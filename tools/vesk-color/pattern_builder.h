@@ -1,0 +1,56 @@
+// `pattern X Y [L T R B]`: builds a multi-point pattern that FindMultiColorEx
+// finds at (X, Y) and nowhere else in the rectangle.
+//
+// The first color is the pixel at (X, Y). Every other pixel of the rectangle
+// that passes the first point's test is a candidate to rule out. Each offset
+// within the radius is a possible group, with the color found at that
+// offset from (X, Y); it rules out the candidates where its point lies
+// outside the rectangle or has another color. Groups are chosen greedily,
+// the one that rules out the most remaining candidates first (ties go to the
+// point whose color its neighbours share, so that a one-pixel shift or a
+// little noise keeps it, then to the one that differs most from the first
+// color, then to the nearest); groups that the others make needless are
+// dropped again. Every test is the search's own (group_test.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "capture/platform.h"
+
+namespace vesk::workbench {
+
+struct PatternRequest {
+  int32_t x = 0, y = 0;
+  bool haveRect = false;  // otherwise the whole screen
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  int32_t radius = 8;
+  float similarity = 0.9f;
+  size_t maxPoints = 12;
+};
+
+struct BuiltPattern {
+  bool ok = false;
+  std::string error;
+  int32_t left = 0, top = 0, right = 0, bottom = 0;  // the rectangle of the call
+  std::string firstColor;  // color text
+  std::string features;    // the feature string
+  size_t points = 0;       // groups in it
+  int64_t candidates = 0;  // other pixels that pass the first point's test
+  // Every other place where the pattern matches (the first ones), and how many.
+  std::vector<std::pair<int32_t, int32_t>> others;
+  int64_t otherCount = 0;
+  std::string answer;  // what FindMultiColorEx answers, forward, on the screen
+};
+
+BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request);
+
+// The lines `pattern` prints: a summary, the call as a vesk-color line and as
+// a VBScript line, and the check. `screenArgument` is what the vesk-color line
+// puts before the method (e.g. "--screen shot.png"), may be empty.
+std::vector<std::string> PatternLines(const PatternRequest& request, const BuiltPattern& built,
+                                      const std::string& screenArgument);
+
+}  // namespace vesk::workbench
