@@ -1,0 +1,509 @@
+// The workbench of vesk-color: the similarity edges it reports, --explain's
+// figures re-checked by running the calls again at the similarities it
+// names, and the patterns that `pattern` builds, re-checked by the method.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "capture/image_screen.h"
+#include "cli_host.h"
+#include "explain.h"
+#include "pattern/feature_string.h"
+#include "pattern_builder.h"
+#include "pick.h"
+#include "search/color_target.h"
+#include "thresholds.h"
+#include "workbench_fixtures.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_JPEG
+#include "stb_image.h"
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include "stb_image_write.h"
+
+namespace vesk::workbench {
+namespace {
+
+using test::ButtonsScreen;
+using test::ButtonX;
+using test::ButtonY;
+using test::Screen;
+
+// The screen after a trip through JPEG at the given quality.
+Screen Jpeg(const Screen& s, int quality) {
+  std::vector<uint8_t> rgb(s.pixels.size() * 3);
+  for (size_t i = 0; i < s.pixels.size(); ++i) {
+    rgb[3 * i] = static_cast<uint8_t>(s.pixels[i] >> 16);
+    rgb[3 * i + 1] = static_cast<uint8_t>(s.pixels[i] >> 8);
+    rgb[3 * i + 2] = static_cast<uint8_t>(s.pixels[i]);
+  }
+  std::vector<uint8_t> file;
+  stbi_write_jpg_to_func(
+      [](void* ctx, void* data, int size) {
+        auto* f = static_cast<std::vector<uint8_t>*>(ctx);
+        f->insert(f->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+      },
+      &file, s.width, s.height, 3, rgb.data(), quality);
+  int w = 0, h = 0, channels = 0;
+  uint8_t* back = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &channels, 3);
+  Screen out = s;
+  if (back == nullptr || w != s.width || h != s.height) {
+    ADD_FAILURE() << "JPEG round trip failed";
+    if (back) stbi_image_free(back);
+    return out;
+  }
+  for (size_t i = 0; i < out.pixels.size(); ++i) {
+    out.pixels[i] = test::Word(back[3 * i + 2], back[3 * i + 1], back[3 * i]);
+  }
+  stbi_image_free(back);
+  return out;
+}
+
+// Runs a call as the command line does and returns its answer line.
+std::string RunLine(ImageScreen& screen, const std::vector<std::string>& fields) {
+  Host host{screen, nullptr, std::string()};
+  const cli::CallOutput out = cli::RunCall(host, true, fields);
+  EXPECT_TRUE(out.ok) << out.line;
+  return out.line;
+}
+
+// The same call explained: the CallView of the command line's conversion.
+struct Explained {
+  cli::CallOutput call;
+  CallView view() const {
+    CallView v;
+    v.method = call.method;
+    v.args = &call.args;
+    v.answer = call.line;
+    return v;
+  }
+};
+Explained Call(ImageScreen& screen, const std::vector<std::string>& fields) {
+  Host host{screen, nullptr, std::string()};
+  Explained e{cli::RunCall(host, true, fields)};
+  EXPECT_TRUE(e.call.ok) << e.call.line;
+  return e;
+}
+
+std::string Pt(int64_t x, int64_t y) { return std::to_string(x) + "|" + std::to_string(y); }
+
+// ---- similarity edges ---------------------------------------------------------
+
+TEST(WorkbenchThresholds, EdgesOfTheToleranceAreTheMethodsOwn) {
+  for (int32_t d : {0, 1, 2, 5, 10, 13, 14, 19, 20, 50, 99, 100, 101, 500, 765}) {
+    const float s = LargestSimilarityForDistance(d);
+    EXPECT_GE(ToleranceFromSimilar(s), d) << d;
+    EXPECT_LT(ToleranceFromSimilar(std::nextafter(s, 10.0f)), d) << d;
+    EXPECT_EQ(std::strtof(FloatText(s).c_str(), nullptr), s) << d;
+    const float up = SmallestSimilarityForTolerance(d);
+    EXPECT_LE(ToleranceFromSimilar(up), d) << d;
+    EXPECT_GT(ToleranceFromSimilar(std::nextafter(up, -10.0f)), d) << d;
+  }
+  // 0.87 as a float gives tolerance 12, so 13 needs a float just below it.
+  EXPECT_EQ(ToleranceFromSimilar(0.87f), 12);
+  EXPECT_LT(LargestSimilarityForDistance(13), 0.87f);
+}
+
+TEST(WorkbenchThresholds, LargestThresholdPassesThePairAndNoLarger) {
+  const uint8_t black[3] = {0, 0, 0};
+  const uint8_t pairs[][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {2, 0, 0}, {10, 0, 0},
+                              {16, 30, 50}, {128, 0, 0}, {255, 0, 0}, {255, 255, 255}};
+  for (const auto& p : pairs) {
+    const double sim = ColorSimilarity(black, p);
+    const float t = LargestThresholdFor(sim);
+    EXPECT_TRUE(IsColorSimilar(black, p, t)) << sim;
+    EXPECT_FALSE(IsColorSimilar(black, p, std::nextafter(t, 2.0f))) << sim;
+  }
+}
+
+// ---- --explain, re-checked by the calls themselves ---------------------------------
+
+struct FindColorCase {
+  std::vector<std::string> args;  // after the rectangle: color, nDirect, similarity
+  std::string rect[4];
+};
+
+TEST(WorkbenchExplain, FindColorClosestPixelIsFoundAtTheReportedSimilarity) {
+  Screen s = ButtonsScreen();
+  s.Put(200, 100, test::Word(0x3E, 0x8C, 0xDC));  // two off the button color in blue
+  s.Put(10, 100, test::Word(0x3C, 0x8D, 0xDC));   // one off in green
+  const ImageScreen base = s.Image();
+  const Screen degraded = Jpeg(ButtonsScreen(), 60);
+  ImageScreen jpeg = degraded.Image();
+  struct Case {
+    ImageScreen screen;
+    std::vector<std::string> call;
+  } cases[] = {
+      {base, {"FindColor", "0", "60", "319", "119", "3C8CDC", "0", "0.95"}},
+      {base, {"FindColor", "0", "60", "319", "119", "3C8CDC", "3", "0.95"}},
+      {base, {"FindColor", "0", "0", "319", "119", "3D8CDC", "0", "1"}},
+      {base, {"FindColor", "0", "0", "319", "119", "112233", "2", "0.9"}},
+      {base, {"FindColor", "-50", "-50", "5000", "5000", "8899AA", "1", "0.9"}},
+      {base, {"FindColor", "300", "0", "2147483647", "10", "FFFFFF", "2", "0.99"}},
+      {jpeg, {"FindColor", "0", "0", "319", "119", "3C8CDC", "0", "1"}},
+      {jpeg, {"FindColor", "80", "40", "127", "57", "202020", "1", "1"}},
+  };
+  for (Case& c : cases) {
+    const Explained e = Call(c.screen, c.call);
+    const FindColorAnalysis a = AnalyzeFindColor(c.screen, e.view());
+    ASSERT_TRUE(a.captured);
+    ASSERT_TRUE(a.at.found) << c.call[5];
+    std::vector<std::string> again = c.call;
+    again[7] = FloatText(a.threshold);
+    EXPECT_EQ(RunLine(c.screen, again), Pt(a.at.x, a.at.y)) << c.call[5] << " at " << again[7];
+    // The point's own pixel fails any larger similarity.
+    const ColorTarget target = ParseColorTarget(c.call[5].c_str());
+    EXPECT_FALSE(IsColorSimilar(target.bytes, a.color, std::nextafter(a.threshold, 2.0f)));
+    // No pixel of the screen part is more similar than the best reported.
+    double best = -1.0;
+    const int32_t x0 = std::max(0, std::stoi(c.call[1])), y0 = std::max(0, std::stoi(c.call[2]));
+    const int32_t x1 = std::min<int64_t>(c.screen.ScreenWidth() - 1, std::stoll(c.call[3]));
+    const int32_t y1 = std::min<int64_t>(c.screen.ScreenHeight() - 1, std::stoll(c.call[4]));
+    for (int32_t y = y0; y <= y1; ++y) {
+      for (int32_t x = x0; x <= x1; ++x) {
+        const uint32_t p = c.screen.Pixel(x, y);
+        const uint8_t bytes[3] = {static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 8),
+                                  static_cast<uint8_t>(p >> 16)};
+        best = std::max(best, ColorSimilarity(target.bytes, bytes));
+      }
+    }
+    EXPECT_EQ(a.bestSimilarity, best) << c.call[5];
+  }
+}
+
+TEST(WorkbenchExplain, FindColorSaysWhyNothingIsWalked) {
+  ImageScreen screen = ButtonsScreen().Image();
+  for (const auto& call : std::vector<std::vector<std::string>>{
+           {"FindColor", "0", "0", "319", "119", "3C8CDC", "-1", "0.9"},
+           {"FindColor", "100", "0", "0", "119", "3C8CDC", "0", "0.9"}}) {
+    const Explained e = Call(screen, call);
+    const FindColorAnalysis a = AnalyzeFindColor(screen, e.view());
+    EXPECT_FALSE(a.nothingWalked.empty());
+    EXPECT_FALSE(a.at.found);
+  }
+}
+
+TEST(WorkbenchExplain, FindColorBlockLargestBlockAndTheSimilarityThatFindsTheAskedSize) {
+  Screen s = ButtonsScreen();
+  s.Put(ButtonX(3) + 40, ButtonY() + 3, test::Word(0x40, 0x8C, 0xDC));  // a flaw in button 3
+  struct Case {
+    Screen screen;
+    std::vector<std::string> call;
+    int32_t blockW, blockH;  // the largest solid block at the call's similarity
+  } cases[] = {
+      // Within a button the "L" leaves a 22 x 18 solid part right of it.
+      {s, {"FindColorBlock", "0", "0", "319", "119", "3C8CDC", "50", "18", "0", "1"}, 22, 18},
+      {s, {"FindColorBlock", "0", "0", "319", "119", "3C8CDC", "23", "18", "2", "1"}, 22, 18},
+      {s, {"FindColorBlock", "0", "0", "319", "119", "F0F0F0", "300", "60", "0", "1"}, 320, 51},
+      {Jpeg(s, 70), {"FindColorBlock", "0", "0", "319", "119", "3C8CDC", "10", "10", "1", "0.95"}, 0, 0},
+  };
+  for (Case& c : cases) {
+    ImageScreen screen = c.screen.Image();
+    const Explained e = Call(screen, c.call);
+    const FindColorBlockAnalysis a = AnalyzeFindColorBlock(screen, e.view());
+    ASSERT_TRUE(a.captured);
+    ASSERT_TRUE(a.nothingWalked.empty()) << a.nothingWalked;
+    if (c.blockW > 0) {
+      EXPECT_EQ(a.blockW, c.blockW) << c.call[5] << " " << c.call[6];
+      EXPECT_EQ(a.blockH, c.blockH) << c.call[5] << " " << c.call[6];
+    }
+    ASSERT_TRUE(a.reachable);
+    std::vector<std::string> again = c.call;
+    again[9] = FloatText(a.threshold);
+    EXPECT_EQ(RunLine(screen, again), Pt(a.at.x, a.at.y)) << c.call[6] << " at " << again[9];
+    again[9] = FloatText(std::nextafter(a.threshold, 2.0f));
+    EXPECT_NE(RunLine(screen, again), Pt(a.at.x, a.at.y)) << c.call[6] << " at " << again[9];
+  }
+}
+
+TEST(WorkbenchExplain, PatternCallsAreFoundAtTheReportedSimilarity) {
+  const Screen clean = ButtonsScreen();
+  const Screen degraded = Jpeg(clean, 60);
+  const std::string b1 = std::to_string(ButtonX(1)), b1r = std::to_string(ButtonX(1) + 47);
+  struct Case {
+    const Screen* screen;
+    std::vector<std::string> call;
+  } cases[] = {
+      // Button 1's label, asked with a wrong color for its extra pixel.
+      {&clean, {"FindMultiColorEx", "0", "0", "319", "119", "202020", "5|-1|302828,0|-7|202020", "0.95", "1"}},
+      {&clean, {"FindMultiColorEx", "0", "0", "319", "119", "202020", "5|-1|302828", "1", "0"}},
+      // A point that must not be the label color where it is.
+      {&clean, {"FindMultiColorEx", "0", "0", "319", "119", "3C8CDC", "1|0|-202020", "0.9", "1"}},
+      {&clean, {"FindMultiColor", "0", "0", "319", "119", "3C8CDC", "48|0|F0F0F0,0|18|606060", "1"}},
+      {&clean, {"FindMutiColorEx", "0", "0", "319", "119", "3C8CDD", "-1|0|F0F0F0,0|-1|F0F1F0", "1", "0"}},
+      {&degraded, {"FindMultiColorEx", "0", "0", "319", "119", "3C8CDC", "-1|0|F0F0F0,0|-1|F0F0F0", "1", "1"}},
+      {&degraded, {"FindMultiColorEx", "0", "0", "319", "119", "202020", "5|-1|202020,1|0|3C8CDC", "0.97", "0"}},
+      // Shapes: a corner (same right and below, different up-left).
+      {&clean, {"FindShape", "0", "0", "319", "119", "1|0|1,0|1|1,-1|-1|0", "1"}},
+      {&degraded, {"FindShape", "0", "0", "319", "119", "1|0|1,0|1|1,-1|-1|0", "1"}},
+      {&degraded, {"FindShape", "0", "0", "319", "119", "1|0|1,2|0|1,0|1|1,0|2|1,-1|0|0,0|-1|0", "0.99"}},
+  };
+  for (Case& c : cases) {
+    ImageScreen screen = c.screen->Image();
+    const Explained e = Call(screen, c.call);
+    PatternCall pattern;
+    ASSERT_TRUE(PatternCallOf(e.view(), pattern));
+    const PatternAnalysis a = AnalyzePattern(screen, pattern);
+    ASSERT_TRUE(a.captured);
+    ASSERT_GE(a.shown, 0);
+    const DisplaySnapshot& s = a.snapshot;
+    const size_t simArg = c.call[0] == "FindShape" ? 6 : 7;
+    if (a.answer >= 0) {
+      EXPECT_EQ(e.call.line, Pt(s.left + a.answer % s.width, s.top + a.answer / s.width));
+      for (const PointTest& t : a.tests) EXPECT_TRUE(t.holds);
+    } else {
+      EXPECT_EQ(e.call.line, "-1|-1");
+      // The closest candidate fails exactly at the test it names.
+      ASSERT_LT(a.passed, a.tests.size());
+      EXPECT_FALSE(a.tests[a.passed].holds);
+      for (size_t k = 0; k < a.passed; ++k) EXPECT_TRUE(a.tests[k].holds);
+    }
+    ASSERT_TRUE(a.reachable) << c.call[5];
+    std::vector<std::string> again = c.call;
+    again[simArg] = FloatText(a.neededSimilarity);
+    const int64_t p = a.foundAtNeeded;
+    EXPECT_EQ(RunLine(screen, again), Pt(s.left + p % s.width, s.top + p / s.width))
+        << c.call[0] << " " << c.call[5] << " at " << again[simArg];
+    // The margins: each test's reported edge is where it flips.
+    for (const PointTest& t : TestsAt(pattern, s, p)) {
+      if (!t.inside || t.farther) continue;
+      const float edge = LargestSimilarityForDistance(t.distance);
+      EXPECT_GE(edge, a.neededSimilarity);
+    }
+  }
+}
+
+TEST(WorkbenchExplain, CountsAtNearbySimilaritiesIncludeTheCallsOwnAnswer) {
+  ImageScreen screen = Jpeg(ButtonsScreen(), 60).Image();
+  for (const auto& call : std::vector<std::vector<std::string>>{
+           {"CountColor", "0", "0", "319", "119", "3C8CDC", "0.9"},
+           {"CountColor", "0", "0", "319", "119", "3C8CDC", "0.83"},
+           {"CountBlockNum", "0", "0", "319", "119", "202020", "0.8"},
+           {"GetBlockRange", "0", "0", "319", "119", "202020", "0.9"}}) {
+    const Explained e = Call(screen, call);
+    const std::vector<std::string> lines = Explain(screen, e.view());
+    ASSERT_EQ(lines.size(), 1u);
+    std::string asked = e.call.line;
+    if (call[0] == "GetBlockRange") {
+      asked = e.call.line == "-1,-1,-1,-1"
+                  ? "0"
+                  : std::to_string(std::count(e.call.line.begin(), e.call.line.end(), '|') + 1);
+    }
+    EXPECT_NE(lines[0].find(FloatText(std::stof(call[6])) + ": " + asked + " (asked)"), std::string::npos)
+        << lines[0];
+    // Each nearby count is what the method answers at that similarity.
+    for (float sim : NearbySimilarities(std::stof(call[6]))) {
+      if (call[0] != "CountColor" && std::fabs(sim - std::stof(call[6])) > 0.051) continue;
+      std::vector<std::string> again = call;
+      again[0] = call[0] == "GetBlockRange" ? "CountBlockNum" : call[0];
+      again[6] = FloatText(sim);
+      std::string n = RunLine(screen, again);
+      if (again[0] == "CountBlockNum" && n == "0" && call[0] == "GetBlockRange") n = "0";
+      EXPECT_NE(lines[0].find(" " + FloatText(sim) + ": " + n), std::string::npos) << lines[0];
+    }
+  }
+}
+
+// ---- pattern, re-checked by the method ---------------------------------------------
+
+// Every place of the rectangle where the pattern matches, by running the
+// method over one-row strips that keep the whole pattern's reach inside.
+std::vector<std::string> EveryMatch(ImageScreen& screen, const BuiltPattern& b, float similarity) {
+  std::vector<std::string> found;
+  std::string answer = RunLine(screen, {"FindMultiColorEx", std::to_string(b.left), std::to_string(b.top),
+                                    std::to_string(b.right), std::to_string(b.bottom), b.firstColor,
+                                    b.features, FloatText(similarity), "1"});
+  // Forward then backward give the first and the last match; they are the
+  // same place exactly when there is one match only, or the lists below
+  // hold the others.
+  std::string last = RunLine(screen, {"FindMultiColorEx", std::to_string(b.left), std::to_string(b.top),
+                                  std::to_string(b.right), std::to_string(b.bottom), b.firstColor,
+                                  b.features, FloatText(similarity), "0"});
+  found.push_back(answer);
+  if (last != answer) found.push_back(last);
+  return found;
+}
+
+TEST(WorkbenchPattern, ButtonAmongNearDuplicatesGetsAUniquePattern) {
+  const Screen clean = ButtonsScreen();
+  const Screen degraded = Jpeg(clean, 60);
+  struct Case {
+    const Screen* screen;
+    int32_t x, y;
+    float similarity;
+  } cases[] = {
+      {&clean, ButtonX(1) + 24, ButtonY() + 11, 0.9f},  // beside the one extra pixel
+      {&clean, ButtonX(1) + 25, ButtonY() + 11, 0.9f},  // the extra pixel itself
+      {&clean, ButtonX(2) + 22, ButtonY() + 9, 0.9f},
+      {&degraded, ButtonX(1) + 24, ButtonY() + 10, 0.9f},
+      {&degraded, ButtonX(2) + 23, ButtonY() + 8, 0.95f},
+      {&degraded, ButtonX(1) + 25, ButtonY() + 11, 0.8f},
+  };
+  for (const Case& c : cases) {
+    ImageScreen screen = c.screen->Image();
+    PatternRequest request;
+    request.x = c.x;
+    request.y = c.y;
+    request.similarity = c.similarity;
+    const BuiltPattern b = BuildPattern(screen, request);
+    ASSERT_TRUE(b.ok) << b.error;
+    const std::string point = Pt(c.x, c.y);
+    EXPECT_EQ(b.otherCount, 0) << point;
+    EXPECT_EQ(b.answer, point);
+    EXPECT_EQ(EveryMatch(screen, b, c.similarity), std::vector<std::string>{point}) << b.features;
+    EXPECT_LE(b.points, 6u) << b.features;
+    // The first color is the pixel's own.
+    EXPECT_EQ(b.firstColor, RunLine(screen, {"GetPixelColor", std::to_string(c.x), std::to_string(c.y), "0"}));
+  }
+}
+
+TEST(WorkbenchPattern, FlatRegionIsReportedAsNotUnique) {
+  ImageScreen screen = ButtonsScreen().Image();
+  PatternRequest request;
+  request.x = 5;  // the title bar: 320 x 12 of one color, wider than any radius
+  request.y = 5;
+  const BuiltPattern b = BuildPattern(screen, request);
+  ASSERT_TRUE(b.ok) << b.error;
+  EXPECT_GT(b.otherCount, 0);
+  EXPECT_LE(b.points, request.maxPoints);
+  // Each other place it names passes every test of the printed call there.
+  const Explained e = Call(screen, {"FindMultiColorEx", "0", "0", "319", "119", b.firstColor,
+                                    b.features, "0.9", "1"});
+  PatternCall pattern;
+  ASSERT_TRUE(PatternCallOf(e.view(), pattern));
+  const PatternAnalysis a = AnalyzePattern(screen, pattern);
+  ASSERT_TRUE(a.captured);
+  ASSERT_FALSE(b.others.empty());
+  for (const auto& o : b.others) {
+    const int64_t p = static_cast<int64_t>(o.second) * a.snapshot.width + o.first;
+    for (const PointTest& t : TestsAt(pattern, a.snapshot, p)) EXPECT_TRUE(t.holds) << Pt(o.first, o.second);
+  }
+  // The others are listed in forward order, so the call answers the first
+  // of them or the point itself.
+  const auto& first = b.others[0];
+  const bool pointFirst = request.y < first.second || (request.y == first.second && request.x < first.first);
+  EXPECT_EQ(b.answer, pointFirst ? Pt(request.x, request.y) : Pt(first.first, first.second));
+  EXPECT_EQ(e.call.line, b.answer);
+}
+
+TEST(WorkbenchPattern, RepeatedIconIsReportedWithItsOtherPlaces) {
+  const Screen clean = ButtonsScreen();
+  ImageScreen screen = clean.Image();
+  PatternRequest request;
+  request.x = ButtonX(3) + 21;  // button 3 is a copy of button 0
+  request.y = ButtonY() + 8;
+  const BuiltPattern b = BuildPattern(screen, request);
+  ASSERT_TRUE(b.ok) << b.error;
+  ASSERT_EQ(b.otherCount, 1);
+  ASSERT_EQ(b.others.size(), 1u);
+  EXPECT_EQ(b.others[0], std::make_pair(ButtonX(0) + 21, ButtonY() + 8));
+  // Forward order finds the other copy first; backward finds this one.
+  EXPECT_EQ(b.answer, Pt(ButtonX(0) + 21, ButtonY() + 8));
+  EXPECT_EQ(RunLine(screen, {"FindMultiColorEx", "0", "0", "319", "119", b.firstColor, b.features, "0.9", "0"}),
+            Pt(request.x, request.y));
+  const std::vector<std::string> lines = PatternLines(request, b, "");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_NE(lines[0].find("not unique"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(Pt(ButtonX(0) + 21, ButtonY() + 8)), std::string::npos) << lines[0];
+}
+
+TEST(WorkbenchPattern, PrintedCallsCarryThePattern) {
+  ImageScreen screen = ButtonsScreen().Image();
+  PatternRequest request;
+  request.x = ButtonX(1) + 24;
+  request.y = ButtonY() + 11;
+  const BuiltPattern b = BuildPattern(screen, request);
+  ASSERT_TRUE(b.ok);
+  const std::vector<std::string> lines = PatternLines(request, b, "--screen shot.png");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "vesk-color --screen shot.png FindMultiColorEx 0 0 319 119 " + b.firstColor +
+                          " '" + b.features + "' 0.9 1");
+  EXPECT_EQ(lines[2].rfind("pos = vesk.FindMultiColorEx(0, 0, 319, 119, \"" + b.firstColor + "\", \"" +
+                               b.features + "\", 0.9, 1)",
+                           0),
+            0u)
+      << lines[2];
+  EXPECT_EQ(lines[3], "check: FindMultiColorEx answers " + Pt(request.x, request.y) +
+                          ", and no other point of the rectangle matches");
+}
+
+TEST(WorkbenchPattern, BadInputGetsClearAnswers) {
+  ImageScreen one(1, 1, std::vector<uint32_t>(1, 0x00123456u));
+  PatternRequest request;
+  BuiltPattern b = BuildPattern(one, request);
+  ASSERT_TRUE(b.ok) << b.error;
+  EXPECT_EQ(b.answer, "0|0");
+  EXPECT_EQ(b.points, 0u);
+  EXPECT_EQ(b.otherCount, 0);
+
+  ImageScreen screen = ButtonsScreen().Image();
+  struct Case {
+    int32_t x, y;
+    bool rect;
+    int32_t l, t, r, b;
+    int32_t radius;
+    float similarity;
+    const char* error;  // part of the message; null when it builds
+  } cases[] = {
+      {-1, 0, false, 0, 0, 0, 0, 8, 0.9f, "off the screen"},
+      {320, 5, false, 0, 0, 0, 0, 8, 0.9f, "off the screen"},
+      {INT32_MAX, INT32_MIN, false, 0, 0, 0, 0, 8, 0.9f, "off the screen"},
+      {10, 10, true, 100, 100, 200, 110, 8, 0.9f, "outside the rectangle"},
+      {10, 10, false, 0, 0, 0, 0, 0, 0.9f, "radius"},
+      {10, 10, false, 0, 0, 0, 0, 8, 1.5f, "matches nothing"},
+      {104, 51, true, 319, 119, 0, 0, 8, 0.9f, nullptr},  // reversed
+      {104, 51, true, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 8, 0.9f, nullptr},
+      {319, 119, true, 319, 119, 319, 119, 8, 0.9f, nullptr},
+  };
+  for (const Case& c : cases) {
+    PatternRequest r;
+    r.x = c.x;
+    r.y = c.y;
+    r.haveRect = c.rect;
+    r.left = c.l;
+    r.top = c.t;
+    r.right = c.r;
+    r.bottom = c.b;
+    r.radius = c.radius;
+    r.similarity = c.similarity;
+    const BuiltPattern got = BuildPattern(screen, r);
+    if (c.error) {
+      EXPECT_FALSE(got.ok) << c.x << "," << c.y;
+      EXPECT_NE(got.error.find(c.error), std::string::npos) << got.error;
+    } else {
+      ASSERT_TRUE(got.ok) << got.error;
+      EXPECT_EQ(got.answer, Pt(c.x, c.y)) << got.features;
+    }
+  }
+}
+
+TEST(WorkbenchPick, EveryNotationOfOnePixel) {
+  ImageScreen screen(4, 1, {0x00FF0000u, 0x000000FFu, 0x0012AB0Cu, 0x00101010u});
+  struct Case {
+    int32_t x;
+    const char* line;
+  } cases[] = {
+      {0, "0000FF #FF0000 RGB 255 0 0 HSL 0 240 120"},
+      {1, "FF0000 #0000FF RGB 0 0 255 HSL 160 240 120"},
+      {2, "0CAB12 #12AB0C RGB 18 171 12 HSL 78 209 86"},
+      {3, "101010 #101010 RGB 16 16 16 HSL 160 0 15"},
+  };
+  for (const Case& c : cases) {
+    std::string line, error;
+    ASSERT_TRUE(Pick(screen, c.x, 0, line, error)) << error;
+    EXPECT_EQ(line, c.line);
+  }
+  std::string line, error;
+  EXPECT_FALSE(Pick(screen, 4, 0, line, error));
+  EXPECT_FALSE(Pick(screen, 0, -1, line, error));
+  EXPECT_FALSE(Pick(screen, INT32_MIN, INT32_MAX, line, error));
+}
+
+}  // namespace
+}  // namespace vesk::workbench
