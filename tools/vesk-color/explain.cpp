@@ -326,8 +326,8 @@ FindColorAnalysis AnalyzeFindColor(Platform& platform, const CallView& call) {
   // similarity falls as the squares grow, so the best pixel is among these.
   int32_t minSquares[SimilarityTest::kMaxSum + 1];
   std::fill(std::begin(minSquares), std::end(minSquares), INT32_MAX);
-  const int32_t c0 = ClampToScreen(left, image.width), c1 = ClampToScreen(right, image.width);
-  const int32_t r0 = ClampToScreen(top, image.height), r1 = ClampToScreen(bottom, image.height);
+  const int32_t c0 = ScreenLineOf(left, image.width), c1 = ScreenLineOf(right, image.width);
+  const int32_t r0 = ScreenLineOf(top, image.height), r1 = ScreenLineOf(bottom, image.height);
   const uint8_t* t = target.bytes;
   for (int32_t r = r0; r <= r1; ++r) {
     const uint8_t* px = RowAt(image, r) + static_cast<size_t>(c0) * image.bytesPerPixel;
