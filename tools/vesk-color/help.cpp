@@ -149,7 +149,11 @@ int ShowMethod(const MethodEntry& e) {
     std::printf("  the text is GBK in the plug-in; printed here as UTF-8\n");
   }
   if (HasFlag(e, kReadsScreen)) {
+#ifdef VESK_LIVE_SCREEN
+    std::printf("  reads the screen: the live one, or --screen IMAGE\n");
+#else
     std::printf("  reads the screen: give --screen IMAGE\n");
+#endif
   }
   std::printf("  parameters:\n");
   for (size_t i = 0; i < ParamCount(e); ++i) {
