@@ -83,6 +83,9 @@ one=$("$VESK_COLOR" help findcolor)
 [ "$("$VESK_COLOR" FindColor --help)" = "$one" ] || fail "FindColor --help differs from help findcolor"
 grep -qxF "FindColor nLeft:int nTop:int nRight:int nBottom:int ptszColor:text nDirect:int fSimilarity:float" <<<"$one" \
   || fail "help FindColor: no signature line: $one"
+grep -qxF "    nDirect       int    the corner the walk starts from: 0 top-left, 1 bottom-left, 2 top-right, 3 bottom-right" <<<"$one" \
+  || fail "help FindColor: no line for nDirect: $one"
+grep -qF 'points dx|dy|1 (same color' <<<"$("$VESK_COLOR" help FindShape)" || fail "help FindShape: cmpColor is not told as a shape"
 guide=$(cd "$(dirname "$0")/../.." && pwd)/docs/examples
 mkdir -p "$CLI_TMP/help" && "$SCENE2PNG" "$guide/screen.scene" "$CLI_TMP/help/screen.png" || fail "guide picture"
 for id in $(seq 1 17); do
@@ -94,6 +97,11 @@ for id in $(seq 1 17); do
   eval "set -- $cmd"
   got=$(cd "$CLI_TMP/help" && "$VESK_COLOR" "$@" 2>&1)
   [ "$got" = "$want" ] || fail "help $name: example '$cmd' gives '$got', shows '$want'"
+  # Every parameter is told what it takes.
+  params=$(sed -n '/^  parameters:$/,/^  example/p' <<<"$text" | grep '^    ')
+  while read -r pname ptype note; do
+    [ -n "$note" ] || fail "help $name: parameter $pname ($ptype) has no note"
+  done <<<"$params"
   # The section it points to is a heading of the guide.
   anchor=$(sed -n 's/^  more: docs\/guide.md#//p' <<<"$text")
   slugs=$(sed -n 's/^## //p' "$guide/../guide.md" | tr 'A-Z' 'a-z' | sed 's/[^a-z0-9 -]//g; s/ /-/g')

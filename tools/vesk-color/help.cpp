@@ -63,6 +63,55 @@ const Example kExamples[] = {
      "waiting-for-the-screen-isdisplaydead"},
 };
 
+// What each parameter takes, by its name; the offsets text of the
+// multi-point searches and the shape text of FindShape share the name
+// cmpColor and are told apart by the method.
+struct ParamNote {
+  const char* name;
+  const char* note;
+};
+
+const ParamNote kParamNotes[] = {
+    {"bstrItemName", "a method name as listed here (letter case counts), or \"\" for the plug-in"},
+    {"rgb", "color text, BBGGRR, read as one hexadecimal number from its start"},
+    {"R", "red, 0 to 255"},
+    {"G", "green, 0 to 255"},
+    {"B", "blue, 0 to 255"},
+    {"iLeft", "left edge, inclusive"},
+    {"iTop", "top edge, inclusive"},
+    {"iRight", "right edge, inclusive"},
+    {"iBottom", "bottom edge, inclusive"},
+    {"nLeft", "left edge, inclusive"},
+    {"nTop", "top edge, inclusive"},
+    {"nRight", "right edge, inclusive"},
+    {"nBottom", "bottom edge, inclusive"},
+    {"strColor", "color text, BBGGRR (of the first point); a leading # is skipped"},
+    {"ptszColor", "color text, BBGGRR; only its last six characters count"},
+    {"Similar", "1.0 exact; else a tolerance of (1 - Similar) x 100 on the sum of the channel differences"},
+    {"fSimilarity", "1.0 exact (and so is anything above 0.9374); 0.9 accepts 2 a channel"},
+    {"iType", "1 forward from the top-left, 0 backward from the bottom-right"},
+    {"nDirect", "the corner the walk starts from: 0 top-left, 1 bottom-left, 2 top-right, 3 bottom-right"},
+    {"nWidth", "block width in pixels"},
+    {"nHeight", "block height in pixels"},
+    {"nWaitTime", "milliseconds; nWaitTime / 100 polls in pairs, so it watches about half of it"},
+    {"x", "column of the point"},
+    {"y", "row of the point"},
+    {"iStyle", "0 leaves layered windows out, any other value takes them in"},
+};
+
+const char kOffsetsNote[] =
+    "points dx|dy|BBGGRR joined by \",\" (dx, dy decimal); -BBGGRR: not this color";
+const char kShapeNote[] =
+    "points dx|dy|1 (same color as the first point) or dx|dy|0 (different), joined by \",\"";
+
+const char* ParamNoteOf(const MethodEntry& e, const std::string& name) {
+  if (name == "cmpColor") return e.id == MethodId::kFindShape ? kShapeNote : kOffsetsNote;
+  for (const ParamNote& n : kParamNotes) {
+    if (name == n.name) return n.note;
+  }
+  return "";
+}
+
 const Example* ExampleOf(MethodId id) {
   for (const Example& e : kExamples) {
     if (e.id == id) return &e;
@@ -158,7 +207,9 @@ int ShowMethod(const MethodEntry& e) {
   std::printf("  parameters:\n");
   for (size_t i = 0; i < ParamCount(e); ++i) {
     if (static_cast<uint8_t>(e.paramTypes[i]) == kTypeVariantRef) continue;
-    std::printf("    %-14s %s\n", ParamName(e, i).c_str(), TypeName(e.paramTypes[i]));
+    const std::string name = ParamName(e, i);
+    std::printf("    %-13s %-6s %s\n", name.c_str(), TypeName(e.paramTypes[i]),
+                ParamNoteOf(e, name));
   }
   if (const Example* ex = ExampleOf(e.id)) {
     std::printf("  example (the guide's screen.png, docs/examples/screen.scene):\n"
