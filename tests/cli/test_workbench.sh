@@ -1,0 +1,111 @@
+# The workbench: --mark pictures read back through the image loader,
+# --explain beside an unchanged answer, pick, pattern, and their bad input.
+source "$(dirname "$0")/lib.sh"
+
+scene wb <<'SCENE'
+size 120 80
+fill 102030
+rect 10 10 20 12 00FF00
+rect 50 10 6 6 00FF00
+pixel 80 40 FF0000
+pixel 81 40 0000FF
+SCENE
+S=(--screen "$SCREEN")
+pixel() { "$VESK_COLOR" --screen "$1" GetPixelColor "$2" "$3" 0; }
+check_pixel() {  # PICTURE X Y WANT
+  local got; got=$(pixel "$1" "$2" "$3")
+  [ "$got" = "$4" ] || { echo "  FAIL: $(basename "$1") at $2,$3 is $got, want $4"; fails=$((fails + 1)); }
+}
+M=$CLI_TMP/mark.png
+# BBGGRR of the drawing colors.
+YELLOW=00FFFF MAGENTA=FF00FF ORANGE=0080FF GREEN=00FF00 RED=0000FF CYAN=FFFF00
+
+# A cross at the answer, the point itself untouched, the rectangle framed
+# one pixel outside; the answer line unchanged.
+expect_out "10|10" "${S[@]}" --mark "$M" FindColor 5 5 40 40 00FF00 0 1.0
+check_pixel "$M" 10 10 00FF00
+check_pixel "$M" 13 10 $MAGENTA
+check_pixel "$M" 10 17 $MAGENTA
+check_pixel "$M" 18 10 00FF00
+check_pixel "$M" 4 20 $YELLOW
+check_pixel "$M" 41 4 $YELLOW
+check_pixel "$M" 5 5 102030
+
+# FindMultiColorEx: passed offset points green; not found, the closest
+# candidate's cross is orange and its failing point red.
+expect_out "80|40" "${S[@]}" --mark "$M" FindMultiColorEx 0 0 119 79 FF0000 '1|0|0000FF' 0.9 1
+check_pixel "$M" 81 40 $GREEN
+check_pixel "$M" 84 40 $MAGENTA
+expect_out "-1|-1" "${S[@]}" --mark "$M" FindMultiColorEx 0 0 119 79 FF0000 '1|0|0000FF,0|1|00FF00' 0.9 1
+check_pixel "$M" 81 40 $GREEN
+check_pixel "$M" 80 41 $RED
+check_pixel "$M" 80 43 $ORANGE
+
+# GetBlockRange: each block framed in cyan.
+expect_out "50,10,6,6|10,10,20,12" "${S[@]}" --mark "$M" GetBlockRange 0 0 119 79 00FF00 1.0
+check_pixel "$M" 49 9 $CYAN
+check_pixel "$M" 56 16 $CYAN
+check_pixel "$M" 30 22 $CYAN
+check_pixel "$M" 50 10 00FF00
+
+# CountColor: the matching pixels tinted halfway to magenta, the others not.
+expect_out "276" "${S[@]}" --mark "$M" CountColor 0 0 119 79 00FF00 1.0
+check_pixel "$M" 12 12 7F7F7F
+check_pixel "$M" 0 79 102030
+expect_out "2" "${S[@]}" --mark "$M" CountBlockNum 0 0 119 79 00FF00 1.0
+check_pixel "$M" 52 12 7F7F7F
+
+# --batch --mark FOLDER: one picture a line, named by line and method.
+printf 'FindColor\t0\t0\t119\t79\tFF0000\t0\t1.0\n# a comment\nGetPixelColor\t80\t40\t0\n' |
+  "$VESK_COLOR" "${S[@]}" --batch --mark "$CLI_TMP/marks" >"$CLI_TMP/out" 2>"$CLI_TMP/err"
+[ "$(cat "$CLI_TMP/out")" = "$(printf '80|40\n# a comment\nFF0000')" ] || { echo "  FAIL: batch mark output: $(cat "$CLI_TMP/out")"; fails=$((fails + 1)); }
+check_pixel "$CLI_TMP/marks/0001-FindColor.png" 83 40 $MAGENTA
+check_pixel "$CLI_TMP/marks/0003-GetPixelColor.png" 80 37 $MAGENTA
+[ ! -e "$CLI_TMP/marks/0002-"* ] || { echo "  FAIL: a comment line got a picture"; fails=$((fails + 1)); }
+
+# A picture that cannot be written: a clear error, exit 2, the screen file
+# untouched (also when the picture would be the screen file itself).
+before=$(cksum <"$SCREEN")
+expect_fail 2 "cannot write mark picture" "${S[@]}" --mark "$CLI_TMP/no/such/dir/m.png" FindColor 0 0 9 9 00FF00 0 1.0
+expect_fail 2 "would overwrite the screen file" "${S[@]}" --mark "$SCREEN" FindColor 0 0 9 9 00FF00 0 1.0
+expect_fail 2 "reads no screen" "${S[@]}" --mark "$M" GetRGB 1 2 3
+[ "$(cksum <"$SCREEN")" = "$before" ] || { echo "  FAIL: the screen file changed"; fails=$((fails + 1)); }
+# Rectangles at the 32-bit limits and reversed draw what shows, no more.
+expect_out "10|10" "${S[@]}" --mark "$M" FindColor -2147483648 -2147483648 2147483647 2147483647 00FF00 0 1.0
+expect_out "-1|-1" "${S[@]}" --mark "$M" FindColor 40 40 0 0 00FF00 0 1.0
+expect_out "-1|-1" "${S[@]}" --mark "$M" FindMultiColorEx 2147483647 2147483647 2147483647 2147483647 FF0000 '' 0.9 1
+
+# --explain: the answer on stdout unchanged, the explanation on stderr, and
+# the similarity it names finds the point it names.
+got=$("$VESK_COLOR" "${S[@]}" --explain FindMultiColorEx 0 0 119 79 FF0000 '1|0|0000FF,0|1|00FF00' 0.9 1 2>"$CLI_TMP/err")
+[ "$got" = "-1|-1" ] || { echo "  FAIL: explain changed the answer: $got"; fails=$((fails + 1)); }
+line=$(grep "the whole pattern is found at similarity" "$CLI_TMP/err")
+sim=$(sed 's/.*similarity \([^:]*\):.*/\1/' <<<"$line"); at=${line##* }
+expect_out "$at" "${S[@]}" FindMultiColorEx 0 0 119 79 FF0000 '1|0|0000FF,0|1|00FF00' "$sim" 1
+"$VESK_COLOR" "${S[@]}" --explain FindColor 0 0 119 79 0000FE 0 1.0 >/dev/null 2>"$CLI_TMP/err"
+line=$(grep "closest:" "$CLI_TMP/err")
+at=$(sed 's/closest: \([^,]*\),.*/\1/' <<<"$line"); sim=${line##* }
+expect_out "$at" "${S[@]}" FindColor 0 0 119 79 0000FE 0 "$sim"
+
+# pick and pattern.
+expect_out "FF0000 #0000FF RGB 0 0 255 HSL 160 240 120" "${S[@]}" pick 80 40
+expect_fail 2 "off the screen" "${S[@]}" pick 120 0
+expect_fail 2 "off the screen" "${S[@]}" pick -2147483648 2147483647
+expect_fail 2 "32-bit" "${S[@]}" pick 2147483648 0
+expect_fail 2 "needs a screen" pick 1 1
+"$VESK_COLOR" "${S[@]}" pattern 12 10 >"$CLI_TMP/out" 2>&1 || { echo "  FAIL: pattern 12 10"; fails=$((fails + 1)); }
+call=$(sed -n 2p "$CLI_TMP/out")
+[ "$(eval "${call/vesk-color/\"\$VESK_COLOR\"}")" = "12|10" ] || { echo "  FAIL: the printed call does not find 12|10: $call"; fails=$((fails + 1)); }
+grep -q "^check: FindMultiColorEx answers 12|10, and no other point" "$CLI_TMP/out" || { echo "  FAIL: pattern check line"; cat "$CLI_TMP/out"; fails=$((fails + 1)); }
+expect_fail 2 "outside the rectangle" "${S[@]}" pattern 12 10 50 50 60 60
+expect_fail 2 "radius" "${S[@]}" pattern 12 10 --radius 0
+expect_fail 2 "matches nothing" "${S[@]}" pattern 12 10 --similarity 2
+expect_fail 2 "expected X Y" "${S[@]}" pattern 12
+scene one <<'SCENE'
+size 1 1
+fill 123456
+SCENE
+"$VESK_COLOR" --screen "$SCREEN" pattern 0 0 >"$CLI_TMP/out" 2>&1 || { echo "  FAIL: pattern on 1x1"; fails=$((fails + 1)); }
+grep -q "^check: FindMultiColorEx answers 0|0" "$CLI_TMP/out" || { echo "  FAIL: pattern on 1x1: $(cat "$CLI_TMP/out")"; fails=$((fails + 1)); }
+expect_fail 2 "off the screen" --screen "$SCREEN" pattern 1 0
+finish
