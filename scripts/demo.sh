@@ -44,5 +44,17 @@ if [ -f "$work/VeskPlugin.ini" ]; then
   echo "== the language file beside the DLL (C:\vesk\VeskPlugin.ini), as the calls left it"
   iconv -f GBK -t UTF-8 -c "$work/VeskPlugin.ini"
 fi
+
+echo "== the workbench on the same scene: vesk-color on the picture scene2png draws of it"
+shot=$work/run/demo.png
+"$native/tests/tools/scene2png" scripts/demo.scene "$shot"
+vc() { echo "\$ vesk-color --screen demo.png $*"; "$native/tools/vesk-color/vesk-color" --screen "$shot" "$@" 2>&1; }
+vc pick 45 45
+vc --explain FindColor 0 0 479 319 FE0000 0 1.0
+vc --explain FindMultiColorEx 0 0 479 319 FFFFFF '1|0|00FFFE' 1.0 1
+vc --mark "$work/run/demo-blocks.png" GetBlockRange 0 0 479 319 00FF00 1.0
+echo "   (the blocks drawn on the scene: $work/run/demo-blocks.png)"
+vc pattern 41 41
+
 [ $status -eq 0 ] || echo "demo.vbs ended with status $status"
 exit $status
