@@ -117,8 +117,8 @@ want=$'# colors\n030201\n\n   \n030201\n060504\n255 0 0\n#end'
 got=$(printf '%s\n' "$input" | "$VESK_COLOR" --batch); status=$?
 [ "$got" = "$want" ] || fail "batch gave: $got"
 [ "$status" -eq 0 ] || fail "batch without errors: exit $status"
-got=$(printf 'GetRGB 1 2\nGetRGB 1 2 3\n' | "$VESK_COLOR" --batch); status=$?
-[ "$got" = $'error: GetRGB: wrong number of arguments: 2 given, 3 expected: GetRGB R G B\n030201' ] || fail "batch with an error gave: $got"
+got=$(printf 'GetRGB 1 2\nGetRGB 1 2 3\nhelp GetRGB\n' | "$VESK_COLOR" --batch); status=$?
+[ "$got" = $'error: GetRGB: wrong number of arguments: 2 given, 3 expected: GetRGB R G B\n030201\nerror: \'help\' is a command of its own; a batch line calls a method' ] || fail "batch with an error gave: $got"
 [ "$status" -eq 1 ] || fail "batch with an error line: exit $status, want 1"
 # A TAB line keeps its spaces and empty fields: the text argument " " is a field.
 got=$(printf 'Get_Plugin_Description\t \n' | "$VESK_COLOR" --batch); status=$?

@@ -96,7 +96,12 @@ int RunBatch(vesk::Host& host, bool haveScreen, const vesk::cli::Options& option
       std::printf("%s\n", line.c_str());
     } else {
       const std::vector<std::string> fields = SplitFields(line);
-      const vesk::cli::CallOutput out = vesk::cli::RunCall(host, haveScreen, fields);
+      vesk::cli::CallOutput out;
+      if (!fields.empty() && vesk::cli::FindCommand(fields[0]) != nullptr) {
+        out.line = "'" + fields[0] + "' is a command of its own; a batch line calls a method";
+      } else {
+        out = vesk::cli::RunCall(host, haveScreen, fields);
+      }
       if (!out.ok) anyError = true;
       std::printf("%s%s\n", out.ok ? "" : "error: ", out.line.c_str());
       std::fflush(stdout);
