@@ -158,13 +158,22 @@ void PrintUsage() {
       "inclusive. The guide for script authors is docs/guide.md.\n");
 }
 
+// "  LEFT  TEXT", with TEXT on a line of its own when LEFT is too wide.
+void PrintRow(const std::string& left, const char* text) {
+  if (left.size() > 20) {
+    std::printf("  %s\n  %-20s %s\n", left.c_str(), "", text);
+  } else {
+    std::printf("  %-20s %s\n", left.c_str(), text);
+  }
+}
+
 void PrintOptions() {
   std::printf("\noptions:\n");
   for (size_t i = 0; i < kOptionCount; ++i) {
     const OptionSpec& o = kOptions[i];
     std::string left = o.name;
     if (o.valueName != nullptr) left += std::string(" ") + o.valueName;
-    std::printf("  %-20s %s\n", left.c_str(), o.help);
+    PrintRow(left, o.help);
   }
 }
 
@@ -172,8 +181,7 @@ void PrintCommands() {
   std::printf("\ncommands (in place of a method):\n");
   for (size_t i = 0; i < kCommandCount; ++i) {
     const CommandSpec& c = kCommands[i];
-    const std::string left = std::string(c.name) + " " + c.usage;
-    std::printf("  %-20s %s\n", left.c_str(), c.summary);
+    PrintRow(std::string(c.name) + " " + c.usage, c.summary);
   }
 }
 
