@@ -140,7 +140,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(got == "df");
   }
 
-  const bool wellFormed = StoreWrites() && SafeName(section) && SafeName(key) && SafeValue(value);
+  // A file in a Unicode form keeps only what GBK text converts to it: there
+  // the round trip is asked of ASCII names and values alone.
+  const bool unicodeFile = file.compare(0, 3, "\xEF\xBB\xBF") == 0 ||
+                           file.compare(0, 2, "\xFF\xFE") == 0;
+  const auto ascii = [](const std::string& s) {
+    for (unsigned char c : s) {
+      if (c >= 0x80) return false;
+    }
+    return true;
+  };
+  const bool wellFormed = StoreWrites() && SafeName(section) && SafeName(key) && SafeValue(value) &&
+                          (!unicodeFile || (ascii(section) && ascii(key) && ascii(value) && ascii(value2)));
   const bool wrote = ini.WriteString(section.c_str(), key.c_str(), value.c_str(), path.c_str());
   if (wellFormed) {
     FUZZ_CHECK(wrote);

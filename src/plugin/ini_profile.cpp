@@ -1,9 +1,15 @@
 // The portable INI store. The rules follow the profile-file functions:
 //
+// - A file that starts with the byte-order mark of UTF-8 (EF BB BF) or of
+//   UTF-16LE (FF FE) is text in that form; any other file is GBK. Names and
+//   values cross in GBK: what a Unicode file holds is read as GBK (a
+//   character that GBK lacks as "?"), and what is written into it is put in
+//   the file's own form, so a UTF-16 file stays UTF-16.
 // - A line is ended by "\n", "\r\n" or a lone "\r". Leading and trailing white
 //   space of a line is ignored.
-// - A line whose first character is "[" opens a section; its name runs to the
-//   last "]" of the line.
+// - A line whose first character is "[" and that holds a "]" opens a
+//   section; its name runs to the last "]" of the line, without the white
+//   space inside the brackets. A "[" line without "]" opens no section.
 // - Any other non-blank line is an entry: the key runs to the first "=", the
 //   value follows it; white space around both is dropped. A line without "="
 //   is a key with an empty value.
@@ -13,24 +19,27 @@
 // - Only the first section of a name counts, and within it the first entry of
 //   a key.
 // - A value enclosed in one pair of double or single quotes is read without
-//   them.
+//   them; a value longer than the buffer is cut after its last whole GBK
+//   character that fits.
 //
-// A file of more than kMaxRewrittenFileSize bytes is read but not rewritten
-// (the write fails): the rewrite holds the whole file in memory.
-//
-// The file is read afresh on every call. Only regular files count as language
-// files: anything else (a directory, a device) reads as an empty file and is
-// never written. Writing changes the one line of the entry, or adds a line,
-// and keeps every other byte of the file as it was.
+// The file is read afresh on every call. Only regular files of at most
+// kMaxLanguageFileSize bytes count as language files: anything else (a
+// directory, a device, a larger file) reads as having no entry and is never
+// written. Writing changes the one line of the entry, or adds a line, keeps
+// every other byte of the file as it was, and puts the result in the file's
+// place atomically, under a lock (see LockedFile).
 #include "plugin/ini_profile.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+
+#include "plugin/code_page.h"
+#include "plugin/locked_file.h"
 
 namespace vesk {
 namespace {
@@ -78,12 +87,10 @@ ParsedLine ParseLine(std::string_view raw) {
   ParsedLine p;
   const std::string_view line = Trim(raw);
   if (line.empty()) return p;
-  if (line[0] == '[') {
+  const size_t close = line[0] == '[' ? line.rfind(']') : std::string_view::npos;
+  if (close != std::string_view::npos) {
     p.kind = ParsedLine::Kind::kSection;
-    const size_t close = line.rfind(']');
-    p.name = (close == std::string_view::npos || close == 0)
-                 ? line.substr(1)
-                 : line.substr(1, close - 1);
+    p.name = Trim(line.substr(1, close - 1));
     return p;
   }
   p.kind = ParsedLine::Kind::kEntry;
@@ -104,83 +111,120 @@ std::string_view StripQuotes(std::string_view v) {
   return v;
 }
 
-// A regular file opened for reading (or writing, with mode "r+b"); null when
-// the path names no regular file or it cannot be opened.
-std::FILE* OpenRegular(const char* path, const char* mode) {
-  // Looked at before the open too: opening a FIFO for reading would wait
-  // for a writer.
-  struct stat before;
-  if (stat(path, &before) != 0 || !S_ISREG(before.st_mode)) return nullptr;
-  std::FILE* f = std::fopen(path, mode);
-  if (f == nullptr) return nullptr;
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fclose(f);
-    return nullptr;
+// ---- The file's text form ---------------------------------------------------
+
+struct FileForm {
+  TextCode code = TextCode::kGbk;
+  size_t markSize = 0;  // bytes of the byte-order mark
+};
+
+FileForm FormOf(const std::string& bytes) {
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return {TextCode::kUtf8, 3};
+  if (bytes.compare(0, 2, "\xFF\xFE") == 0) return {TextCode::kUtf16Le, 2};
+  return {};
+}
+
+// The code unit at byte `at`: one byte, or two in UTF-16LE (a lone last
+// byte counts as a unit of its own).
+struct UnitReader {
+  const std::string& bytes;
+  size_t unit;
+
+  size_t Size() const { return bytes.size(); }
+  unsigned At(size_t at) const {
+    const unsigned low = static_cast<unsigned char>(bytes[at]);
+    if (unit == 1 || at + 1 >= bytes.size()) return low;
+    return low | (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8);
   }
-  return f;
-}
-
-// Feeds the lines of a file to `onLine` (without their line breaks) until it
-// returns false. Memory grows with the longest line, not with the file.
-template <typename OnLine>
-void ForEachLine(std::FILE* f, OnLine onLine) {
-  std::string line;
-  char chunk[65536];
-  bool afterCr = false;
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-    for (size_t i = 0; i < got; ++i) {
-      const char c = chunk[i];
-      if (afterCr && c == '\n') {
-        afterCr = false;
-        continue;
-      }
-      afterCr = false;
-      if (c == '\r' || c == '\n') {
-        afterCr = c == '\r';
-        if (!onLine(std::string_view(line))) return;
-        line.clear();
-      } else {
-        line += c;
-      }
-    }
+  size_t Next(size_t at) const {
+    return at + unit <= bytes.size() ? at + unit : bytes.size();
   }
-  if (!line.empty()) onLine(std::string_view(line));
-}
+};
 
-bool ReadWholeFile(std::FILE* f, std::string& content) {
-  char chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) content.append(chunk, got);
-  return std::ferror(f) == 0;
-}
-
-// One line of a buffer: [begin, end) its text, `next` the start of the next.
+// One line of the file: bytes [begin, end) its text, `next` where the line
+// after it starts.
 struct LineSpan {
   size_t begin, end, next;
 };
 
-LineSpan NextLine(const std::string& s, size_t begin) {
+LineSpan NextLine(const UnitReader& r, size_t begin) {
   size_t end = begin;
-  while (end < s.size() && s[end] != '\r' && s[end] != '\n') ++end;
+  while (end < r.Size() && r.At(end) != '\r' && r.At(end) != '\n') end = r.Next(end);
   size_t next = end;
-  if (next < s.size()) {
-    if (s[next] == '\r' && next + 1 < s.size() && s[next + 1] == '\n') {
-      next += 2;
-    } else {
-      ++next;
-    }
+  if (next < r.Size()) {
+    const bool crlf = r.At(next) == '\r' && r.Next(next) < r.Size() &&
+                      r.At(r.Next(next)) == '\n';
+    next = r.Next(next);
+    if (crlf) next = r.Next(next);
   }
   return {begin, end, next};
 }
 
-// The line break that the file already uses, "\r\n" for a new file.
-std::string LineBreakOf(const std::string& s) {
-  const size_t at = s.find_first_of("\r\n");
-  if (at == std::string::npos) return "\r\n";
-  if (s[at] == '\n') return "\n";
-  return (at + 1 < s.size() && s[at + 1] == '\n') ? "\r\n" : "\r";
+// Where the section walk found the entry, or where a new one goes.
+struct EntryPlace {
+  bool sectionFound = false;
+  bool entryFound = false;
+  std::string key;     // the key as the file spells it (GBK), when found
+  std::string value;   // its value (GBK), quotes stripped, when found
+  size_t lineBegin = 0, lineEnd = 0;  // the entry's line, when found
+  size_t insertAt = 0;  // after the section's last entry, when only the section
+};
+
+// The one walk over the sections of a file, for reads and writes alike.
+EntryPlace FindEntry(const std::string& bytes, const FileForm& form,
+                     std::string_view section, std::string_view key) {
+  EntryPlace place;
+  const UnitReader reader{bytes, form.code == TextCode::kUtf16Le ? 2u : 1u};
+  TextConverter toGbk(form.code, TextCode::kGbk);
+  std::string converted;
+  bool inSection = false;
+  for (size_t pos = form.markSize; pos < bytes.size();) {
+    const LineSpan span = NextLine(reader, pos);
+    pos = span.next;
+    std::string_view line =
+        std::string_view(bytes).substr(span.begin, span.end - span.begin);
+    if (form.code != TextCode::kGbk) {
+      converted = toGbk(line);
+      line = converted;
+    }
+    const ParsedLine p = ParseLine(line);
+    if (p.kind == ParsedLine::Kind::kSection) {
+      if (inSection) break;  // only the first such section counts
+      if (!place.sectionFound && NamesEqual(p.name, section)) {
+        inSection = place.sectionFound = true;
+        place.insertAt = span.next;
+      }
+    } else if (inSection && p.kind == ParsedLine::Kind::kEntry) {
+      if (NamesEqual(p.name, key)) {
+        place.entryFound = true;
+        place.key.assign(p.name);
+        place.value.assign(StripQuotes(p.value));
+        place.lineBegin = span.begin;
+        place.lineEnd = span.end;
+        return place;
+      }
+      place.insertAt = span.next;
+    }
+  }
+  return place;
+}
+
+// The line break that the file already uses ("\r\n" for a new file), in GBK.
+std::string LineBreakOf(const std::string& bytes, const FileForm& form) {
+  const UnitReader reader{bytes, form.code == TextCode::kUtf16Le ? 2u : 1u};
+  const LineSpan first = NextLine(reader, form.markSize);
+  if (first.end == bytes.size()) return "\r\n";
+  if (reader.At(first.end) == '\n') return "\n";
+  return first.next - first.end > reader.unit ? "\r\n" : "\r";
+}
+
+bool EndsWithBreak(const std::string& bytes, const FileForm& form) {
+  if (bytes.size() <= form.markSize) return true;
+  const size_t unit = form.code == TextCode::kUtf16Le ? 2 : 1;
+  if (bytes.size() - form.markSize < unit) return false;
+  const UnitReader reader{bytes, unit};
+  const unsigned last = reader.At(bytes.size() - unit);
+  return last == '\n' || last == '\r';
 }
 
 bool HasLineBreak(std::string_view s) {
@@ -200,6 +244,47 @@ bool Writable(std::string_view section, std::string_view key,
   return true;
 }
 
+// The file's bytes when it is a regular file of at most the size limit;
+// false (and nothing read) otherwise.
+bool ReadLanguageFile(const char* path, std::string& bytes) {
+  // Looked at before the open: opening a FIFO for reading would wait for a
+  // writer.
+  struct stat before;
+  if (stat(path, &before) != 0 || !S_ISREG(before.st_mode) ||
+      before.st_size > kMaxLanguageFileSize) {
+    return false;
+  }
+  std::FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return false;
+  struct stat st;
+  bool ok = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_size <= kMaxLanguageFileSize;
+  char chunk[65536];
+  size_t got;
+  while (ok && (got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    bytes.append(chunk, got);
+    // The file may grow while it is read.
+    ok = bytes.size() <= static_cast<size_t>(kMaxLanguageFileSize);
+  }
+  ok = ok && std::ferror(f) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+// The number of bytes of `text` that a buffer of `capacity` bytes holds
+// without cutting a GBK double-byte character.
+size_t WholeCharacters(std::string_view text, size_t capacity) {
+  if (text.size() <= capacity) return text.size();
+  size_t n = 0;
+  while (n < capacity) {
+    const size_t width =
+        IsGbkLead(static_cast<unsigned char>(text[n])) && n + 1 < text.size() ? 2 : 1;
+    if (n + width > capacity) break;
+    n += width;
+  }
+  return n;
+}
+
 }  // namespace
 
 size_t IniProfile::GetString(const char* section, const char* key,
@@ -209,7 +294,7 @@ size_t IniProfile::GetString(const char* section, const char* key,
   try {
     return Read(section, key, defaultValue, buffer, size, path);
   } catch (const std::exception&) {
-    // Out of memory on a line of a huge file: no entry read.
+    // Out of memory: no entry read.
     buffer[0] = '\0';
     return 0;
   }
@@ -220,6 +305,7 @@ bool IniProfile::WriteString(const char* section, const char* key,
   try {
     return Write(section, key, value, path);
   } catch (const std::exception&) {
+    lastWriteError_ = "out of memory";
     return false;
   }
 }
@@ -228,38 +314,15 @@ size_t IniProfile::Read(const char* section, const char* key,
                         const char* defaultValue, char* buffer, size_t size,
                         const char* path) {
   std::string value = defaultValue != nullptr ? defaultValue : "";
-  if (section != nullptr && key != nullptr && path != nullptr && *path != '\0') {
-    std::FILE* f = OpenRegular(path, "rb");
-    struct stat st;
-    if (f != nullptr &&
-        (fstat(fileno(f), &st) != 0 || st.st_size > kMaxRewrittenFileSize)) {
-      std::fclose(f);
-      f = nullptr;
-    }
-    if (f != nullptr) {
-      const std::string_view wantSection = Trim(section);
-      const std::string_view wantKey = Trim(key);
-      bool inSection = false, sectionSeen = false;
-      ForEachLine(f, [&](std::string_view raw) {
-        const ParsedLine p = ParseLine(raw);
-        if (p.kind == ParsedLine::Kind::kSection) {
-          if (inSection) return false;  // only the first such section counts
-          if (!sectionSeen && NamesEqual(p.name, wantSection)) {
-            inSection = sectionSeen = true;
-          }
-        } else if (p.kind == ParsedLine::Kind::kEntry && inSection &&
-                   NamesEqual(p.name, wantKey)) {
-          value.assign(StripQuotes(p.value));
-          return false;
-        }
-        return true;
-      });
-      std::fclose(f);
-    }
+  std::string bytes;
+  if (section != nullptr && key != nullptr && path != nullptr && *path != '\0' &&
+      ReadLanguageFile(path, bytes)) {
+    EntryPlace place = FindEntry(bytes, FormOf(bytes), Trim(section), Trim(key));
+    if (place.entryFound) value = std::move(place.value);
   }
-  // The value ends at its first NUL, and at most size - 1 bytes are copied.
-  size_t n = std::strlen(value.c_str());
-  if (n > size - 1) n = size - 1;
+  // The value ends at its first NUL and is cut to what the buffer holds.
+  const size_t n = WholeCharacters(
+      std::string_view(value.c_str(), std::strlen(value.c_str())), size - 1);
   std::memcpy(buffer, value.data(), n);
   buffer[n] = '\0';
   return n;
@@ -267,89 +330,58 @@ size_t IniProfile::Read(const char* section, const char* key,
 
 bool IniProfile::Write(const char* section, const char* key,
                        const char* value, const char* path) {
+  lastWriteError_.clear();
   if (section == nullptr || key == nullptr || value == nullptr ||
       path == nullptr || *path == '\0') {
+    lastWriteError_ = "no file named";
     return false;
   }
-  if (!Writable(section, key, value)) return false;
-
-  std::string content;
-  std::FILE* f = OpenRegular(path, "r+b");
-  if (f == nullptr) {
-    // Only a file that does not exist yet may be made; anything else that
-    // would not open for writing (a directory, a read-only file) fails.
-    struct stat st;
-    if (stat(path, &st) == 0) return false;
-  } else {
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || st.st_size > kMaxRewrittenFileSize ||
-        !ReadWholeFile(f, content)) {
-      std::fclose(f);
-      return false;
-    }
+  if (!Writable(section, key, value)) {
+    lastWriteError_ = "the entry would not read back";
+    return false;
   }
 
-  const std::string eol = LineBreakOf(content);
-  const std::string entry = std::string(key) + "=" + value;
-  size_t spliceBegin = content.size(), spliceEnd = content.size();
+  LockedFile file;
+  std::string bytes;
+  if (!file.Open(path, kMaxLanguageFileSize, lastWriteError_) ||
+      !file.Read(bytes, lastWriteError_)) {
+    return false;
+  }
+  const FileForm form = FormOf(bytes);
+  if (form.code == TextCode::kUtf16Le && (bytes.size() - form.markSize) % 2 != 0) {
+    bytes.pop_back();  // a lone last byte is no character, and goes
+  }
+  const EntryPlace place = FindEntry(bytes, form, section, key);
+  const std::string eol = LineBreakOf(bytes, form);
+
+  // The change, in GBK, and where it goes.
+  size_t spliceBegin, spliceEnd;
   std::string insert;
-
-  bool inSection = false, sectionSeen = false, done = false;
-  size_t insertAfter = 0;  // where a new entry of the section goes
-  for (size_t pos = 0; pos < content.size() && !done;) {
-    const LineSpan span = NextLine(content, pos);
-    const ParsedLine p = ParseLine(
-        std::string_view(content).substr(span.begin, span.end - span.begin));
-    if (p.kind == ParsedLine::Kind::kSection) {
-      if (inSection) break;
-      if (!sectionSeen && NamesEqual(p.name, section)) {
-        inSection = sectionSeen = true;
-        insertAfter = span.next;
-      }
-    } else if (inSection && p.kind == ParsedLine::Kind::kEntry) {
-      if (NamesEqual(p.name, key)) {
-        // Keep the key as the file spells it; the value is replaced.
-        spliceBegin = span.begin;
-        spliceEnd = span.end;
-        insert = std::string(p.name) + "=" + value;
-        done = true;
-      } else {
-        insertAfter = span.next;
-      }
-    }
-    pos = span.next;
-  }
-  if (!done) {
-    if (sectionSeen) {
-      spliceBegin = spliceEnd = insertAfter;
-      const bool atLineStart =
-          insertAfter == 0 || content[insertAfter - 1] == '\n' ||
-          content[insertAfter - 1] == '\r';
-      insert = (atLineStart ? "" : eol) + entry + eol;
-    } else {
-      const bool endsWithBreak =
-          content.empty() || content.back() == '\n' || content.back() == '\r';
-      insert = (endsWithBreak ? "" : eol) + "[" + section + "]" + eol + entry + eol;
-    }
-  }
-
-  std::string updated = content.substr(0, spliceBegin) + insert +
-                        content.substr(spliceEnd);
-  bool ok;
-  if (f != nullptr && updated.size() >= content.size()) {
-    // The bytes before the change stay where they are.
-    ok = std::fseek(f, static_cast<long>(spliceBegin), SEEK_SET) == 0 &&
-         std::fwrite(updated.data() + spliceBegin, 1, updated.size() - spliceBegin, f) ==
-             updated.size() - spliceBegin;
-    ok = (std::fclose(f) == 0) && ok;
+  if (place.entryFound) {
+    // Keep the key as the file spells it; the value is replaced.
+    spliceBegin = place.lineBegin;
+    spliceEnd = place.lineEnd;
+    insert = place.key + "=" + value;
+  } else if (place.sectionFound) {
+    spliceBegin = spliceEnd = place.insertAt;
+    const bool atLineStart =
+        place.insertAt <= form.markSize || EndsWithBreak(bytes.substr(0, place.insertAt), form);
+    insert = (atLineStart ? "" : eol) + key + "=" + value + eol;
   } else {
-    if (f != nullptr) std::fclose(f);
-    std::FILE* out = std::fopen(path, "wb");
-    if (out == nullptr) return false;
-    ok = std::fwrite(updated.data(), 1, updated.size(), out) == updated.size();
-    ok = (std::fclose(out) == 0) && ok;
+    spliceBegin = spliceEnd = bytes.size();
+    insert = (EndsWithBreak(bytes, form) ? "" : eol) + "[" + section + "]" + eol + key +
+             "=" + value + eol;
   }
-  return ok;
+  const std::string encoded = ConvertText(insert, TextCode::kGbk, form.code);
+  if (bytes.compare(spliceBegin, spliceEnd - spliceBegin, encoded) == 0) {
+    return true;  // the entry already reads so
+  }
+  std::string updated;
+  updated.reserve(bytes.size() + encoded.size());
+  updated.append(bytes, 0, spliceBegin);
+  updated += encoded;
+  updated.append(bytes, spliceEnd, std::string::npos);
+  return file.Replace(updated, lastWriteError_);
 }
 
 }  // namespace vesk

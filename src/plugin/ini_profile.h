@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "plugin/profile_store.h"
 
@@ -11,8 +13,9 @@ namespace vesk {
 
 class IniProfile : public ProfileStore {
  public:
-  // Largest file that WriteString rewrites; a write into a larger one fails.
-  static constexpr int64_t kMaxRewrittenFileSize = 64 * 1024 * 1024;
+  // Largest file that is read or rewritten; a larger one reads as having no
+  // entry, and a write into it fails.
+  static constexpr int64_t kMaxRewrittenFileSize = kMaxLanguageFileSize;
 
   size_t GetString(const char* section, const char* key,
                    const char* defaultValue, char* buffer, size_t size,
@@ -24,11 +27,18 @@ class IniProfile : public ProfileStore {
   bool WriteString(const char* section, const char* key, const char* value,
                    const char* path) override;
 
+  // Why the last WriteString failed; empty after one that succeeded.
+  const std::string& lastWriteError() const { return lastWriteError_; }
+  // The same, cleared, so that each failure is told once.
+  std::string TakeWriteError() { return std::move(lastWriteError_); }
+
  private:
   size_t Read(const char* section, const char* key, const char* defaultValue,
               char* buffer, size_t size, const char* path);
   bool Write(const char* section, const char* key, const char* value,
              const char* path);
+
+  std::string lastWriteError_;
 };
 
 }  // namespace vesk

@@ -1,0 +1,117 @@
+# The command-line language-file store under stress: a write that fails
+# leaves the old file whole and is reported, a writer killed at any moment
+# leaves the old file or the new one, and many writers at once lose no entry.
+source "$(dirname "$0")/lib.sh"
+
+dir=$CLI_TMP/store
+mkdir -p "$dir"
+fail() { echo "  FAIL: $*"; fails=$((fails + 1)); }
+gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
+
+# A file with another translator's section of `lines` lines before ours.
+make_file() {  # path lines
+  {
+    printf '[other]\r\n'
+    awk -v n="$2" 'BEGIN { for (i = 0; i < n; i++) printf "k%d=value number %d of the other section\r\n", i, i }'
+    printf '[language]\r\n"a"=b\r\n'
+  } >"$1"
+}
+no_temp_files() {  # folder what
+  local left
+  left=$(find "$1" -name '.*.??????' | head -3)
+  [ -z "$left" ] || fail "$2: temporary files left: $left"
+}
+
+# 1. A write that fails (the file-size limit of the shell stands in for a
+#    full disk): the text is answered, stderr says the file was not updated,
+#    and the file is as it was.
+ini=$dir/full.ini
+make_file "$ini" 4000
+cp "$ini" "$dir/full.orig"
+got=$( (trap '' XFSZ; ulimit -f 64; "$VESK_COLOR" --lang-file "$ini" Get_Plugin_Description "") 2>"$dir/err"); status=$?
+[ "$status" -eq 0 ] || fail "failed write: exit $status"
+[ "$got" = "颜色插件" ] || fail "failed write: answered '$got'"
+grep -qF "language file '$ini' was not updated" "$dir/err" || fail "failed write not reported: $(cat "$dir/err")"
+cmp -s "$ini" "$dir/full.orig" || fail "failed write changed the file"
+no_temp_files "$dir" "failed write"
+# The same in a batch: one notice for the call that wrote, none for the rest.
+printf 'Get_Plugin_Description\tGetRGB\nGetRGB\t1\t2\t3\n' |
+  (trap '' XFSZ; ulimit -f 64; "$VESK_COLOR" --lang-file "$ini" --batch) >"$dir/out" 2>"$dir/err"
+[ "$(grep -c 'was not updated' "$dir/err")" -eq 1 ] || fail "batch notices: $(cat "$dir/err")"
+[ "$(sed -n 2p "$dir/out")" = "030201" ] || fail "batch answers: $(cat "$dir/out")"
+cmp -s "$ini" "$dir/full.orig" || fail "failed batch write changed the file"
+# A folder where no file can be made, and a file past the size limit.
+expect_out "颜色插件" --lang-file "$dir/no/such/folder/plugin.ini" Get_Plugin_Description ""
+"$VESK_COLOR" --lang-file "$dir/no/such/folder/plugin.ini" Get_Plugin_Description "" 2>&1 >/dev/null |
+  grep -qF "was not updated" || fail "a missing folder is not reported"
+[ -e "$dir/no" ] && fail "a missing folder was made"
+truncate -s $((64 * 1024 * 1024 + 1)) "$dir/big.ini"
+"$VESK_COLOR" --lang-file "$dir/big.ini" Get_Plugin_Description "" 2>"$dir/err" >/dev/null
+grep -qF "larger than 64 MiB" "$dir/err" || fail "a file past the limit is not reported: $(cat "$dir/err")"
+[ "$(stat -c %s "$dir/big.ini")" -eq $((64 * 1024 * 1024 + 1)) ] || fail "the file past the limit changed"
+rm -f "$dir/big.ini"
+
+# 2. Permissions and the file's form survive the rewrite.
+ini=$dir/mode.ini
+make_file "$ini" 10
+chmod 640 "$ini"
+"$VESK_COLOR" --lang-file "$ini" Get_Plugin_Description "" >/dev/null
+[ "$(stat -c %a "$ini")" = 640 ] || fail "the rewrite changed the permissions to $(stat -c %a "$ini")"
+grep -aqF "\"$(gbk 颜色插件)\"=" "$ini" || fail "the entry was not written"
+
+# 3. Killed at random moments: each time the file is the old one or the new
+#    one, byte for byte.
+ini=$dir/kill.ini
+make_file "$ini" 120000   # about 6 MB
+cp "$ini" "$dir/kill.old"
+"$VESK_COLOR" --lang-file "$ini" Get_Plugin_Interpret_Template ColorToRGB >/dev/null
+cp "$ini" "$dir/kill.new"
+cmp -s "$dir/kill.old" "$dir/kill.new" && fail "the call wrote nothing"
+olds=0 news=0
+for round in $(seq 1 30); do
+  cp "$dir/kill.old" "$ini"
+  "$VESK_COLOR" --lang-file "$ini" Get_Plugin_Interpret_Template ColorToRGB >/dev/null 2>&1 &
+  pid=$!
+  sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  if cmp -s "$ini" "$dir/kill.old"; then olds=$((olds + 1))
+  elif cmp -s "$ini" "$dir/kill.new"; then news=$((news + 1))
+  else fail "round $round: the file is neither the old nor the new one ($(stat -c %s "$ini") bytes)"; break
+  fi
+  find "$dir" -name '.kill.ini.??????' -delete   # what a killed writer left beside it
+done
+echo "  killed writers: $olds left the old file, $news the new one"
+
+# 4. Many writers at once: every entry is there once, the other section whole.
+calls=(Get_Plugin_Description:x)
+for name in "" ColorToRGB GetRGB ColorToHSL CountColor FindMultiColor FindMultiColorEx FindShape \
+            GetPixelColor FindColor FindColorBlock CountBlockNum GetBlockRange IsDisplayDead; do
+  calls+=("Get_Plugin_Description:$name")
+  [ -n "$name" ] && calls+=("Get_Plugin_Interpret_Template:$name")
+done
+for start in small large; do
+  for round in 1 2 3; do
+    ini=$dir/many_$start.ini
+    if [ $start = small ]; then printf '[language]\r\n' >"$ini"; else make_file "$ini" 200000; fi
+    pids=()
+    for call in "${calls[@]}"; do
+      "$VESK_COLOR" --lang-file "$ini" "${call%%:*}" "${call#*:}" >/dev/null 2>>"$dir/err_many" &
+      pids+=($!)
+    done
+    for pid in "${pids[@]}"; do wait "$pid" || fail "$start round $round: a writer failed: $(tail -1 "$dir/err_many")"; done
+    entries=$(grep -ac '^"' "$ini")
+    dupes=$(grep -a '^"' "$ini" | sort | uniq -d | wc -l)
+    want=${#calls[@]}
+    [ $start = large ] && want=$((want + 1))   # "a"=b was there before
+    [ "$entries" -eq "$want" ] || fail "$start round $round: $entries entries, want $want"
+    [ "$dupes" -eq 0 ] || fail "$start round $round: $dupes entries twice"
+    if [ $start = large ]; then
+      [ "$(grep -ac '^k[0-9]*=value number' "$ini")" -eq 200000 ] || fail "$start round $round: the other section lost lines"
+    fi
+    no_temp_files "$dir" "$start round $round"
+  done
+done
+rm -f "$dir/err_many"
+
+finish
