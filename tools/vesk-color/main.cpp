@@ -76,7 +76,18 @@ bool AfterCall(vesk::Host& host, const vesk::cli::CallOutput& out,
   return ok;
 }
 
-int RunBatch(vesk::Host& host, bool haveScreen, const vesk::cli::Options& options) {
+// A language-file entry that could not be written: the text was answered
+// all the same, and stderr says that the file was left as it was.
+void ReportLanguageFile(vesk::IniProfile& ini, const std::string& path) {
+  const std::string why = ini.TakeWriteError();
+  if (!why.empty()) {
+    std::fprintf(stderr, "vesk-color: language file '%s' was not updated: %s\n",
+                 path.c_str(), why.c_str());
+  }
+}
+
+int RunBatch(vesk::Host& host, bool haveScreen, const vesk::cli::Options& options,
+             vesk::IniProfile& ini) {
   if (!options.markPath.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(options.markPath, ec);
@@ -105,6 +116,7 @@ int RunBatch(vesk::Host& host, bool haveScreen, const vesk::cli::Options& option
       if (!out.ok) anyError = true;
       std::printf("%s%s\n", out.ok ? "" : "error: ", out.line.c_str());
       std::fflush(stdout);
+      ReportLanguageFile(ini, host.languageFilePath);
       if (out.ok && (options.explain || !options.markPath.empty())) {
         // The answer line stands; a picture that cannot be written is
         // reported on stderr and makes the exit status 1.
@@ -173,7 +185,7 @@ int main(int argc, char** argv) {
     host.languageFilePath = opt.langPath;
   }
 
-  if (opt.batch) return RunBatch(host, haveScreen, opt);
+  if (opt.batch) return RunBatch(host, haveScreen, opt, ini);
   if (command) {
     Session session{opt, &host, haveScreen};
     return command->run(session, commandArgs);
@@ -182,6 +194,7 @@ int main(int argc, char** argv) {
   if (!out.ok) return Fail(out.line);
   std::printf("%s\n", out.line.c_str());
   std::fflush(stdout);
+  ReportLanguageFile(ini, host.languageFilePath);
   if (!AfterCall(host, out, opt, opt.markPath, "")) return 2;
   return 0;
 }
