@@ -5,42 +5,11 @@
 #include <new>
 #include <thread>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_BMP
-#include "stb_image.h"
-
 namespace vesk {
 
 ImageScreen::ImageScreen(int32_t width, int32_t height,
                          std::vector<uint32_t> pixels)
     : width_(width), height_(height), pixels_(std::move(pixels)) {}
-
-bool ImageScreen::Load(const std::string& path, ImageScreen*& screen,
-                       std::string& error) {
-  screen = nullptr;
-  int w = 0, h = 0, channels = 0;
-  unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 3);
-  if (data == nullptr) {
-    const char* why = stbi_failure_reason();
-    error = "cannot read screen image '" + path + "': " + (why ? why : "unknown error");
-    return false;
-  }
-  if (w <= 0 || h <= 0) {
-    stbi_image_free(data);
-    error = "screen image '" + path + "' is empty";
-    return false;
-  }
-  std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    const unsigned char* p = data + i * 3;  // red, green, blue
-    pixels[i] = static_cast<uint32_t>(p[2]) | (static_cast<uint32_t>(p[1]) << 8) |
-                (static_cast<uint32_t>(p[0]) << 16);
-  }
-  stbi_image_free(data);
-  screen = new ImageScreen(w, h, std::move(pixels));
-  return true;
-}
 
 uint32_t ImageScreen::Pixel(int64_t x, int64_t y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;

@@ -1,4 +1,4 @@
-// A screen made of an image file (BMP or PNG), for the command-line host and
+// A screen made of an image file (BMP, PNG or JPEG), for the command-line host and
 // the tests: its size is the screen size, its pixels the screen's, and what a
 // display copy reads outside the image is black.
 #pragma once
@@ -16,7 +16,8 @@ class ImageScreen : public Platform {
  public:
   ImageScreen(int32_t width, int32_t height, std::vector<uint32_t> pixels);
 
-  // Loads a BMP or PNG file; returns false and sets `error` when it cannot.
+  // Loads an image file (ReadImageFile, capture/image_file.h); returns false
+  // and sets `error` when it cannot.
   static bool Load(const std::string& path, ImageScreen*& screen,
                    std::string& error);
 

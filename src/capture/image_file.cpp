@@ -1,0 +1,552 @@
+#include "capture/image_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "capture/image_screen.h"
+
+#ifdef VESK_HAVE_PNG
+#include <png.h>
+#endif
+#ifdef VESK_HAVE_JPEG
+#include <jpeglib.h>
+#include <jerror.h>
+#endif
+
+namespace vesk {
+namespace {
+
+// The largest file worth reading whole: a 32-bit BMP of the largest screen
+// and room for its headers.
+constexpr uint64_t kMaxImageFileSize =
+    static_cast<uint64_t>(kMaxImageSide) * kMaxImageSide * 4 + 65536;
+
+struct Failure {
+  std::string reason;
+};
+
+uint32_t Word(uint8_t blue, uint8_t green, uint8_t red) {
+  return static_cast<uint32_t>(blue) | (static_cast<uint32_t>(green) << 8) |
+         (static_cast<uint32_t>(red) << 16);
+}
+
+std::string Size(uint64_t w, uint64_t h) {
+  return std::to_string(w) + " x " + std::to_string(h);
+}
+
+// Checks the sides a header announces; the reason when they are no image.
+bool SidesFit(int64_t w, int64_t h, std::string& reason) {
+  if (w <= 0 || h <= 0) {
+    reason = "the header gives it " + std::to_string(w) + " x " + std::to_string(h) +
+             " pixels";
+    return false;
+  }
+  if (w > kMaxImageSide || h > kMaxImageSide) {
+    reason = "its header says " + Size(static_cast<uint64_t>(w), static_cast<uint64_t>(h)) +
+             " pixels, more than the " + std::to_string(kMaxImageSide) +
+             " a side that a screen image may have";
+    return false;
+  }
+  return true;
+}
+
+// Room for the pixels; false (with the reason) when memory runs out.
+bool Allocate(ImageFile& image, int32_t w, int32_t h, std::string& reason) {
+  try {
+    image.pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0u);
+  } catch (const std::bad_alloc&) {
+    reason = "out of memory for its " + Size(w, h) + " pixels";
+    return false;
+  }
+  image.width = w;
+  image.height = h;
+  return true;
+}
+
+// ---- BMP -----------------------------------------------------------------
+
+uint32_t Le32(const std::string& b, size_t at) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
+}
+uint16_t Le16(const std::string& b, size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) |
+                               (static_cast<uint8_t>(b[at + 1]) << 8));
+}
+
+// One channel of a bit-field pixel, scaled to 0..255.
+struct Field {
+  uint32_t mask = 0;
+  int shift = 0;
+  uint32_t max = 0;
+
+  explicit Field(uint32_t m = 0) : mask(m) {
+    if (mask == 0) return;
+    while (((mask >> shift) & 1u) == 0) ++shift;
+    max = mask >> shift;
+  }
+  uint8_t Of(uint32_t pixel) const {
+    if (max == 0) return 0;
+    const uint64_t v = (pixel & mask) >> shift;
+    return static_cast<uint8_t>((v * 255 + max / 2) / max);
+  }
+};
+
+bool ReadBmp(const std::string& b, ImageFile& image, std::string& reason) {
+  if (b.size() < 26) {
+    reason = "truncated: " + std::to_string(b.size()) + " bytes hold no BMP header";
+    return false;
+  }
+  const uint32_t offset = Le32(b, 10);
+  const uint32_t headerSize = Le32(b, 14);
+  int64_t w, h;
+  uint16_t bits;
+  uint32_t compression = 0, colorsUsed = 0;
+  size_t paletteEntry = 4;
+  if (headerSize == 12) {  // the OS/2 core header
+    w = Le16(b, 18);
+    h = static_cast<int16_t>(Le16(b, 20));
+    bits = Le16(b, 24);
+    paletteEntry = 3;
+  } else if (headerSize >= 40 && headerSize <= 124) {
+    if (b.size() < 14 + static_cast<size_t>(headerSize)) {
+      reason = "truncated: the file ends inside its BMP header";
+      return false;
+    }
+    w = static_cast<int32_t>(Le32(b, 18));
+    h = static_cast<int32_t>(Le32(b, 22));
+    bits = Le16(b, 28);
+    compression = Le32(b, 30);
+    colorsUsed = Le32(b, 46);
+  } else {
+    reason = "a BMP header of " + std::to_string(headerSize) + " bytes is not read";
+    return false;
+  }
+  const bool topDown = h < 0;
+  if (topDown) h = -h;
+  if (!SidesFit(w, h, reason)) return false;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
+    reason = "a BMP of " + std::to_string(bits) + " bits a pixel is not read";
+    return false;
+  }
+  // 0: plain rows; 3 and 6: plain rows of bit fields. The run-length and
+  // embedded JPEG or PNG forms are not read.
+  if (compression != 0 && !((compression == 3 || compression == 6) && (bits == 16 || bits == 32))) {
+    reason = "a compressed BMP (compression " + std::to_string(compression) + ") is not read";
+    return false;
+  }
+  Field red, green, blue;
+  if (compression == 3 || compression == 6) {
+    // The masks follow a 40-byte header, or lie inside a larger one.
+    const size_t at = 14 + 40;
+    if (b.size() < at + 12) {
+      reason = "truncated: the file ends inside its BMP color masks";
+      return false;
+    }
+    red = Field(Le32(b, at));
+    green = Field(Le32(b, at + 4));
+    blue = Field(Le32(b, at + 8));
+  } else if (bits == 16) {
+    red = Field(0x7C00);
+    green = Field(0x03E0);
+    blue = Field(0x001F);
+  }
+  std::vector<uint32_t> palette;
+  if (bits <= 8) {
+    const uint32_t most = 1u << bits;
+    const uint32_t count = colorsUsed == 0 || colorsUsed > most ? most : colorsUsed;
+    const size_t at = 14 + headerSize + (compression == 3 ? 12 : 0);
+    if (at + count * paletteEntry > b.size()) {
+      reason = "truncated: the file ends inside its BMP palette";
+      return false;
+    }
+    palette.assign(most, 0u);
+    for (uint32_t i = 0; i < count; ++i) {
+      const size_t e = at + i * paletteEntry;
+      palette[i] = Word(static_cast<uint8_t>(b[e]), static_cast<uint8_t>(b[e + 1]),
+                        static_cast<uint8_t>(b[e + 2]));
+    }
+  }
+  const uint64_t stride = ((static_cast<uint64_t>(w) * bits + 31) / 32) * 4;
+  const uint64_t needed = stride * static_cast<uint64_t>(h);
+  if (offset > b.size() || b.size() - offset < needed) {
+    reason = "truncated: its header says " + Size(w, h) + " pixels, which take " +
+             std::to_string(needed) + " bytes from byte " + std::to_string(offset) +
+             ", and the file holds " + std::to_string(b.size()) + " bytes";
+    return false;
+  }
+  if (!Allocate(image, static_cast<int32_t>(w), static_cast<int32_t>(h), reason)) return false;
+  for (int64_t row = 0; row < h; ++row) {
+    const uint8_t* src = reinterpret_cast<const uint8_t*>(b.data()) + offset +
+                         stride * static_cast<uint64_t>(topDown ? row : h - 1 - row);
+    uint32_t* dst = image.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(w);
+    for (int64_t x = 0; x < w; ++x) {
+      switch (bits) {
+        case 1: dst[x] = palette[(src[x / 8] >> (7 - x % 8)) & 1u]; break;
+        case 4: dst[x] = palette[(src[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0xFu]; break;
+        case 8: dst[x] = palette[src[x]]; break;
+        case 24: dst[x] = Word(src[3 * x], src[3 * x + 1], src[3 * x + 2]); break;
+        case 16: {
+          const uint32_t p = static_cast<uint32_t>(src[2 * x]) | (static_cast<uint32_t>(src[2 * x + 1]) << 8);
+          dst[x] = Word(blue.Of(p), green.Of(p), red.Of(p));
+          break;
+        }
+        default: {  // 32
+          const uint8_t* s = src + 4 * x;
+          if (compression == 0) {
+            dst[x] = Word(s[0], s[1], s[2]);
+          } else {
+            const uint32_t p = static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) |
+                               (static_cast<uint32_t>(s[2]) << 16) | (static_cast<uint32_t>(s[3]) << 24);
+            dst[x] = Word(blue.Of(p), green.Of(p), red.Of(p));
+          }
+          break;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// ---- PNG -----------------------------------------------------------------
+
+#ifdef VESK_HAVE_PNG
+
+uint32_t Be32(const std::string& b, size_t at) {
+  return (static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 16) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 8) |
+         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3]));
+}
+
+// Walks the chunks before any decoding: the header's sides and depth, the
+// bytes of image data, and whether the end chunk is there.
+bool CheckPngChunks(const std::string& b, std::string& reason) {
+  size_t at = 8;
+  uint64_t w = 0, h = 0, rowBits = 0, data = 0;
+  bool header = false;
+  while (at + 8 <= b.size()) {
+    const uint32_t length = Be32(b, at);
+    const std::string type = b.substr(at + 4, 4);
+    if (length > 0x7FFFFFFFu || b.size() - at - 8 < static_cast<uint64_t>(length) + 4) {
+      reason = "truncated: the file ends inside its " + type + " chunk";
+      return false;
+    }
+    if (type == "IHDR" && length >= 13) {
+      header = true;
+      w = Be32(b, at + 8);
+      h = Be32(b, at + 12);
+      const unsigned depth = static_cast<uint8_t>(b[at + 16]);
+      const unsigned colorType = static_cast<uint8_t>(b[at + 17]);
+      const unsigned channels = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
+      rowBits = w * depth * channels;
+      if (!SidesFit(static_cast<int64_t>(w), static_cast<int64_t>(h), reason)) return false;
+    } else if (type == "IDAT") {
+      data += length;
+    } else if (type == "IEND") {
+      if (!header) break;
+      // Each row inflates from its filter byte and its pixels; deflate puts at
+      // most 1032 bytes into one (and the stream has a few of its own).
+      const uint64_t raw = h * (1 + (rowBits + 7) / 8);
+      if (raw > (data + 16) * 1032) {
+        reason = "its header says " + Size(w, h) + " pixels, which " + std::to_string(data) +
+                 " bytes of image data cannot hold";
+        return false;
+      }
+      return true;
+    }
+    at += 12 + static_cast<size_t>(length);
+  }
+  reason = header ? "truncated: the file ends before its end chunk"
+                  : "truncated: the file ends before its PNG header";
+  return false;
+}
+
+struct PngSource {
+  const std::string* bytes;
+  size_t at;
+  char message[200];
+};
+
+void PngRead(png_structp png, png_bytep out, png_size_t n) {
+  PngSource* src = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (src->bytes->size() - src->at < n) png_error(png, "truncated: the file ends inside its pixels");
+  std::memcpy(out, src->bytes->data() + src->at, n);
+  src->at += n;
+}
+
+void PngError(png_structp png, png_const_charp message) {
+  PngSource* src = static_cast<PngSource*>(png_get_io_ptr(png));
+  std::snprintf(src->message, sizeof src->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+// The two steps around the allocation of the pixels, each with its own
+// jump point: libpng reports errors by long jump, past no C++ object.
+bool PngHeader(png_structp png, png_infop info, png_uint_32& w, png_uint_32& h) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+  png_read_info(png, info);
+  int depth, colorType, interlace;
+  png_get_IHDR(png, info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
+  png_set_expand(png);  // palette to RGB, small gray to 8 bits, tRNS to alpha
+  png_set_strip_16(png);
+  png_set_strip_alpha(png);
+  png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  png_set_filler(png, 0, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  return png_get_rowbytes(png, info) == static_cast<png_size_t>(w) * 4;
+}
+
+bool PngPixels(png_structp png, png_infop info, png_bytep* rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  png_read_end(png, info);
+  return true;
+}
+
+bool ReadPng(const std::string& b, ImageFile& image, std::string& reason) {
+  if (!CheckPngChunks(b, reason)) return false;
+  PngSource src{&b, 0, ""};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, PngError, PngWarning);
+  if (png == nullptr) {
+    reason = "out of memory";
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  png_set_read_fn(png, &src, PngRead);
+  png_uint_32 w = 0, h = 0;
+  bool ok = info != nullptr && PngHeader(png, info, w, h);
+  std::vector<png_bytep> rows;
+  if (ok) {
+    ok = Allocate(image, static_cast<int32_t>(w), static_cast<int32_t>(h), reason);
+    if (ok) {
+      try {
+        rows.resize(h);
+      } catch (const std::bad_alloc&) {
+        ok = false;
+        reason = "out of memory";
+      }
+    }
+    for (png_uint_32 y = 0; ok && y < h; ++y) {
+      rows[y] = reinterpret_cast<png_bytep>(image.pixels.data() + static_cast<size_t>(y) * w);
+    }
+    if (ok) ok = PngPixels(png, info, rows.data());
+  } else if (src.message[0] == '\0') {
+    std::snprintf(src.message, sizeof src.message, "unexpected PNG layout");
+  }
+  if (!ok && reason.empty()) reason = src.message;
+  png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+  if (!ok) image = ImageFile();
+  // The filler byte (the fourth of each pixel) is 0, as a screen pixel's is.
+  return ok;
+}
+
+#endif
+
+// ---- JPEG ----------------------------------------------------------------
+
+#ifdef VESK_HAVE_JPEG
+
+struct JpegError {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX + 16];
+};
+
+void JpegExit(j_common_ptr cinfo) {
+  JpegError* err = reinterpret_cast<JpegError*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, err->message);
+  std::longjmp(err->jump, 1);
+}
+
+// Warnings pass, but for the one that says the data ended early: the rest of
+// the picture would be made up.
+void JpegMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
+    JpegError* err = reinterpret_cast<JpegError*>(cinfo->err);
+    std::snprintf(err->message, sizeof err->message, "truncated: the file ends inside its pixels");
+    std::longjmp(err->jump, 1);
+  }
+}
+
+// Reads the header; w, h the sides.
+bool JpegHeader(jpeg_decompress_struct& cinfo, JpegError& err, const std::string& b,
+                JDIMENSION& w, JDIMENSION& h) {
+  if (setjmp(err.jump)) return false;
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(b.data()),
+               static_cast<unsigned long>(b.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_RGB;
+  w = cinfo.image_width;
+  h = cinfo.image_height;
+  return true;
+}
+
+bool JpegPixels(jpeg_decompress_struct& cinfo, JpegError& err, ImageFile& image,
+                unsigned char* row) {
+  if (setjmp(err.jump)) return false;
+  jpeg_start_decompress(&cinfo);
+  if (cinfo.output_components != 3) {
+    std::snprintf(err.message, sizeof err.message, "unexpected JPEG layout");
+    return false;
+  }
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const JDIMENSION y = cinfo.output_scanline;
+    JSAMPROW rows[1] = {row};
+    jpeg_read_scanlines(&cinfo, rows, 1);
+    uint32_t* dst = image.pixels.data() + static_cast<size_t>(y) * image.width;
+    for (int32_t x = 0; x < image.width; ++x) {
+      dst[x] = Word(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  return true;
+}
+
+bool ReadJpeg(const std::string& b, ImageFile& image, std::string& reason) {
+  jpeg_decompress_struct cinfo;
+  JpegError err;
+  std::memset(&cinfo, 0, sizeof cinfo);
+  err.message[0] = '\0';
+  cinfo.err = jpeg_std_error(&err.base);
+  err.base.error_exit = JpegExit;
+  err.base.emit_message = JpegMessage;
+  JDIMENSION w = 0, h = 0;
+  bool ok = JpegHeader(cinfo, err, b, w, h);
+  if (ok && !SidesFit(w, h, reason)) ok = false;
+  // Each 8 x 8 block of the first component takes at least one bit.
+  if (ok && static_cast<uint64_t>(w) * h > static_cast<uint64_t>(b.size()) * 512) {
+    reason = "its header says " + Size(w, h) + " pixels, which " + std::to_string(b.size()) +
+             " bytes cannot hold";
+    ok = false;
+  }
+  std::vector<unsigned char> row;
+  if (ok) ok = Allocate(image, static_cast<int32_t>(w), static_cast<int32_t>(h), reason);
+  if (ok) {
+    try {
+      row.resize(static_cast<size_t>(w) * 3);
+    } catch (const std::bad_alloc&) {
+      reason = "out of memory";
+      ok = false;
+    }
+  }
+  if (ok) ok = JpegPixels(cinfo, err, image, row.data());
+  if (!ok && reason.empty()) reason = err.message[0] != '\0' ? err.message : "not a JPEG file";
+  jpeg_destroy_decompress(&cinfo);
+  if (!ok) image = ImageFile();
+  return ok;
+}
+
+#endif
+
+// The whole file, when it is a regular file of a size an image may have.
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
+  // Looked at before the open: opening a FIFO would wait for a writer.
+  struct stat before;
+  if (stat(path.c_str(), &before) != 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(before.st_mode)) {
+    reason = "not a regular file";
+    return false;
+  }
+  if (static_cast<uint64_t>(before.st_size) > kMaxImageFileSize) {
+    reason = "larger than any screen image (" + std::to_string(before.st_size) + " bytes)";
+    return false;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  bool ok = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+  if (!ok) reason = "not a regular file";
+  try {
+    char chunk[65536];
+    size_t got;
+    while (ok && (got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+      bytes.append(chunk, got);
+      if (bytes.size() > kMaxImageFileSize) {
+        reason = "larger than any screen image";
+        ok = false;
+      }
+    }
+    if (ok && std::ferror(f)) {
+      reason = "read error";
+      ok = false;
+    }
+  } catch (const std::bad_alloc&) {
+    reason = "out of memory for its " + std::to_string(st.st_size) + " bytes";
+    ok = false;
+  }
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+const char* ImageFormatsRead() {
+#if defined(VESK_HAVE_PNG) && defined(VESK_HAVE_JPEG)
+  return "BMP, PNG and JPEG";
+#elif defined(VESK_HAVE_PNG)
+  return "BMP and PNG";
+#elif defined(VESK_HAVE_JPEG)
+  return "BMP and JPEG";
+#else
+  return "BMP";
+#endif
+}
+
+bool ReadImageFile(const std::string& path, ImageFile& image, std::string& error) {
+  image = ImageFile();
+  std::string bytes, reason;
+  bool ok = ReadWholeFile(path, bytes, reason);
+  if (ok) {
+    if (bytes.compare(0, 2, "BM") == 0) {
+      ok = ReadBmp(bytes, image, reason);
+#ifdef VESK_HAVE_PNG
+    } else if (bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0) {
+      ok = ReadPng(bytes, image, reason);
+#endif
+#ifdef VESK_HAVE_JPEG
+    } else if (bytes.compare(0, 3, "\xFF\xD8\xFF") == 0) {
+      ok = ReadJpeg(bytes, image, reason);
+#endif
+    } else {
+      ok = false;
+      reason = bytes.empty() ? "the file is empty" : "not an image file of a format read";
+    }
+  }
+  if (!ok) {
+    error = "cannot read screen image '" + path + "': " + reason + " (" + ImageFormatsRead() +
+            " files are read)";
+    image = ImageFile();
+  }
+  return ok;
+}
+
+bool ImageScreen::Load(const std::string& path, ImageScreen*& screen,
+                       std::string& error) {
+  screen = nullptr;
+  ImageFile image;
+  if (!ReadImageFile(path, image, error)) return false;
+  screen = new ImageScreen(image.width, image.height, std::move(image.pixels));
+  return true;
+}
+
+}  // namespace vesk

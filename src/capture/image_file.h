@@ -1,0 +1,37 @@
+// Reading a screen image from a file, for the command-line host and the
+// tests. Every file is checked before it is decoded, so that none costs more
+// than a small multiple of the pixels it really holds:
+//
+// - only a regular file is opened (a FIFO or a device is refused unopened);
+// - each side is at most kMaxImageSide pixels;
+// - an uncompressed BMP must hold every row its header announces; a PNG's
+//   image data must be able to inflate to its rows (deflate packs at most
+//   1032 bytes into one); a JPEG must hold at least one bit for each 8 x 8
+//   block of its first component;
+// - a file that ends before its last pixel (or, for PNG, its end chunk) is
+//   an error, not an image with black rows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vesk {
+
+// The largest side of a screen image: every real screen fits.
+constexpr int32_t kMaxImageSide = 16384;
+
+struct ImageFile {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;  // rows top-down, byte 0 blue, 1 green, 2 red
+};
+
+// The formats this build reads, for messages: "BMP, PNG and JPEG".
+const char* ImageFormatsRead();
+
+// Reads the image at `path`. On failure returns false and sets `error` to a
+// message that names the file, the reason and the formats read.
+bool ReadImageFile(const std::string& path, ImageFile& image, std::string& error);
+
+}  // namespace vesk
