@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "capture/screen_image.h"
+#include "search/block_kernels.h"
 #include "search/screen_scan.h"
-#include "simd.h"
 
 namespace vesk {
 
@@ -106,21 +106,7 @@ class BlockWindow {
     // One bit a column of the span: set when the column has no failing
     // pixel in the window; the bits past the span stay clear.
     for (size_t i = 0; i < words_; ++i) okBits_[i] = 0;
-    size_t c = 0;
-#if defined(VESK_SSE2)
-    if constexpr (sizeof(Count) == 2) {
-      const __m128i zero = _mm_setzero_si128();
-      for (; c + 16 <= cols_; c += 16) {
-        const __m128i* f = reinterpret_cast<const __m128i*>(failing_.get() + c);
-        const __m128i ok = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(f), zero),
-                                           _mm_cmpeq_epi16(_mm_loadu_si128(f + 1), zero));
-        const uint64_t bits = static_cast<uint32_t>(_mm_movemask_epi8(ok));
-        okBits_[c / 64] |= bits << (c % 64);
-      }
-    }
-#endif
-    for (; c < cols_; ++c)
-      if (failing_[c] == 0) okBits_[c / 64] |= uint64_t{1} << (c % 64);
+    MarkZeroCounts(failing_.get(), cols_, okBits_.get());
   }
 
   // Whether screen columns first..last have no failing pixel in the window.
@@ -193,47 +179,14 @@ class BlockWindow {
     return m;
   }
 
-  // failing[c] += (1 - in[c]) - (1 - out[c]), a row coming into the window
-  // and one leaving it (either may be none).
+  // A row coming into the window and one leaving it (either may be none).
   void Update(const uint8_t* in, const uint8_t* out) {
-    Count* f = failing_.get();
-    size_t c = 0;
     if (in && out) {
-#if defined(VESK_SSE2)
-      if constexpr (sizeof(Count) == 2) {
-        const __m128i zero = _mm_setzero_si128();
-        for (; c + 16 <= cols_; c += 16) {
-          // out - in: -1, 0 or 1 a column, widened with its sign.
-          const __m128i d = _mm_sub_epi8(
-              _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + c)),
-              _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c)));
-          const __m128i sign = _mm_cmpgt_epi8(zero, d);
-          __m128i* at = reinterpret_cast<__m128i*>(f + c);
-          _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), _mm_unpacklo_epi8(d, sign)));
-          _mm_storeu_si128(at + 1,
-                           _mm_add_epi16(_mm_loadu_si128(at + 1), _mm_unpackhi_epi8(d, sign)));
-        }
-      }
-#endif
-      for (; c < cols_; ++c) f[c] = static_cast<Count>(f[c] + out[c] - in[c]);
+      SlideRow(failing_.get(), in, out, cols_);
     } else if (in) {
-#if defined(VESK_SSE2)
-      if constexpr (sizeof(Count) == 2) {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i ones = _mm_set1_epi8(1);
-        for (; c + 16 <= cols_; c += 16) {
-          const __m128i fail = _mm_sub_epi8(
-              ones, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c)));
-          __m128i* at = reinterpret_cast<__m128i*>(f + c);
-          _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), _mm_unpacklo_epi8(fail, zero)));
-          _mm_storeu_si128(at + 1,
-                           _mm_add_epi16(_mm_loadu_si128(at + 1), _mm_unpackhi_epi8(fail, zero)));
-        }
-      }
-#endif
-      for (; c < cols_; ++c) f[c] = static_cast<Count>(f[c] + 1u - in[c]);
+      AddRow(failing_.get(), in, cols_);
     } else {
-      for (; c < cols_; ++c) f[c] = static_cast<Count>(f[c] - (1u - out[c]));
+      RemoveRow(failing_.get(), out, cols_);
     }
   }
 
