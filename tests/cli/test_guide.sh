@@ -14,6 +14,8 @@
 #     block run one after another in one shell, so a later command sees the
 #     files an earlier one wrote, and "echo $?" shows the exit status of the
 #     command before it.
+#   - Every link to "#section" (in the guide, and to docs/guide.md#section
+#     in the README) must name a heading of the guide.
 #   - The similarity table between the lines "<!-- similarity table -->" and
 #     "<!-- end of similarity table -->" must be what similarity_table.sh
 #     prints.
@@ -65,6 +67,16 @@ for script in "$work/blocks"/*.sh; do
       diff "$want" "$got" | sed 's/^/      /'
     fi
   done
+done
+
+# Every link to a section of the guide, from the guide and from the README,
+# names a heading (as GitHub makes anchors: lower case, punctuation dropped
+# but for "-" and "_", spaces made "-").
+slugs=$(sed -n 's/^##* //p' "$guide" | tr 'A-Z' 'a-z' | sed 's/[^a-z0-9 _-]//g; s/ /-/g')
+links=$( { grep -o '](#[^)]*)' "$guide" | sed 's/^](#//; s/)$//'
+           grep -o 'docs/guide\.md#[^)]*' "$top/README.md" | sed 's/^docs\/guide\.md#//'; } | sort -u)
+for link in $links; do
+  grep -qxF -- "$link" <<<"$slugs" || fail "link to #$link, which is no heading of docs/guide.md"
 done
 
 # The similarity table.
