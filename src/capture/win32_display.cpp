@@ -20,6 +20,28 @@ namespace {
 // X11 does past 32767 pixels a side under wine.
 constexpr int32_t kTileSide = 4096;
 
+// The display: the virtual screen, every monitor, in the screen context's
+// coordinates (the primary screen's top-left is 0, 0). The visible area of
+// the display context is that rectangle, and GetClipBox answers it at a
+// fraction of the cost of the four SM_*VIRTUALSCREEN metrics (which wine
+// answers in about 0.2 ms each); the metrics serve when it gives nothing.
+void DisplayBounds(HDC screen, int64_t& left, int64_t& top, int64_t& right,
+                   int64_t& bottom) {
+  RECT box = {};
+  if (GetClipBox(screen, &box) != ERROR && box.right > box.left &&
+      box.bottom > box.top) {
+    left = box.left;
+    top = box.top;
+    right = box.right;
+    bottom = box.bottom;
+    return;
+  }
+  left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  right = left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  bottom = top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+}
+
 }  // namespace
 
 bool Win32Platform::CopyDisplayRect(int32_t left, int32_t top, int32_t width,
@@ -34,22 +56,24 @@ bool Win32Platform::CopyDisplayRect(int32_t left, int32_t top, int32_t width,
   ScreenDC screen(ScreenDC::kDisplayDriver);
   if (screen.get() == nullptr) return false;
 
-  // Black wherever the display does not reach.
-  std::unique_ptr<uint32_t[]> pixels(
-      new (std::nothrow) uint32_t[static_cast<size_t>(count)]());
-  if (!pixels) return false;
-
-  // Only the part on the display (the virtual screen, every monitor) is
-  // copied from it, all in 64 bits: the rectangle's far edges may lie past
-  // 32 bits.
-  const int64_t displayLeft = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  const int64_t displayTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const int64_t displayRight = displayLeft + GetSystemMetrics(SM_CXVIRTUALSCREEN);
-  const int64_t displayBottom = displayTop + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  // Only the part on the display is copied from it, all in 64 bits: the
+  // rectangle's far edges may lie past 32 bits.
+  int64_t displayLeft, displayTop, displayRight, displayBottom;
+  DisplayBounds(screen.get(), displayLeft, displayTop, displayRight, displayBottom);
   const int64_t x0 = std::max<int64_t>(left, displayLeft);
   const int64_t y0 = std::max<int64_t>(top, displayTop);
   const int64_t x1 = std::min<int64_t>(static_cast<int64_t>(left) + width, displayRight);
   const int64_t y1 = std::min<int64_t>(static_cast<int64_t>(top) + height, displayBottom);
+
+  std::unique_ptr<uint32_t[]> pixels(
+      new (std::nothrow) uint32_t[static_cast<size_t>(count)]);
+  if (!pixels) return false;
+  // Black wherever the display does not reach; a rectangle wholly on it is
+  // written by its copies alone.
+  if (x0 != left || y0 != top || x1 != static_cast<int64_t>(left) + width ||
+      y1 != static_cast<int64_t>(top) + height) {
+    std::fill(pixels.get(), pixels.get() + count, 0u);
+  }
 
   for (int64_t ty = y0; ty < y1; ty += kTileSide) {
     const int32_t th = static_cast<int32_t>(std::min<int64_t>(y1 - ty, kTileSide));
