@@ -111,11 +111,7 @@ CallOutput RunCall(Host& host, bool haveScreen,
   std::vector<std::string> values(fields.begin() + 1, fields.end());
   // A command line has no variables to pass by reference: the out-parameters
   // are supplied here and printed.
-  size_t outCount = 0;
-  for (size_t i = 0; i < ParamCount(entry); ++i) {
-    if (static_cast<uint8_t>(entry.paramTypes[i]) == kTypeVariantRef) ++outCount;
-  }
-  if (outCount > 0 && values.size() == ParamCount(entry) - outCount) {
+  if (HasFlag(entry, kOutParams) && values.size() == CommandLineParamCount(entry)) {
     values.resize(ParamCount(entry));
   }
 
