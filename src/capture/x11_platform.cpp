@@ -1,0 +1,588 @@
+#include "capture/x11_platform.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <xcb/randr.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "capture/x11_pixels.h"
+
+namespace vesk {
+
+namespace {
+
+// A write to a server that has gone raises SIGPIPE, which would end the
+// process: while XCB talks to the server the signal is held back, and one
+// that the talk raised is taken off again before it is let through.
+class SigpipeHold {
+ public:
+  SigpipeHold() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~SigpipeHold() {
+    if (!wasPending_) {
+      sigset_t pending;
+      sigpending(&pending);
+      if (sigismember(&pending, SIGPIPE) == 1) {
+        const struct timespec zero = {0, 0};
+        while (sigtimedwait(&pipe_, nullptr, &zero) == -1 && errno == EINTR) {
+        }
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SigpipeHold(const SigpipeHold&) = delete;
+  SigpipeHold& operator=(const SigpipeHold&) = delete;
+
+ private:
+  sigset_t pipe_;
+  sigset_t old_;
+  bool wasPending_ = false;
+};
+
+// Replies are malloc'ed by XCB and freed with free().
+template <typename T>
+struct Reply {
+  T* p = nullptr;
+  Reply() = default;
+  explicit Reply(T* reply) : p(reply) {}
+  ~Reply() { std::free(p); }
+  Reply(const Reply&) = delete;
+  Reply& operator=(const Reply&) = delete;
+  T* operator->() const { return p; }
+  explicit operator bool() const { return p != nullptr; }
+};
+
+// Bands of rows of at most this many bytes are read at a time, so that the
+// shared segment and a plain GetImage reply stay small on huge screens.
+constexpr size_t kBandBytes = size_t{16} << 20;
+
+const char* ConnectionErrorText(int code) {
+  switch (code) {
+    case XCB_CONN_ERROR: return "the connection failed";
+    case XCB_CONN_CLOSED_EXT_NOTSUPPORTED: return "an extension is not supported";
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT: return "out of memory";
+    case XCB_CONN_CLOSED_REQ_LEN_EXCEED: return "a request was too long";
+    case XCB_CONN_CLOSED_PARSE_ERR: return "the display name does not parse";
+    case XCB_CONN_CLOSED_INVALID_SCREEN: return "the display has no such screen";
+    default: return "the connection failed";
+  }
+}
+
+// Shared memory works only when the server runs on this machine: a Unix
+// socket, or TCP to a loopback address.
+bool LocalConnection(xcb_connection_t* c) {
+  struct sockaddr_storage addr;
+  socklen_t len = sizeof addr;
+  if (getsockname(xcb_get_file_descriptor(c),
+                  reinterpret_cast<struct sockaddr*>(&addr), &len) != 0) {
+    return false;
+  }
+  if (addr.ss_family == AF_UNIX) return true;
+  struct sockaddr_storage peer;
+  len = sizeof peer;
+  if (getpeername(xcb_get_file_descriptor(c),
+                  reinterpret_cast<struct sockaddr*>(&peer), &len) != 0) {
+    return false;
+  }
+  if (peer.ss_family == AF_INET) {
+    const auto* in = reinterpret_cast<const struct sockaddr_in*>(&peer);
+    return (ntohl(in->sin_addr.s_addr) >> 24) == 127;
+  }
+  if (peer.ss_family == AF_INET6) {
+    const auto* in6 = reinterpret_cast<const struct sockaddr_in6*>(&peer);
+    if (IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr)) return true;
+    return IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr) && in6->sin6_addr.s6_addr[12] == 127;
+  }
+  return false;
+}
+
+struct Span {
+  int64_t first;  // inclusive
+  int64_t end;    // exclusive
+};
+
+Span Intersect(int64_t first, int64_t length, int64_t limit) {
+  Span s{first < 0 ? 0 : first, first + length};
+  if (s.end > limit) s.end = limit;
+  if (s.end < s.first) s.end = s.first;
+  return s;
+}
+
+}  // namespace
+
+struct X11Platform::State {
+  xcb_connection_t* c = nullptr;
+  std::string name;
+  xcb_window_t root = 0;
+  int depth = 0;
+  int bitsPerPixel = 0;
+  int scanlinePad = 32;
+  X11PixelConverter converter;
+
+  // The root window's size, and the screen: the primary monitor's rectangle
+  // in root coordinates, or the whole root.
+  int32_t rootWidth = 0, rootHeight = 0;
+  int32_t originX = 0, originY = 0;
+  int32_t screenWidth = 0, screenHeight = 0;
+  std::string screenSource;
+  bool geometryDirty = true;
+
+  int randrMinor = -1;  // -1: no RandR
+  uint8_t randrEventBase = 0;
+
+  bool shm = false;  // reading through MIT-SHM
+  xcb_shm_seg_t seg = 0;
+  void* shmAddr = nullptr;
+  size_t shmCapacity = 0;
+
+  ~State() {
+    ReleaseSegment();
+    if (c != nullptr) {
+      SigpipeHold hold;
+      xcb_disconnect(c);
+    }
+  }
+
+  bool Broken() const { return xcb_connection_has_error(c) != 0; }
+
+  void ReleaseSegment() {
+    if (shmAddr == nullptr) return;
+    if (!Broken()) {
+      SigpipeHold hold;
+      xcb_shm_detach(c, seg);
+      xcb_flush(c);
+    }
+    shmdt(shmAddr);
+    shmAddr = nullptr;
+    shmCapacity = 0;
+  }
+
+  // One segment, attached by the server and marked for removal at once, so
+  // that it goes away with the last detach even if either side dies. Grown
+  // only when a read needs more than it holds.
+  bool EnsureSegment(size_t bytes) {
+    if (shmAddr != nullptr && shmCapacity >= bytes) return true;
+    ReleaseSegment();
+    const size_t unit = size_t{1} << 20;
+    const size_t capacity = (bytes + unit - 1) / unit * unit;
+    const int id = shmget(IPC_PRIVATE, capacity, IPC_CREAT | 0600);
+    if (id < 0) return false;
+    void* addr = shmat(id, nullptr, 0);
+    if (addr == reinterpret_cast<void*>(-1)) {
+      shmctl(id, IPC_RMID, nullptr);
+      return false;
+    }
+    const xcb_shm_seg_t s = xcb_generate_id(c);
+    xcb_generic_error_t* error =
+        xcb_request_check(c, xcb_shm_attach_checked(c, s, static_cast<uint32_t>(id), 0));
+    shmctl(id, IPC_RMID, nullptr);
+    if (error != nullptr || Broken()) {
+      std::free(error);
+      shmdt(addr);
+      return false;
+    }
+    seg = s;
+    shmAddr = addr;
+    shmCapacity = capacity;
+    return true;
+  }
+
+  void PollEvents() {
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+      const uint8_t type = e->response_type & 0x7F;
+      if (type == XCB_CONFIGURE_NOTIFY ||
+          (randrMinor >= 0 && (type == randrEventBase + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                               type == randrEventBase + XCB_RANDR_NOTIFY))) {
+        geometryDirty = true;
+      }
+      std::free(e);
+    }
+  }
+
+  // The primary monitor through RandR 1.5 monitors, or 1.3 outputs; false
+  // when the server names no primary that shows anything.
+  bool QueryPrimary(int32_t& x, int32_t& y, int32_t& w, int32_t& h, std::string& what) {
+    if (randrMinor >= 5) {
+      Reply<xcb_randr_get_monitors_reply_t> r(
+          xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
+      if (!r) return false;
+      for (auto it = xcb_randr_get_monitors_monitors_iterator(r.p); it.rem;
+           xcb_randr_monitor_info_next(&it)) {
+        const xcb_randr_monitor_info_t* m = it.data;
+        if (!m->primary || m->width == 0 || m->height == 0) continue;
+        x = m->x; y = m->y; w = m->width; h = m->height;
+        what = "RandR primary monitor " + AtomName(m->name);
+        return true;
+      }
+      return false;
+    }
+    if (randrMinor >= 3) {
+      Reply<xcb_randr_get_output_primary_reply_t> p(xcb_randr_get_output_primary_reply(
+          c, xcb_randr_get_output_primary(c, root), nullptr));
+      if (!p || p->output == XCB_NONE) return false;
+      Reply<xcb_randr_get_output_info_reply_t> o(xcb_randr_get_output_info_reply(
+          c, xcb_randr_get_output_info(c, p->output, XCB_CURRENT_TIME), nullptr));
+      if (!o || o->crtc == XCB_NONE) return false;
+      Reply<xcb_randr_get_crtc_info_reply_t> k(xcb_randr_get_crtc_info_reply(
+          c, xcb_randr_get_crtc_info(c, o->crtc, XCB_CURRENT_TIME), nullptr));
+      if (!k || k->width == 0 || k->height == 0) return false;
+      x = k->x; y = k->y; w = k->width; h = k->height;
+      what = "RandR primary output " +
+             std::string(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(o.p)),
+                         static_cast<size_t>(xcb_randr_get_output_info_name_length(o.p)));
+      return true;
+    }
+    return false;
+  }
+
+  std::string AtomName(xcb_atom_t atom) {
+    Reply<xcb_get_atom_name_reply_t> r(
+        xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
+    if (!r) return "?";
+    return std::string(xcb_get_atom_name_name(r.p),
+                       static_cast<size_t>(xcb_get_atom_name_name_length(r.p)));
+  }
+
+  // Reads the geometry again when an event said it changed.
+  bool Refresh() {
+    if (Broken()) return false;
+    PollEvents();
+    if (!geometryDirty) return true;
+    Reply<xcb_get_geometry_reply_t> g(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
+    if (!g) return false;
+    rootWidth = g->width;
+    rootHeight = g->height;
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    std::string what;
+    if (QueryPrimary(x, y, w, h, what)) {
+      originX = x; originY = y; screenWidth = w; screenHeight = h;
+      screenSource = what;
+    } else {
+      originX = 0; originY = 0; screenWidth = rootWidth; screenHeight = rootHeight;
+      screenSource = "the root window (no RandR primary monitor)";
+    }
+    geometryDirty = false;
+    return !Broken();
+  }
+
+  size_t RowBytes(int32_t width) const {
+    const size_t bits = static_cast<size_t>(width) * static_cast<size_t>(bitsPerPixel);
+    const size_t pad = static_cast<size_t>(scanlinePad);
+    return (bits + pad - 1) / pad * pad / 8;
+  }
+
+  // Reads root rows [y, y + h) of columns [x, x + w), all on the root, into
+  // dst (rows dstStride pixels apart).
+  bool ReadRoot(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t* dst,
+                size_t dstStride) {
+    const size_t rowBytes = RowBytes(w);
+    const int32_t bandRows =
+        static_cast<int32_t>(std::max<size_t>(1, std::min<size_t>(kBandBytes / rowBytes, 65535)));
+    for (int32_t done = 0; done < h;) {
+      const int32_t rows = std::min(bandRows, h - done);
+      if (!ReadBand(x, y + done, w, rows, rowBytes,
+                    dst + static_cast<size_t>(done) * dstStride, dstStride)) {
+        return false;
+      }
+      done += rows;
+    }
+    return true;
+  }
+
+  bool ReadBand(int32_t x, int32_t y, int32_t w, int32_t rows, size_t rowBytes,
+                uint32_t* dst, size_t dstStride) {
+    const size_t bytes = rowBytes * static_cast<size_t>(rows);
+    if (shm && EnsureSegment(bytes)) {
+      xcb_generic_error_t* error = nullptr;
+      Reply<xcb_shm_get_image_reply_t> r(xcb_shm_get_image_reply(
+          c,
+          xcb_shm_get_image(c, root, static_cast<int16_t>(x), static_cast<int16_t>(y),
+                            static_cast<uint16_t>(w), static_cast<uint16_t>(rows),
+                            ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, seg, 0),
+          &error));
+      if (r && error == nullptr) {
+        converter.Convert(static_cast<const uint8_t*>(shmAddr), rowBytes, w, rows,
+                          dst, dstStride);
+        return true;
+      }
+      const bool match = error != nullptr && error->error_code == XCB_MATCH;
+      std::free(error);
+      if (Broken()) return false;
+      if (match) {
+        // The root shrank since the geometry was read.
+        geometryDirty = true;
+        return false;
+      }
+      // The server refuses the segment: plain reads from now on.
+      ReleaseSegment();
+      shm = false;
+    } else if (shm) {
+      ReleaseSegment();
+      shm = false;
+    }
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_get_image_reply_t> r(xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(x),
+                      static_cast<int16_t>(y), static_cast<uint16_t>(w),
+                      static_cast<uint16_t>(rows), ~0u),
+        &error));
+    if (error != nullptr) {
+      if (error->error_code == XCB_MATCH) geometryDirty = true;
+      std::free(error);
+      return false;
+    }
+    if (!r || static_cast<size_t>(xcb_get_image_data_length(r.p)) < bytes) return false;
+    converter.Convert(xcb_get_image_data(r.p), rowBytes, w, rows, dst, dstStride);
+    return true;
+  }
+
+  // Copies the screen rectangle (left, top, width x height) into dst (rows
+  // dstStride pixels apart); the part off the root window is black.
+  bool Read(int32_t left, int32_t top, int32_t width, int32_t height,
+            uint32_t* dst, size_t dstStride) {
+    SigpipeHold hold;
+    if (!Refresh()) return false;
+    const Span xs = Intersect(int64_t{left} + originX, width, rootWidth);
+    const Span ys = Intersect(int64_t{top} + originY, height, rootHeight);
+    const bool whole = xs.first == int64_t{left} + originX && xs.end - xs.first == width &&
+                       ys.first == int64_t{top} + originY && ys.end - ys.first == height;
+    if (!whole) {
+      for (int32_t row = 0; row < height; ++row) {
+        std::memset(dst + static_cast<size_t>(row) * dstStride, 0,
+                    static_cast<size_t>(width) * 4);
+      }
+    }
+    if (xs.end == xs.first || ys.end == ys.first) return !Broken();
+    const size_t offset =
+        static_cast<size_t>(ys.first - (int64_t{top} + originY)) * dstStride +
+        static_cast<size_t>(xs.first - (int64_t{left} + originX));
+    return ReadRoot(static_cast<int32_t>(xs.first), static_cast<int32_t>(ys.first),
+                    static_cast<int32_t>(xs.end - xs.first),
+                    static_cast<int32_t>(ys.end - ys.first), dst + offset, dstStride);
+  }
+};
+
+std::unique_ptr<X11Platform> X11Platform::Open(const std::string& name,
+                                               std::string& error) {
+  const char* env = std::getenv("DISPLAY");
+  const std::string display = name.empty() ? (env != nullptr ? env : "") : name;
+  if (display.empty()) {
+    error = "no display: DISPLAY is not set";
+    return nullptr;
+  }
+  auto s = std::make_unique<State>();
+  s->name = display;
+  int screenNumber = 0;
+  {
+    SigpipeHold hold;
+    s->c = xcb_connect(display.c_str(), &screenNumber);
+  }
+  if (const int code = xcb_connection_has_error(s->c)) {
+    error = "cannot open display '" + display + "': " + ConnectionErrorText(code);
+    return nullptr;
+  }
+  SigpipeHold hold;
+  const xcb_setup_t* setup = xcb_get_setup(s->c);
+  xcb_screen_t* screen = nullptr;
+  for (auto it = xcb_setup_roots_iterator(setup); it.rem; xcb_screen_next(&it)) {
+    if (screenNumber-- == 0) {
+      screen = it.data;
+      break;
+    }
+  }
+  if (screen == nullptr) {
+    error = "display '" + display + "' has no such screen";
+    return nullptr;
+  }
+  s->root = screen->root;
+  s->depth = screen->root_depth;
+
+  const xcb_visualtype_t* visual = nullptr;
+  for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem && !visual;
+       xcb_depth_next(&d)) {
+    if (d.data->depth != screen->root_depth) continue;
+    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+      if (v.data->visual_id == screen->root_visual) {
+        visual = v.data;
+        break;
+      }
+    }
+  }
+  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f)) {
+    if (f.data->depth == screen->root_depth) {
+      s->bitsPerPixel = f.data->bits_per_pixel;
+      s->scanlinePad = f.data->scanline_pad;
+    }
+  }
+  if (visual == nullptr || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR) {
+    error = "display '" + display + "': the root visual (depth " +
+            std::to_string(s->depth) + ") is not TrueColor; only TrueColor screens are read";
+    return nullptr;
+  }
+  X11PixelFormat format;
+  format.bitsPerPixel = s->bitsPerPixel;
+  format.msbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+  format.redMask = visual->red_mask;
+  format.greenMask = visual->green_mask;
+  format.blueMask = visual->blue_mask;
+  if (s->scanlinePad <= 0 || s->scanlinePad % 8 != 0 || !s->converter.Init(format)) {
+    error = "display '" + display + "': depth " + std::to_string(s->depth) + " at " +
+            std::to_string(s->bitsPerPixel) + " bits a pixel is not a layout this reads";
+    return nullptr;
+  }
+
+  // Size changes of the root and of the monitors arrive as events, so the
+  // geometry is read again only when one came.
+  const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  xcb_change_window_attributes(s->c, s->root, XCB_CW_EVENT_MASK, &mask);
+  const xcb_query_extension_reply_t* randr = xcb_get_extension_data(s->c, &xcb_randr_id);
+  if (randr != nullptr && randr->present) {
+    Reply<xcb_randr_query_version_reply_t> v(xcb_randr_query_version_reply(
+        s->c, xcb_randr_query_version(s->c, 1, 5), nullptr));
+    if (v && v->major_version == 1) {
+      s->randrMinor = static_cast<int>(v->minor_version);
+      s->randrEventBase = randr->first_event;
+      xcb_randr_select_input(s->c, s->root,
+                             XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE |
+                                 XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                 XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+    }
+  }
+  const xcb_query_extension_reply_t* shm = xcb_get_extension_data(s->c, &xcb_shm_id);
+  if (shm != nullptr && shm->present && LocalConnection(s->c)) {
+    Reply<xcb_shm_query_version_reply_t> v(
+        xcb_shm_query_version_reply(s->c, xcb_shm_query_version(s->c), nullptr));
+    s->shm = static_cast<bool>(v);
+  }
+  if (!s->Refresh()) {
+    error = "display '" + display + "': cannot read the root window's size";
+    return nullptr;
+  }
+  return std::unique_ptr<X11Platform>(new X11Platform(std::move(s)));
+}
+
+X11Platform::X11Platform(std::unique_ptr<State> state) : s_(std::move(state)) {}
+X11Platform::~X11Platform() = default;
+
+int32_t X11Platform::ScreenWidth() {
+  SigpipeHold hold;
+  s_->Refresh();
+  return s_->screenWidth;
+}
+
+int32_t X11Platform::ScreenHeight() {
+  SigpipeHold hold;
+  s_->Refresh();
+  return s_->screenHeight;
+}
+
+bool X11Platform::CopyDisplayRect(int32_t left, int32_t top, int32_t width,
+                                  int32_t height, uint32_t rasterOperation,
+                                  PixelBuffer& out) {
+  (void)rasterOperation;  // X has no layered windows apart from what it shows
+  out = PixelBuffer();
+  if (width <= 0 || height <= 0) return false;
+  const uint64_t count = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  if (count > static_cast<uint64_t>(INT32_MAX)) return false;
+  std::unique_ptr<uint32_t[]> buffer(new (std::nothrow) uint32_t[count]);
+  if (!buffer) return false;
+  if (!s_->Read(left, top, width, height, buffer.get(), static_cast<size_t>(width))) {
+    return false;
+  }
+  out.pixels = std::move(buffer);
+  out.pixelCount = static_cast<int32_t>(count);
+  return true;
+}
+
+bool X11Platform::CopyScreenRect(int32_t left, int32_t top, int32_t width,
+                                 int32_t height, uint32_t rasterOperation,
+                                 ScreenImage& out) {
+  (void)rasterOperation;
+  out = ScreenImage();
+  if (width <= 0 || height <= 0) return false;
+  const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4u;
+  if (bytes > UINT32_MAX) return false;
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes]);
+  if (!buffer) return false;
+  if (!s_->Read(left, top, width, height, reinterpret_cast<uint32_t*>(buffer.get()),
+                static_cast<size_t>(width))) {
+    return false;
+  }
+  out.width = width;
+  out.height = height;
+  out.bytesPerPixel = 4;
+  out.stride = static_cast<uint32_t>(width) * 4u;
+  out.pixels = std::move(buffer);
+  return true;
+}
+
+bool X11Platform::CopyScreen(uint32_t rasterOperation, ScreenImage& out) {
+  out = ScreenImage();
+  {
+    SigpipeHold hold;
+    if (!s_->Refresh()) return false;
+  }
+  return CopyScreenRect(0, 0, s_->screenWidth, s_->screenHeight, rasterOperation, out);
+}
+
+uint32_t X11Platform::TickCount() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u +
+                      static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+  return static_cast<uint32_t>(ms);
+}
+
+void X11Platform::Sleep(uint32_t milliseconds) {
+  struct timespec until;
+  clock_gettime(CLOCK_MONOTONIC, &until);
+  until.tv_sec += milliseconds / 1000u;
+  until.tv_nsec += static_cast<long>(milliseconds % 1000u) * 1000000L;
+  if (until.tv_nsec >= 1000000000L) {
+    until.tv_sec += 1;
+    until.tv_nsec -= 1000000000L;
+  }
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
+bool X11Platform::Lost() const { return s_->Broken(); }
+
+const std::string& X11Platform::DisplayName() const { return s_->name; }
+
+bool X11Platform::UsesSharedMemory() const { return s_->shm; }
+
+std::string X11Platform::Describe() {
+  SigpipeHold hold;
+  s_->Refresh();
+  return "display " + s_->name + ": " + std::to_string(s_->screenWidth) + "x" +
+         std::to_string(s_->screenHeight) + " at +" + std::to_string(s_->originX) + "+" +
+         std::to_string(s_->originY) + " of a " + std::to_string(s_->rootWidth) + "x" +
+         std::to_string(s_->rootHeight) + " root, " + s_->screenSource + "; depth " +
+         std::to_string(s_->depth) + ", " + std::to_string(s_->bitsPerPixel) +
+         " bits a pixel; " + (s_->shm ? "MIT-SHM" : "plain GetImage");
+}
+
+}  // namespace vesk

@@ -1,0 +1,58 @@
+// The live X11 screen behind the platform seam, through XCB. Built only into
+// the native command-line host (files named x11_*.cpp); this header names no
+// X type, so its users include nothing of X.
+//
+// The screen is the RandR primary monitor when the server names one, else the
+// whole root window. Screen coordinates have their origin at the primary
+// monitor's top-left corner, so the other monitors read where they lie beside
+// it (a monitor on its left at negative x); whatever lies off the root window
+// reads black. Images are read with MIT-SHM into one shared segment, kept and
+// reused while the size fits, or with plain GetImage where shared memory is
+// not offered (a remote display, a server without the extension).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "capture/platform.h"
+
+namespace vesk {
+
+class X11Platform : public Platform {
+ public:
+  // Connects to the display `name` (":1", "host:0.0"; empty: $DISPLAY).
+  // Returns null and sets `error` when the display cannot be opened or its
+  // root visual cannot be read (not TrueColor, or an unknown pixel layout).
+  static std::unique_ptr<X11Platform> Open(const std::string& name,
+                                           std::string& error);
+  ~X11Platform() override;
+
+  int32_t ScreenWidth() override;
+  int32_t ScreenHeight() override;
+  bool CopyDisplayRect(int32_t left, int32_t top, int32_t width, int32_t height,
+                       uint32_t rasterOperation, PixelBuffer& out) override;
+  bool CopyScreen(uint32_t rasterOperation, ScreenImage& out) override;
+  // The rectangle (on the primary screen) as a 32-bit top-down image.
+  bool CopyScreenRect(int32_t left, int32_t top, int32_t width, int32_t height,
+                      uint32_t rasterOperation, ScreenImage& out);
+  uint32_t TickCount() override;
+  void Sleep(uint32_t milliseconds) override;
+
+  // True once the connection to the X server is broken; every copy fails
+  // from then on.
+  bool Lost() const;
+  // The display's name as connected to (":1").
+  const std::string& DisplayName() const;
+  // Which part of the root is the screen, its depth and how images are read,
+  // in one line.
+  std::string Describe();
+  bool UsesSharedMemory() const;
+
+ private:
+  struct State;
+  explicit X11Platform(std::unique_ptr<State> state);
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace vesk
