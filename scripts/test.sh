@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test tier: native unit tests, the same under the sanitizers, the
-# command-line tests, the Windows build's unit tests under wine, the
-# end-to-end tests of the real DLL under Xvfb and wine, and a short run of
-# every fuzz target. Installs what it needs first.
+# command-line tests, vesk-color on live Xvfb screens, the Windows build's
+# unit tests under wine, the end-to-end tests of the real DLL under Xvfb and
+# wine, and a short run of every fuzz target. Installs what it needs first.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -26,6 +26,10 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 step "command-line tests"
 tests/cli/run.sh build/native
 ASAN_OPTIONS=detect_leaks=1 tests/cli/run.sh build/asan
+
+step "the live X11 screen under Xvfb"
+tests/x11/run.sh build/native
+ASAN_OPTIONS=detect_leaks=1 tests/x11/run.sh build/asan
 
 step "Windows build and its unit tests under wine"
 source scripts/wine-env.sh

@@ -1,6 +1,7 @@
 #include "capture/x11_platform.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 #include <sys/shm.h>
 #include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 #include <xcb/randr.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -57,6 +59,58 @@ class SigpipeHold {
   sigset_t pipe_;
   sigset_t old_;
   bool wasPending_ = false;
+};
+
+// A server that refuses the connection gives its reason, and libxcb writes
+// it straight to stderr: while connecting, stderr goes to a pipe, and the
+// reason becomes part of the one line that tells why the display is not
+// there.
+class StderrCapture {
+ public:
+  StderrCapture() {
+    if (pipe(fds_) != 0) return;
+    fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    if (saved_ < 0 || dup2(fds_[1], STDERR_FILENO) < 0) Restore();
+  }
+  ~StderrCapture() {
+    Restore();
+    if (fds_[0] >= 0) close(fds_[0]);
+  }
+  // What was written, on one line, without trailing blanks.
+  std::string Text() {
+    Restore();
+    std::string text;
+    if (fds_[0] < 0) return text;
+    fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(fds_[0], buffer, sizeof buffer)) > 0 && text.size() < 4096) {
+      text.append(buffer, static_cast<size_t>(n));
+    }
+    for (char& ch : text) {
+      if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+  StderrCapture(const StderrCapture&) = delete;
+  StderrCapture& operator=(const StderrCapture&) = delete;
+
+ private:
+  void Restore() {
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+      saved_ = -1;
+    }
+    if (fds_[1] >= 0) {
+      close(fds_[1]);
+      fds_[1] = -1;
+    }
+  }
+  int fds_[2] = {-1, -1};
+  int saved_ = -1;
 };
 
 // Replies are malloc'ed by XCB and freed with free().
@@ -395,12 +449,16 @@ std::unique_ptr<X11Platform> X11Platform::Open(const std::string& name,
   auto s = std::make_unique<State>();
   s->name = display;
   int screenNumber = 0;
+  std::string refusal;
   {
     SigpipeHold hold;
+    StderrCapture capture;
     s->c = xcb_connect(display.c_str(), &screenNumber);
+    refusal = capture.Text();
   }
   if (const int code = xcb_connection_has_error(s->c)) {
-    error = "cannot open display '" + display + "': " + ConnectionErrorText(code);
+    error = "cannot open display '" + display + "': " +
+            (refusal.empty() ? ConnectionErrorText(code) : refusal);
     return nullptr;
   }
   SigpipeHold hold;
@@ -521,7 +579,15 @@ bool X11Platform::CopyScreenRect(int32_t left, int32_t top, int32_t width,
                                  ScreenImage& out) {
   (void)rasterOperation;
   out = ScreenImage();
-  if (width <= 0 || height <= 0) return false;
+  if (width <= 0 || height <= 0 || left < 0 || top < 0) return false;
+  {
+    // The rectangle must lie on the primary screen as it is now.
+    SigpipeHold hold;
+    if (!s_->Refresh() || int64_t{left} + width > s_->screenWidth ||
+        int64_t{top} + height > s_->screenHeight) {
+      return false;
+    }
+  }
   const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4u;
   if (bytes > UINT32_MAX) return false;
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes]);
@@ -538,16 +604,7 @@ bool X11Platform::CopyScreenRect(int32_t left, int32_t top, int32_t width,
   return true;
 }
 
-bool X11Platform::CopyScreen(uint32_t rasterOperation, ScreenImage& out) {
-  out = ScreenImage();
-  {
-    SigpipeHold hold;
-    if (!s_->Refresh()) return false;
-  }
-  return CopyScreenRect(0, 0, s_->screenWidth, s_->screenHeight, rasterOperation, out);
-}
-
-uint32_t X11Platform::TickCount() {
+uint32_t X11Platform::Tick() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u +
@@ -555,7 +612,7 @@ uint32_t X11Platform::TickCount() {
   return static_cast<uint32_t>(ms);
 }
 
-void X11Platform::Sleep(uint32_t milliseconds) {
+void X11Platform::Pause(uint32_t milliseconds) {
   struct timespec until;
   clock_gettime(CLOCK_MONOTONIC, &until);
   until.tv_sec += milliseconds / 1000u;

@@ -32,12 +32,15 @@ class X11Platform : public Platform {
   int32_t ScreenHeight() override;
   bool CopyDisplayRect(int32_t left, int32_t top, int32_t width, int32_t height,
                        uint32_t rasterOperation, PixelBuffer& out) override;
-  bool CopyScreen(uint32_t rasterOperation, ScreenImage& out) override;
-  // The rectangle (on the primary screen) as a 32-bit top-down image.
   bool CopyScreenRect(int32_t left, int32_t top, int32_t width, int32_t height,
-                      uint32_t rasterOperation, ScreenImage& out);
-  uint32_t TickCount() override;
-  void Sleep(uint32_t milliseconds) override;
+                      uint32_t rasterOperation, ScreenImage& out) override;
+  uint32_t TickCount() override { return Tick(); }
+  void Sleep(uint32_t milliseconds) override { Pause(milliseconds); }
+
+  // The clock, which needs no display: milliseconds of the monotonic clock,
+  // wrapping at 32 bits, and a wait of at least that long that never spins.
+  static uint32_t Tick();
+  static void Pause(uint32_t milliseconds);
 
   // True once the connection to the X server is broken; every copy fails
   // from then on.

@@ -7,6 +7,9 @@ build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
 export VESK_COLOR="$build/tools/vesk-color/vesk-color"
 export SCENE2PNG="$build/tests/tools/scene2png"
 export CLI_TMP=$(mktemp -d)
+# These tests read image files; the live display has a tier of its own
+# (tests/x11), and a screen method here must not reach one.
+unset DISPLAY
 trap 'rm -rf "$CLI_TMP"' EXIT
 failed=0; passed=0
 for t in "$here"/test_*.sh; do

@@ -12,7 +12,9 @@
 #include <stb_image.h>
 #include <time.h>
 #include <xcb/randr.h>
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -137,21 +139,47 @@ int main(int argc, char** argv) {
   xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
 
   bool primaryGiven = false;
+  if (!monitors.empty()) {
+    // Monitors are RandR 1.5: the server must hear that this client speaks it.
+    std::free(xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
+  }
   for (const Monitor& m : monitors) {
     xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
         c, xcb_intern_atom(c, 0, static_cast<uint16_t>(m.name.size()), m.name.c_str()), nullptr);
-    if (atom == nullptr) return Fail("cannot name monitor " + m.name);
-    xcb_randr_monitor_info_t info = {};
-    info.name = atom->atom;
-    info.primary = m.primary && !primaryGiven;
+    if (atom == nullptr) {
+      return Fail("cannot name monitor " + m.name + " (connection error " +
+                  std::to_string(xcb_connection_has_error(c)) + ")");
+    }
+    // RRSetMonitor, built by hand: the length that libxcb's own request
+    // function puts in is wrong and makes it shut the connection.
+    const bool primary = m.primary && !primaryGiven;
     primaryGiven = primaryGiven || m.primary;
-    info.x = static_cast<int16_t>(m.x); info.y = static_cast<int16_t>(m.y);
-    info.width = static_cast<uint16_t>(m.w); info.height = static_cast<uint16_t>(m.h);
-    info.width_in_millimeters = static_cast<uint32_t>(m.w / 4);
-    info.height_in_millimeters = static_cast<uint32_t>(m.h / 4);
+    uint8_t req[32] = {};
+    req[0] = xcb_get_extension_data(c, &xcb_randr_id)->major_opcode;
+    req[1] = XCB_RANDR_SET_MONITOR;
+    const uint16_t units = 8;
+    std::memcpy(req + 2, &units, 2);
+    std::memcpy(req + 4, &screen->root, 4);
+    std::memcpy(req + 8, &atom->atom, 4);
+    req[12] = primary ? 1 : 0;
+    const int16_t geometry[4] = {static_cast<int16_t>(m.x), static_cast<int16_t>(m.y),
+                                 static_cast<int16_t>(m.w), static_cast<int16_t>(m.h)};
+    std::memcpy(req + 16, geometry, 8);
+    const uint32_t mm[2] = {static_cast<uint32_t>(m.w / 4), static_cast<uint32_t>(m.h / 4)};
+    std::memcpy(req + 24, mm, 8);
     std::free(atom);
-    xcb_generic_error_t* e = xcb_request_check(c, xcb_randr_set_monitor_checked(c, screen->root, &info));
-    if (e != nullptr) { std::free(e); return Fail("the server refused monitor " + m.name); }
+    struct iovec parts[3];
+    parts[2].iov_base = req;
+    parts[2].iov_len = sizeof req;
+    xcb_protocol_request_t protocol = {1, nullptr, 0, 1};
+    const xcb_void_cookie_t cookie = {static_cast<unsigned int>(
+        xcb_send_request(c, XCB_REQUEST_CHECKED | XCB_REQUEST_RAW, parts + 2, &protocol))};
+    xcb_generic_error_t* e = xcb_request_check(c, cookie);
+    if (e != nullptr || xcb_connection_has_error(c)) {
+      std::free(e);
+      return Fail("the server refused monitor " + m.name + " (connection error " +
+                  std::to_string(xcb_connection_has_error(c)) + ")");
+    }
   }
 
   // A round trip: everything above has reached the screen.

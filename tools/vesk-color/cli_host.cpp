@@ -90,7 +90,7 @@ bool ParseFloatArgument(const std::string& s, float& value) {
 }
 
 CallOutput RunCall(Host& host, bool haveScreen,
-                   const std::vector<std::string>& fields) {
+                   const std::vector<std::string>& fields, ScreenGate* gate) {
   CallOutput output;
   if (fields.empty() || fields[0].empty()) {
     output.line = "no method named";
@@ -105,6 +105,12 @@ CallOutput RunCall(Host& host, bool haveScreen,
   const MethodEntry& entry = *FindMethod(id);
   if (HasFlag(entry, kReadsScreen) && !haveScreen) {
     output.line = std::string(entry.name) + " needs a screen: give --screen IMAGE";
+    return output;
+  }
+  const bool gated = gate != nullptr && HasFlag(entry, kReadsScreen);
+  std::string problem;
+  if (gated && !gate->Ready(problem)) {
+    output.line = std::string(entry.name) + " needs a screen: " + problem;
     return output;
   }
 
@@ -138,6 +144,10 @@ CallOutput RunCall(Host& host, bool haveScreen,
   }
   if (status != DispatchStatus::kOk) {
     output.line = std::string(entry.name) + ": " + DispatchStatusMessage(status);
+    return output;
+  }
+  if (gated && gate->Lost(problem)) {
+    output.line = std::string(entry.name) + ": " + problem;
     return output;
   }
   output.ok = true;

@@ -23,9 +23,23 @@ struct CallOutput {
 bool ParseInt32Argument(const std::string& text, int32_t& value);
 bool ParseFloatArgument(const std::string& text, float& value);
 
+// A screen that can be missing or go away while the host runs (the live
+// display): asked before each call that reads the screen, and after it.
+class ScreenGate {
+ public:
+  virtual ~ScreenGate() = default;
+  // False, with the reason, when there is no screen to read.
+  virtual bool Ready(std::string& problem) = 0;
+  // True, with the reason, when the screen went away; a call that read it
+  // then answers an error, not what a failed capture gave.
+  virtual bool Lost(std::string& problem) = 0;
+};
+
 // Runs one call: fields[0] is the method name, the rest its arguments.
-// `haveScreen` false makes the screen methods an error instead of a capture.
+// `haveScreen` false makes the screen methods an error instead of a capture;
+// so does a `gate` that is not ready.
 CallOutput RunCall(Host& host, bool haveScreen,
-                   const std::vector<std::string>& fields);
+                   const std::vector<std::string>& fields,
+                   ScreenGate* gate = nullptr);
 
 }  // namespace vesk::cli

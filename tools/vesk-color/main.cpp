@@ -3,7 +3,8 @@
 // vesk-color help [METHOD]
 //
 // Calls the plug-in's methods from a shell: on an image file as the screen,
-// or (in the Windows build) on the live screen. The options are in
+// or on the live screen (the X11 display of --display or DISPLAY; in the
+// Windows build, the Windows screen). The options are in
 // options.cpp, the commands that stand in place of a method in commands.cpp.
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +23,8 @@
 
 #ifdef VESK_LIVE_SCREEN
 #include "capture/win32_platform.h"
+#else
+#include "live_screen.h"
 #endif
 
 namespace {
@@ -86,8 +89,8 @@ void ReportLanguageFile(vesk::IniProfile& ini, const std::string& path) {
   }
 }
 
-int RunBatch(vesk::Host& host, bool haveScreen, const vesk::cli::Options& options,
-             vesk::IniProfile& ini) {
+int RunBatch(vesk::Host& host, bool haveScreen, vesk::cli::ScreenGate* gate,
+             const vesk::cli::Options& options, vesk::IniProfile& ini) {
   if (!options.markPath.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(options.markPath, ec);
@@ -111,7 +114,7 @@ int RunBatch(vesk::Host& host, bool haveScreen, const vesk::cli::Options& option
       if (!fields.empty() && vesk::cli::FindCommand(fields[0]) != nullptr) {
         out.line = "'" + fields[0] + "' is a command of its own; a batch line calls a method";
       } else {
-        out = vesk::cli::RunCall(host, haveScreen, fields);
+        out = vesk::cli::RunCall(host, haveScreen, fields, gate);
       }
       if (!out.ok) anyError = true;
       std::printf("%s%s\n", out.ok ? "" : "error: ", out.line.c_str());
@@ -164,6 +167,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<vesk::Platform> platform;
   bool haveScreen = false;
+  ScreenGate* gate = nullptr;
   if (!opt.screenPath.empty()) {
     vesk::ImageScreen* screen = nullptr;
     if (!vesk::ImageScreen::Load(opt.screenPath, screen, error)) return Fail(error);
@@ -174,7 +178,12 @@ int main(int argc, char** argv) {
     platform.reset(new vesk::Win32Platform());
     haveScreen = true;
 #else
-    platform.reset(new vesk::ImageScreen(1, 1, std::vector<uint32_t>(1, 0)));
+    // The X11 display of --display or DISPLAY, opened by the first call that
+    // reads the screen.
+    auto* live = new LiveScreen(opt.displayName);
+    platform.reset(live);
+    gate = live;
+    haveScreen = true;
 #endif
   }
 
@@ -185,12 +194,15 @@ int main(int argc, char** argv) {
     host.languageFilePath = opt.langPath;
   }
 
-  if (opt.batch) return RunBatch(host, haveScreen, opt, ini);
+  if (opt.batch) return RunBatch(host, haveScreen, gate, opt, ini);
   if (command) {
+    if (gate != nullptr && !gate->Ready(error)) {
+      return Fail(cl.words[0] + " needs a screen: " + error);
+    }
     Session session{opt, &host, haveScreen};
     return command->run(session, commandArgs);
   }
-  const CallOutput out = RunCall(host, haveScreen, cl.words);
+  const CallOutput out = RunCall(host, haveScreen, cl.words, gate);
   if (!out.ok) return Fail(out.line);
   std::printf("%s\n", out.line.c_str());
   std::fflush(stdout);

@@ -16,6 +16,7 @@ namespace vesk::cli {
 
 struct Options {
   std::string screenPath;  // --screen IMAGE
+  std::string displayName;  // --display NAME (the live screen; else DISPLAY)
   std::string langPath;    // --lang-file INI
   bool batch = false;      // --batch
   bool help = false;       // --help, -h

@@ -1,0 +1,47 @@
+// The screen of vesk-color when no --screen file is given: the X11 display
+// named by --display or by DISPLAY, opened at the first call that reads the
+// screen. Native build only (the Windows build reads its own live screen).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "capture/platform.h"
+#include "cli_host.h"
+
+namespace vesk {
+class X11Platform;
+}
+
+namespace vesk::cli {
+
+class LiveScreen : public Platform, public ScreenGate {
+ public:
+  // `displayName` empty: the display of DISPLAY.
+  explicit LiveScreen(std::string displayName);
+  ~LiveScreen() override;
+
+  bool Ready(std::string& problem) override;
+  bool Lost(std::string& problem) override;
+
+  // Until the display is open (or when it cannot be), the screen has no
+  // pixels: its size is 0 and every copy fails.
+  int32_t ScreenWidth() override;
+  int32_t ScreenHeight() override;
+  bool CopyDisplayRect(int32_t left, int32_t top, int32_t width, int32_t height,
+                       uint32_t rasterOperation, PixelBuffer& out) override;
+  bool CopyScreenRect(int32_t left, int32_t top, int32_t width, int32_t height,
+                      uint32_t rasterOperation, ScreenImage& out) override;
+  uint32_t TickCount() override;
+  void Sleep(uint32_t milliseconds) override;
+
+ private:
+  X11Platform* Open();
+
+  std::string displayName_;
+  bool tried_ = false;
+  std::string problem_;
+  std::unique_ptr<X11Platform> x11_;
+};
+
+}  // namespace vesk::cli
