@@ -59,7 +59,7 @@ GetRGB: argument 1 (R, int) does not convert: '' is not a 32-bit decimal integer
 FindColor: argument 7 (fSimilarity, float) does not convert: '0,9' is not a number|--screen $SCREEN FindColor 0 0 19 9 0000FF 0 0,9
 FindColor: argument 6 (nDirect, int) does not convert: 'up' is not a 32-bit decimal integer|--screen $SCREEN FindColor 0 0 19 9 0000FF up 0.9
 IsDisplayDead: argument 5 (nWaitTime, int) does not convert: '1.5' is not a 32-bit decimal integer|--screen $SCREEN IsDisplayDead 0 0 1 1 1.5
-FindColor needs a screen: give --screen IMAGE|FindColor 0 0 10 10 FFFFFF 0 1.0
+FindColor needs a screen: give --screen IMAGE, or --display NAME (DISPLAY is not set)|FindColor 0 0 10 10 FFFFFF 0 1.0
 TABLE
 
 # --help lists every method with its typed parameters and what it answers.

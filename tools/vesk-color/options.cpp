@@ -9,9 +9,11 @@ namespace vesk::cli {
 const OptionSpec kOptions[] = {
     {"--screen", "IMAGE", "an image file (BMP or PNG) as the screen: its size, its pixels",
      &Options::screenPath, nullptr},
+#ifndef _WIN32
     {"--display", "NAME",
      "without --screen, the X11 display to read (\":1\", \"host:0\"; default $DISPLAY)",
      &Options::displayName, nullptr},
+#endif
     {"--lang-file", "INI",
      "the language file of the two description methods (without it they read and write none)",
      &Options::langPath, nullptr},
