@@ -9,37 +9,28 @@
 
 #include "capture/image_screen.h"
 #include "capture/platform.h"
+#include "test_image.h"
 
 namespace vesk::test {
 
-// A width x height screen filled with one color (0x00RRGGBB as a word whose
-// byte 0 is blue: pass colors as Bgr(b, g, r)).
-inline uint32_t Bgr(uint8_t blue, uint8_t green, uint8_t red) {
-  return static_cast<uint32_t>(blue) | (static_cast<uint32_t>(green) << 8) |
-         (static_cast<uint32_t>(red) << 16);
-}
-
 class FakePlatform : public Platform {
  public:
+  // A width x height screen of one pixel word (Bgr(b, g, r)), or the image.
   FakePlatform(int32_t width, int32_t height, uint32_t fill = 0)
-      : frames_{ImageScreen(width, height,
-                            std::vector<uint32_t>(static_cast<size_t>(width) *
-                                                      static_cast<size_t>(height),
-                                                  fill))} {}
+      : FakePlatform(TestImage(width, height, fill)) {}
+  explicit FakePlatform(const TestImage& image) : frames_{image.Screen()} {}
 
   // The frame that the next captures read; CopyScreenRect moves to the next
   // frame after each capture when more than one is queued.
   ImageScreen& frame(size_t i = 0) { return frames_[i]; }
   void AddFrame(const ImageScreen& f) { frames_.push_back(f); }
   void SetPixel(int32_t x, int32_t y, uint32_t bgr, size_t f = 0) {
-    frames_[f].pixels()[static_cast<size_t>(y) *
-                            static_cast<size_t>(frames_[f].ScreenWidth()) +
-                        static_cast<size_t>(x)] = bgr;
+    FillRect(x, y, 1, 1, bgr, f);
   }
   void FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t bgr,
                 size_t f = 0) {
-    for (int32_t j = y; j < y + h; ++j)
-      for (int32_t i = x; i < x + w; ++i) SetPixel(i, j, bgr, f);
+    FillWords(frames_[f].pixels(), frames_[f].ScreenWidth(), frames_[f].ScreenHeight(),
+              x, y, w, h, bgr);
   }
 
   int32_t ScreenWidth() override { return current().ScreenWidth(); }

@@ -17,9 +17,9 @@ inline const uint32_t kRegionPalette[] = {Bgr(0, 0, 0), Bgr(255, 0, 0),
 
 // A frame of width x height pixels of the palette.
 inline ImageScreen RandomFrame(std::mt19937& rng, int32_t width, int32_t height) {
-  std::vector<uint32_t> px(static_cast<size_t>(width) * static_cast<size_t>(height));
-  for (uint32_t& p : px) p = kRegionPalette[rng() % 4];
-  return ImageScreen(width, height, std::move(px));
+  TestImage frame(width, height);
+  for (uint32_t& p : frame.pixels) p = kRegionPalette[rng() % 4];
+  return frame.Screen();
 }
 
 // One edge of a rectangle on a screen `size` lines long.

@@ -224,17 +224,11 @@ TEST(FindColorBlockTest, ScreenBoundedWalkAgreesWithTheAnchorWalk) {
 TEST(FindColorBlockTest, DenseScreensAgreeWithTheAnchorWalk) {
   std::mt19937 rng(5);
   for (int trial = 0; trial < 3000; ++trial) {
-    ScreenImage image = test::MakeImage(1 + rng() % 8, 1 + rng() % 8,
-                                        test::kLayouts[trial % 5].bytesPerPixel,
-                                        test::kLayouts[trial % 5].pad, rng);
-    for (int32_t y = 0; y < image.height; ++y)
-      for (int32_t x = 0; x < image.width; ++x) {
-        if (rng() % 10 == 0) {
-          test::SetPixel(image, x, y, 1, 2, 3);
-        } else {
-          test::SetPixel(image, x, y, 0, 0, 255);
-        }
-      }
+    const int32_t w = 1 + static_cast<int32_t>(rng() % 8);
+    const int32_t h = 1 + static_cast<int32_t>(rng() % 8);
+    test::TestImage screen(w, h);
+    for (uint32_t& p : screen.pixels) p = rng() % 10 == 0 ? Bgr(1, 2, 3) : Bgr(0, 0, 255);
+    const ScreenImage image = screen.Image(test::kLayouts[trial % 5], &rng);
     const int32_t l = test::RandomEdge(rng, -6, 4), t = test::RandomEdge(rng, -6, 4);
     const int32_t r = l + test::RandomEdge(rng, 0, 16), b = t + test::RandomEdge(rng, 0, 16);
     const int32_t width = test::RandomEdge(rng, 1, 9), height = test::RandomEdge(rng, 1, 9);
@@ -260,14 +254,9 @@ TEST(FindColorBlockTest, TallAndWideScreensAgreeWithTheAnchorWalk) {
   // A column with exactly 65536 failing pixels under one block: a 16-bit
   // count would come round to 0 and pass it.
   {
-    ScreenImage image = test::MakeImage(1, 70000, 4, 0, rng);
-    for (int32_t y = 0; y < image.height; ++y) {
-      if (y < 65536) {
-        test::SetPixel(image, 0, y, 1, 2, 3);
-      } else {
-        test::SetPixel(image, 0, y, 0, 0, 255);
-      }
-    }
+    test::TestImage column(1, 70000, Bgr(0, 0, 255));
+    column.Fill(0, 0, 1, 65536, Bgr(1, 2, 3));
+    const ScreenImage image = column.Image({}, &rng);
     const ColorTarget target = ParseColorTarget("0000FF");
     EXPECT_EQ(FormatFoundPoint(FindColorBlockInImage(image, 0, 0, 0, 69999, target, 1,
                                                      66000, 0, 1.0f)),
@@ -279,15 +268,9 @@ TEST(FindColorBlockTest, TallAndWideScreensAgreeWithTheAnchorWalk) {
   const Shape shapes[] = {{2, 70000}, {300, 3}, {130, 9}};
   for (const Shape& shape : shapes) {
     for (int trial = 0; trial < 6; ++trial) {
-      ScreenImage image = test::MakeImage(shape.width, shape.height, 4, 0, rng);
-      for (int32_t y = 0; y < image.height; ++y)
-        for (int32_t x = 0; x < image.width; ++x) {
-          if (rng() % 40 == 0) {
-            test::SetPixel(image, x, y, 1, 2, 3);
-          } else {
-            test::SetPixel(image, x, y, 0, 0, 255);
-          }
-        }
+      test::TestImage screen(shape.width, shape.height);
+      for (uint32_t& p : screen.pixels) p = rng() % 40 == 0 ? Bgr(1, 2, 3) : Bgr(0, 0, 255);
+      const ScreenImage image = screen.Image({}, &rng);
       const int32_t width = test::RandomEdge(rng, 1, 4), height = test::RandomEdge(rng, 1, 4);
       const int32_t l = test::RandomEdge(rng, -3, 1), t = test::RandomEdge(rng, -3, 1);
       const int32_t r = shape.width + test::RandomEdge(rng, -1, 3);

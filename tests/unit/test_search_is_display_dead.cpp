@@ -197,9 +197,9 @@ TEST(IsDisplayDeadTest, ScreenSizeChanges) {
   };
   for (const Case& c : cases) {
     FakePlatform screen(3, 3, Bgr(0, 0, 255));
-    std::vector<uint32_t> second(5 * 2, Bgr(0, 0, 255));
-    second[4] = second[9] = Bgr(0, 255, 0);
-    screen.AddFrame(ImageScreen(5, 2, second));
+    test::TestImage second(5, 2, Bgr(0, 0, 255));
+    second.Fill(4, 0, 1, 2, Bgr(0, 255, 0));
+    screen.AddFrame(second.Screen());
     EXPECT_EQ(IsDisplayDead(screen, c.l, c.t, c.r, c.b, 0), c.expected)
         << "(" << c.l << "," << c.t << ")-(" << c.r << "," << c.b << ")";
   }
@@ -213,13 +213,17 @@ TEST(IsDisplayDeadTest, ScreenBoundedComparisonAgreesWithThePointWalk) {
     ScreenImage a = test::RandomScreen(rng, la);
     ScreenImage b;
     if (trial % 3 == 0) {
-      // Another size and layout: copy what both hold, the rest stays noise.
-      b = test::MakeImage(1 + rng() % 8, 1 + rng() % 8, lb.bytesPerPixel, lb.pad, rng);
-      for (int32_t y = 0; y < b.height; ++y)
-        for (int32_t x = 0; x < b.width; ++x) {
+      // Another size and layout, each pixel what `a` reads there; the
+      // spare bytes are noise.
+      const int32_t w = 1 + static_cast<int32_t>(rng() % 8);
+      const int32_t h = 1 + static_cast<int32_t>(rng() % 8);
+      test::TestImage other(w, h);
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
           const uint8_t* p = PixelAt(a, x, y);
-          test::SetPixel(b, x, y, p[0], p[1], p[2]);
+          other.Set(x, y, Bgr(p[0], p[1], p[2]));
         }
+      b = other.Image(lb, &rng);
     } else {
       b = test::CopyOf(a);
       if (a.bytesPerPixel == 4) {  // the fourth bytes and the pads differ
@@ -259,8 +263,11 @@ TEST(IsDisplayDeadTest, WideRowsAgreeWithThePointWalk) {
   std::mt19937 rng(17);
   for (int trial = 0; trial < 400; ++trial) {
     const test::Layout& layout = test::kLayouts[trial % 5];
-    ScreenImage a = test::MakeImage(1 + rng() % 100, 1 + rng() % 4, layout.bytesPerPixel,
-                                    layout.pad, rng);
+    const int32_t w = 1 + static_cast<int32_t>(rng() % 100);
+    const int32_t h = 1 + static_cast<int32_t>(rng() % 4);
+    test::TestImage noise(w, h);
+    for (uint32_t& p : noise.pixels) p = rng() & 0x00FFFFFFu;
+    ScreenImage a = noise.Image(layout, &rng);
     ScreenImage b = test::CopyOf(a);
     if (trial % 2) {
       const int32_t x = static_cast<int32_t>(rng() % b.width);

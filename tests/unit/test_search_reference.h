@@ -1,5 +1,6 @@
 // The searches as plain point-by-point walks, the reference that the
-// screen-bounded searches are compared with, and small image builders.
+// screen-bounded searches are compared with, and the random screens of the
+// comparisons.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "point_range.h"
 #include "search/color_target.h"
 #include "search/find_color.h"
+#include "test_image.h"
 
 namespace vesk::test {
 
@@ -120,32 +122,6 @@ inline bool WalkUnchanged(const ScreenImage& a, const ScreenImage& b,
   return !differs;
 }
 
-// An image of the given layout; pad bytes after each row and the fourth byte
-// of 32-bit pixels are filled with noise so that a search that read them
-// would go wrong.
-inline ScreenImage MakeImage(int32_t width, int32_t height,
-                             uint32_t bytesPerPixel, uint32_t pad,
-                             std::mt19937& rng) {
-  ScreenImage image;
-  image.width = width;
-  image.height = height;
-  image.bytesPerPixel = bytesPerPixel;
-  image.stride = static_cast<uint32_t>(width) * bytesPerPixel + pad;
-  const size_t total = static_cast<size_t>(image.stride) * height;
-  image.pixels.reset(new uint8_t[total]);
-  for (size_t i = 0; i < total; ++i) image.pixels[i] = static_cast<uint8_t>(rng());
-  return image;
-}
-
-inline void SetPixel(ScreenImage& image, int32_t x, int32_t y, uint8_t blue,
-                     uint8_t green, uint8_t red) {
-  uint8_t* p = image.pixels.get() + static_cast<size_t>(y) * image.stride +
-               static_cast<size_t>(x) * image.bytesPerPixel;
-  p[0] = blue;
-  p[1] = green;
-  p[2] = red;
-}
-
 inline ScreenImage CopyOf(const ScreenImage& image) {
   ScreenImage copy;
   copy.width = image.width;
@@ -158,25 +134,15 @@ inline ScreenImage CopyOf(const ScreenImage& image) {
   return copy;
 }
 
-// Pixel layouts of the randomized comparisons: 32 and 24 bits, with and
-// without pad bytes after the rows.
-struct Layout {
-  uint32_t bytesPerPixel, pad;
-};
-inline const Layout kLayouts[] = {{4, 0}, {4, 4}, {3, 0}, {3, 1}, {3, 2}};
-
-// A small screen of a few colors, so that matches are frequent.
+// A small screen of a few colors, so that matches are frequent, in
+// `layout` with noise in its spare bytes.
 inline ScreenImage RandomScreen(std::mt19937& rng, const Layout& layout) {
   const int32_t w = 1 + static_cast<int32_t>(rng() % 8);
   const int32_t h = 1 + static_cast<int32_t>(rng() % 8);
-  ScreenImage image = MakeImage(w, h, layout.bytesPerPixel, layout.pad, rng);
-  const uint8_t palette[][3] = {{0, 0, 0}, {0, 0, 255}, {0, 0, 250}, {9, 200, 7}};
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      const auto& c = palette[rng() % 4];
-      SetPixel(image, x, y, c[0], c[1], c[2]);
-    }
-  return image;
+  TestImage image(w, h);
+  const uint32_t palette[] = {Bgr(0, 0, 0), Bgr(0, 0, 255), Bgr(0, 0, 250), Bgr(9, 200, 7)};
+  for (uint32_t& p : image.pixels) p = palette[rng() % 4];
+  return image.Image(layout, &rng);
 }
 
 inline int32_t RandomEdge(std::mt19937& rng, int32_t lo, int32_t hi) {

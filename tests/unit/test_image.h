@@ -1,0 +1,90 @@
+// The one image builder of the unit tests: a width x height grid of pixel
+// words, painted point by point or rectangle by rectangle, then handed over
+// as what a test needs: the screen of a platform (ImageScreen), or a screen
+// image of any pixel layout (ScreenImage) whose bytes beyond blue, green and
+// red hold a filler or noise, so that a search that read them would go wrong.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "capture/image_screen.h"
+#include "capture/screen_image.h"
+
+namespace vesk::test {
+
+// The pixel word of a color: byte 0 blue, 1 green, 2 red.
+constexpr uint32_t Bgr(uint8_t blue, uint8_t green, uint8_t red) {
+  return static_cast<uint32_t>(blue) | (static_cast<uint32_t>(green) << 8) |
+         (static_cast<uint32_t>(red) << 16);
+}
+
+// Paints the w x h rectangle at (x, y) of a width x height grid of pixel
+// words, rows top-down; the part off the grid is left out.
+inline void FillWords(std::vector<uint32_t>& pixels, int32_t width, int32_t height,
+                      int32_t x, int32_t y, int32_t w, int32_t h, uint32_t word) {
+  for (int32_t j = y < 0 ? 0 : y; j < y + h && j < height; ++j)
+    for (int32_t i = x < 0 ? 0 : x; i < x + w && i < width; ++i)
+      pixels[static_cast<size_t>(j) * static_cast<size_t>(width) + static_cast<size_t>(i)] = word;
+}
+
+// A pixel layout of a ScreenImage: bytes a pixel, spare bytes after a row.
+struct Layout {
+  uint32_t bytesPerPixel = 4;
+  uint32_t pad = 0;
+};
+// The layouts of the randomized comparisons: 32 and 24 bits, with and
+// without pad bytes after the rows.
+inline const Layout kLayouts[] = {{4, 0}, {4, 4}, {3, 0}, {3, 1}, {3, 2}};
+
+struct TestImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;  // pixel words, rows top-down
+
+  TestImage(int32_t w, int32_t h, uint32_t fill = 0)
+      : width(w), height(h), pixels(static_cast<size_t>(w) * static_cast<size_t>(h), fill) {}
+
+  uint32_t At(int32_t x, int32_t y) const {
+    return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+  }
+  void Set(int32_t x, int32_t y, uint32_t word) { Fill(x, y, 1, 1, word); }
+  void Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t word) {
+    FillWords(pixels, width, height, x, y, w, h, word);
+  }
+
+  // The image as the screen of an image-file platform.
+  ImageScreen Screen() const { return ImageScreen(width, height, pixels); }
+
+  // The image as a screen image of `layout`. The fourth byte of 32-bit
+  // pixels and the pad bytes hold 0xEE, or noise drawn from `noise` (one
+  // draw a byte of the image, in memory order, before the colors go in).
+  ScreenImage Image(Layout layout = {}, std::mt19937* noise = nullptr) const {
+    ScreenImage image;
+    image.width = width;
+    image.height = height;
+    image.bytesPerPixel = layout.bytesPerPixel;
+    image.stride = static_cast<uint32_t>(width) * layout.bytesPerPixel + layout.pad;
+    const size_t total = static_cast<size_t>(image.stride) * static_cast<size_t>(height);
+    image.pixels.reset(new uint8_t[total]);
+    if (noise != nullptr) {
+      for (size_t i = 0; i < total; ++i) image.pixels[i] = static_cast<uint8_t>((*noise)());
+    } else {
+      std::memset(image.pixels.get(), 0xEE, total);
+    }
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        uint8_t* p = image.pixels.get() + static_cast<size_t>(y) * image.stride +
+                     static_cast<size_t>(x) * layout.bytesPerPixel;
+        const uint32_t c = At(x, y);
+        p[0] = c & 0xFF;
+        p[1] = (c >> 8) & 0xFF;
+        p[2] = (c >> 16) & 0xFF;
+      }
+    return image;
+  }
+};
+
+}  // namespace vesk::test
