@@ -114,5 +114,56 @@ void BM_FindShapeNoisy(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_FindShapeNoisy, false)->Name("BM_FindShape_Noisy");
 BENCHMARK_TEMPLATE(BM_FindShapeNoisy, true)->Name("BM_FindShape_Noisy_plain");
 
+
+// A long pattern on a uniform screen, every group holding but the last: the
+// case whose cost grows with the pattern's length times the area unless a
+// candidate's groups are tested rarest first. 10,000 groups of distinct
+// offsets within 100 x 100, then one that fails everywhere.
+std::string ManyGroups(const char* holds, const char* fails) {
+  std::string text;
+  for (int i = 0; i < 10000; ++i) {
+    text += std::to_string(i % 100) + "|" + std::to_string(i / 100) + "|" + holds + ",";
+  }
+  return text + "1|1|" + fails;
+}
+
+template <bool kPlain>
+void BM_FindMultiColorExManyGroups(benchmark::State& state) {
+  const std::vector<uint32_t> px(kPixels, 0x00302010u);
+  const std::string pattern = ManyGroups("102030", "-102030");
+  int64_t found = 0;
+  for (auto _ : state) {
+    const uint32_t first = ColorWord("102030");
+    const FeatureValues f = ParseFeatureString(pattern.c_str());
+    const int32_t t = ToleranceFromSimilar(1.0f);
+    const auto search = kPlain ? FindMultiColorIndexPlain : FindMultiColorIndex;
+    found = search(px.data(), kWidth * kHeight, kWidth, first, f.values.get(), f.count,
+                   t, kScanForward);
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["found"] = static_cast<double>(found);
+  SetFramesProcessed(state);
+}
+BENCHMARK_TEMPLATE(BM_FindMultiColorExManyGroups, false)
+    ->Name("BM_FindMultiColorEx_10000Groups")->Unit(benchmark::kMillisecond);
+
+template <bool kPlain>
+void BM_FindShapeManyGroups(benchmark::State& state) {
+  const std::vector<uint32_t> px(kPixels, 0x00302010u);
+  const std::string pattern = ManyGroups("1", "0");
+  int64_t found = 0;
+  for (auto _ : state) {
+    const FeatureValues f = ParseFeatureString(pattern.c_str());
+    const int32_t t = ToleranceFromSimilar(1.0f);
+    const auto search = kPlain ? FindShapeIndexPlain : FindShapeIndex;
+    found = search(px.data(), kWidth * kHeight, kWidth, f.values.get(), f.count, t);
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["found"] = static_cast<double>(found);
+  SetFramesProcessed(state);
+}
+BENCHMARK_TEMPLATE(BM_FindShapeManyGroups, false)
+    ->Name("BM_FindShape_10000Groups")->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace vesk::bench

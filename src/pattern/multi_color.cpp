@@ -1,9 +1,11 @@
 #include "pattern/multi_color.h"
 
-#include <cstdio>
 #include <utility>
+#include <vector>
 
+#include "capture/point_text.h"
 #include "pattern/feature_string.h"
+#include "pattern/group_order.h"
 #include "pattern/group_test.h"
 #include "pattern/pixel_kernels.h"
 
@@ -121,6 +123,64 @@ int64_t FindMultiColorIndexPlain(const uint32_t* pixels, int32_t pixelCount,
   return -1;
 }
 
+namespace {
+
+// One search's scan in one direction: forward, rows from the top and each
+// row from the left; backward, rows from the bottom and each row from the
+// right. The first match in that order is the answer.
+template <bool kForward>
+int64_t ScanForMultiColor(const uint32_t* pixels, int32_t pixelCount, int32_t width,
+                          uint32_t firstColor, const int32_t* values, size_t groups,
+                          int32_t tolerance) {
+  const int64_t rows = (static_cast<int64_t>(pixelCount) + width - 1) / width;
+#if defined(VESK_PATTERN_SSE2)
+  const DistanceTest8 firstTest(firstColor, tolerance);
+  const GroupTests8 groupTests(pixels, pixelCount, width, values, groups, tolerance);
+  // The pixel of a pair mask that comes first in scan order.
+  const auto first = [](unsigned pairs) { return kForward ? FirstPair(pairs) : LastPair(pairs); };
+#endif
+  for (int64_t k = 0; k < rows; ++k) {
+    const int64_t row = kForward ? k : rows - 1 - k;
+    const int64_t rowStart = row * width;
+    const int64_t rowEnd = rowStart + width < pixelCount ? rowStart + width : pixelCount;
+    // [lo, hi): the row's pixels not tested yet, taken from the front when
+    // forward and from the back when backward.
+    int64_t lo = rowStart, hi = rowEnd;
+#if defined(VESK_PATTERN_SSE2)
+    // Sixteen pixels a step, then eight, then one by one.
+    for (; hi - lo >= 16; kForward ? lo += 16 : hi -= 16) {
+      const int64_t base = kForward ? lo : hi - 16;
+      const __m128i far[2] = {firstTest.Far(pixels + base), firstTest.Far(pixels + base + 8)};
+      if (_mm_movemask_epi8(_mm_and_si128(far[0], far[1])) == 0xFFFF) continue;
+      for (int i = 0; i < 2; ++i) {
+        const int half = kForward ? i : 1 - i;
+        const int64_t at = base + 8 * half;
+        unsigned pairs = NearPairsOf(far[half]);
+        if (pairs != 0) pairs = groupTests.Hold(at, at - rowStart, row, pairs);
+        if (pairs != 0) return at + first(pairs);
+      }
+    }
+    if (hi - lo >= 8) {
+      const int64_t at = kForward ? lo : hi - 8;
+      unsigned pairs = firstTest.NearPairs(pixels + at);
+      if (pairs != 0) pairs = groupTests.Hold(at, at - rowStart, row, pairs);
+      if (pairs != 0) return at + first(pairs);
+      kForward ? lo += 8 : hi -= 8;
+    }
+#endif
+    while (lo < hi) {
+      const int64_t p = kForward ? lo++ : --hi;
+      if (IsCandidate(pixels, pixelCount, width, firstColor, p, p - rowStart, row, values,
+                      groups, tolerance)) {
+        return p;
+      }
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
 int64_t FindMultiColorIndex(const uint32_t* pixels, int32_t pixelCount,
                             int32_t width, uint32_t firstColor,
                             const int32_t* values, size_t count,
@@ -129,94 +189,19 @@ int64_t FindMultiColorIndex(const uint32_t* pixels, int32_t pixelCount,
   if (iType != kScanForward && iType != kScanBackward) return -1;
   // No distance is below 0: a negative tolerance lets no first point pass.
   if (tolerance < 0) return -1;
-  const size_t groups = count / 3;
-  const int64_t rows = (static_cast<int64_t>(pixelCount) + width - 1) / width;
-#if defined(VESK_PATTERN_SSE2)
-  const DistanceTest8 firstTest(firstColor, tolerance);
-  const GroupTests8 groupTests(pixels, pixelCount, width, values, groups, tolerance);
-#endif
-  if (iType == kScanForward) {
-    for (int64_t row = 0; row < rows; ++row) {
-      const int64_t rowStart = row * width;
-      const int64_t rowEnd = rowStart + width < pixelCount ? rowStart + width : pixelCount;
-      int64_t p = rowStart;
-#if defined(VESK_PATTERN_SSE2)
-      // Sixteen pixels a step, then eight, then one by one.
-      for (; p + 16 <= rowEnd; p += 16) {
-        const __m128i far0 = firstTest.Far(pixels + p);
-        const __m128i far1 = firstTest.Far(pixels + p + 8);
-        if (_mm_movemask_epi8(_mm_and_si128(far0, far1)) == 0xFFFF) continue;
-        for (int half = 0; half < 2; ++half) {
-          const int64_t at = p + 8 * half;
-          unsigned pairs = NearPairsOf(half == 0 ? far0 : far1);
-          if (pairs != 0) pairs = groupTests.Hold(at, at - rowStart, row, pairs);
-          if (pairs != 0) return at + FirstPair(pairs);
-        }
-      }
-      if (p + 8 <= rowEnd) {
-        unsigned pairs = firstTest.NearPairs(pixels + p);
-        if (pairs != 0) pairs = groupTests.Hold(p, p - rowStart, row, pairs);
-        if (pairs != 0) return p + FirstPair(pairs);
-        p += 8;
-      }
-#endif
-      for (; p < rowEnd; ++p) {
-        if (IsCandidate(pixels, pixelCount, width, firstColor, p, p - rowStart,
-                        row, values, groups, tolerance)) {
-          return p;
-        }
-      }
-    }
-    return -1;
+  size_t groups = count / 3;
+  // Each distinct group once, the rarest first (group_order.h).
+  std::vector<int32_t> ordered;
+  if (groups > 1) {
+    ordered = OrderColorGroups(pixels, pixelCount, width, values, groups, tolerance);
+    values = ordered.data();
+    groups = ordered.size() / 3;
   }
-  for (int64_t row = rows - 1; row >= 0; --row) {
-    const int64_t rowStart = row * width;
-    const int64_t rowEnd = rowStart + width < pixelCount ? rowStart + width : pixelCount;
-    int64_t p = rowEnd;  // one past the next pixel to test
-#if defined(VESK_PATTERN_SSE2)
-    for (; p - 16 >= rowStart; p -= 16) {
-      const int64_t base = p - 16;
-      const __m128i far0 = firstTest.Far(pixels + base);
-      const __m128i far1 = firstTest.Far(pixels + base + 8);
-      if (_mm_movemask_epi8(_mm_and_si128(far0, far1)) == 0xFFFF) continue;
-      for (int half = 1; half >= 0; --half) {
-        const int64_t at = base + 8 * half;
-        unsigned pairs = NearPairsOf(half == 0 ? far0 : far1);
-        if (pairs != 0) pairs = groupTests.Hold(at, at - rowStart, row, pairs);
-        if (pairs != 0) return at + LastPair(pairs);
-      }
-    }
-    if (p - 8 >= rowStart) {
-      const int64_t at = p - 8;
-      unsigned pairs = firstTest.NearPairs(pixels + at);
-      if (pairs != 0) pairs = groupTests.Hold(at, at - rowStart, row, pairs);
-      if (pairs != 0) return at + LastPair(pairs);
-      p = at;
-    }
-#endif
-    while (p > rowStart) {
-      --p;
-      if (IsCandidate(pixels, pixelCount, width, firstColor, p, p - rowStart, row,
-                      values, groups, tolerance)) {
-        return p;
-      }
-    }
-  }
-  return -1;
-}
-
-std::string FormatPoint(int32_t x, int32_t y) {
-  char text[32];
-  std::snprintf(text, sizeof(text), "%d|%d", static_cast<int>(x), static_cast<int>(y));
-  return text;
-}
-
-std::string FormatSnapshotIndex(const DisplaySnapshot& snapshot, int64_t p) {
-  if (p < 0 || snapshot.width <= 0) return FormatPoint(-1, -1);
-  // p lies inside the snapshot, so both sums stay within its edges.
-  const int64_t x = static_cast<int64_t>(snapshot.left) + p % snapshot.width;
-  const int64_t y = static_cast<int64_t>(snapshot.top) + p / snapshot.width;
-  return FormatPoint(static_cast<int32_t>(x), static_cast<int32_t>(y));
+  return iType == kScanForward
+             ? ScanForMultiColor<true>(pixels, pixelCount, width, firstColor, values, groups,
+                                       tolerance)
+             : ScanForMultiColor<false>(pixels, pixelCount, width, firstColor, values, groups,
+                                        tolerance);
 }
 
 std::string FindMultiColorEx(DisplaySnapshot snapshot,

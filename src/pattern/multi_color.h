@@ -38,10 +38,4 @@ std::string FindMultiColorEx(DisplaySnapshot snapshot,
                              const std::string& cmpColor, float similar,
                              int32_t iType);
 
-// "%d|%d" of a point.
-std::string FormatPoint(int32_t x, int32_t y);
-
-// The screen position of snapshot index p as "x|y", or "-1|-1" for p < 0.
-std::string FormatSnapshotIndex(const DisplaySnapshot& snapshot, int64_t p);
-
 }  // namespace vesk

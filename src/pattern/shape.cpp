@@ -1,10 +1,12 @@
 #include "pattern/shape.h"
 
 #include <utility>
+#include <vector>
 
+#include "capture/point_text.h"
 #include "pattern/feature_string.h"
+#include "pattern/group_order.h"
 #include "pattern/group_test.h"
-#include "pattern/multi_color.h"
 #include "pattern/pixel_kernels.h"
 
 namespace vesk {
@@ -84,8 +86,15 @@ unsigned ShapeHolds8(const uint32_t* pixels, int32_t pixelCount, int32_t width,
 int64_t FindShapeIndex(const uint32_t* pixels, int32_t pixelCount, int32_t width,
                        const int32_t* values, size_t count, int32_t tolerance) {
   if (pixels == nullptr || pixelCount <= 0 || width <= 0) return -1;
-  const size_t groups = count / 3;
+  size_t groups = count / 3;
   if (groups == 0) return 0;  // no group: the first pixel matches
+  // Each distinct group once, the rarest first (group_order.h).
+  std::vector<int32_t> ordered;
+  if (groups > 1) {
+    ordered = OrderShapeGroups(pixels, pixelCount, width, values, groups, tolerance);
+    values = ordered.data();
+    groups = ordered.size() / 3;
+  }
   const int64_t rows = (static_cast<int64_t>(pixelCount) + width - 1) / width;
   for (int64_t row = 0; row < rows; ++row) {
     const int64_t rowStart = row * width;

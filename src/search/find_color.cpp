@@ -1,5 +1,6 @@
 #include "search/find_color.h"
 
+#include "capture/point_text.h"
 #include "capture/screen_image.h"
 #include "search/screen_scan.h"
 
@@ -11,8 +12,7 @@ int32_t ScanOrderOf(int32_t direct) {
 }
 
 std::string FormatFoundPoint(const FoundPoint& point) {
-  if (!point.found) return "-1|-1";
-  return std::to_string(point.x) + "|" + std::to_string(point.y);
+  return point.found ? FormatPoint(point.x, point.y) : FormatPoint(-1, -1);
 }
 
 FoundPoint MovedOutOfImage(const ScreenImage& image, FoundPoint point) {

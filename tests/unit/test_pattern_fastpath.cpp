@@ -257,5 +257,59 @@ TEST(FastPaths, FindShapeMatchesThePlainSearch) {
   EXPECT_LT(found, 5000);
 }
 
+
+// Long patterns whose groups repeat (few offsets, few colors): the searches
+// test each distinct group once, the rarest first, and must still give the
+// plain search's answer in list order.
+TEST(FastPaths, LongPatternsWithRepeatedGroupsMatchThePlainSearch) {
+  Random r;
+  int found = 0, rounds = 0;
+  for (int round = 0; round < 3000; ++round, ++rounds) {
+    std::vector<uint32_t> palette;
+    // One color in half the rounds, so that long patterns match too.
+    for (int i = 0, k = r.OneIn(2) ? 1 : r.Between(2, 3); i < k; ++i) {
+      palette.push_back(r.Word() & 0x00FFFFFFu);
+    }
+    const int32_t width = r.OneIn(2) ? r.Between(9, 80) : r.Between(1, 20);
+    const int32_t height = r.Between(1, 10);
+    const int32_t n = width * height - (r.OneIn(5) ? r.Between(0, width - 1) : 0);
+    const std::vector<uint32_t> px = r.Pixels(static_cast<size_t>(n), palette);
+    const int32_t groups = r.Between(2, 40);
+    std::vector<int32_t> values;
+    const bool shape = round % 2 == 1;
+    for (int g = 0; g < groups; ++g) {
+      values.push_back(r.Between(-2, 2));
+      values.push_back(r.Between(-2, 2));
+      // On one color, mostly groups that can hold there.
+      const bool rarely = palette.size() == 1 && !r.OneIn(12);
+      if (shape) {
+        values.push_back(rarely ? 1 : r.Between(-1, 2));
+      } else {
+        const int32_t c = static_cast<int32_t>(
+            ValueOf(palette[r.Between(0, static_cast<int32_t>(palette.size()) - 1)]));
+        values.push_back(!rarely && r.OneIn(4) ? -c : c);
+      }
+    }
+    if (r.OneIn(3)) values.push_back(r.Between(-2, 2));  // a last group cut short
+    const int32_t t = r.OneIn(8) ? r.Tolerance() : r.Between(0, 30);
+    int64_t ref, fast;
+    if (shape) {
+      ref = RefShape(px, n, width, values, t);
+      fast = FindShapeIndex(px.data(), n, width, values.data(), values.size(), t);
+    } else {
+      const uint32_t first = palette[r.Between(0, static_cast<int32_t>(palette.size()) - 1)];
+      const int32_t iType = r.Between(0, 1);
+      ref = RefMulti(px, n, width, ValueOf(first), values, t, iType);
+      fast = FindMultiColorIndex(px.data(), n, width, first, values.data(), values.size(), t,
+                                 iType);
+    }
+    ASSERT_EQ(fast, ref) << "round " << round << (shape ? " shape" : " color") << " width "
+                         << width << " n " << n << " groups " << groups << " t " << t;
+    found += ref >= 0;
+  }
+  EXPECT_GT(found, rounds / 10);
+  EXPECT_LT(found, rounds * 9 / 10);
+}
+
 }  // namespace
 }  // namespace vesk

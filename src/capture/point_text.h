@@ -1,0 +1,19 @@
+// The text of a screen position as the searches answer it: "x|y" in decimal,
+// "-1|-1" for nothing found. One formatter for the region searches and the
+// multi-point searches alike.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "capture/display_snapshot.h"
+
+namespace vesk {
+
+// "%d|%d" of a point.
+std::string FormatPoint(int32_t x, int32_t y);
+
+// The screen position of snapshot index p as "x|y", or "-1|-1" for p < 0.
+std::string FormatSnapshotIndex(const DisplaySnapshot& snapshot, int64_t p);
+
+}  // namespace vesk
