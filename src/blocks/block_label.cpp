@@ -1,9 +1,11 @@
 #include "blocks/block_label.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -168,10 +170,17 @@ void FillMatchGrid(const ScreenImage& image, const LabelRequest& request,
   }
 }
 
-// What the walk's stack keeps of an expanded step: the neighbour (0 to 7)
-// through which it descended into the step above it. That is enough to
-// return to it: its cell and position are the child's less that neighbour's
-// offset, and it resumes at the neighbour after.
+// The eight neighbours in the order a step visits them.
+struct Neighbour {
+  int32_t dx, dy;
+};
+constexpr Neighbour kNeighbours[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
+                                      {0, 1},   {1, -1}, {1, 0},  {1, 1}};
+
+// What the stack keeps of an expanded ancestor of the current step: the
+// neighbour (0 to 7) through which the walk went on from it. Its cell and
+// position are the child's less that neighbour's offset, and it resumes
+// with the neighbour after.
 using Frame = uint8_t;
 
 // The state of one piece's walk, in grid coordinates.
@@ -183,93 +192,82 @@ struct Walk {
 
 // The depth-first walk of one piece from the cell `start`, with an explicit
 // stack in place of recursion. The step being expanded is held in locals
-// (its cell and position; the neighbour it visits next is the place in the
-// code); the stack holds one entry for each of its expanded ancestors, so
-// the depth of the current step is the number of entries. A child is
-// expanded only while its depth stays below `depthLimit`; otherwise it is
-// labelled and the current step goes on with its next neighbour. Neighbours
-// are visited in the fixed order (x-1,y-1) (x-1,y) (x-1,y+1) (x,y-1)
-// (x,y+1) (x+1,y-1) (x+1,y) (x+1,y+1), each read when its turn comes, and a
-// step resumes its remaining neighbours only after everything an earlier
-// neighbour started has finished: the order of a recursive walk, step for
-// step. Cells hold -1 (border or not matching), 0 (a matching pixel not yet
-// reached) or a label.
+// (its cell, its position and the neighbour it visits next); the stack holds
+// one frame for each of its expanded ancestors, so the depth of the current
+// step is the number of frames. Neighbours are visited in the order of
+// kNeighbours, each cell read when its turn comes: a 0 is labelled and,
+// while its depth stays below `depthLimit`, becomes the current step, whose
+// neighbours all come before its parent's next one; the label of an earlier
+// piece becomes the merge label (the last one met wins). That is the order
+// of the recursive walk, step for step.
 void FillPiece(int32_t* cells, int64_t columns, Frame* stack, int32_t depthLimit,
                size_t start, int32_t column, int32_t row, Walk& walk) {
   const ptrdiff_t c = static_cast<ptrdiff_t>(columns);
+  auto offset = [c](int k) { return kNeighbours[k].dy * c + kNeighbours[k].dx; };
+  // All state in locals, so that the stores into the grid and the stack
+  // cannot be taken to change it.
   const int32_t label = walk.label;
-  int32_t mergeLabel = walk.mergeLabel;
-  int32_t minColumn = walk.minColumn, maxColumn = walk.maxColumn;
-  int32_t minRow = walk.minRow, maxRow = walk.maxRow;
-  cells[start] = label;
-  if (depthLimit <= 0) return;
-
+  int32_t merge = walk.mergeLabel;
+  int32_t minColumn = column, maxColumn = column, minRow = row, maxRow = row;
   int32_t* cell = cells + start;
-  int32_t depth = 0;  // entries on the stack: the depth of the current step
+  int32_t depth = 0;
+  *cell = label;
 
-// Visits neighbour K at (dx, dy): an unreached matching pixel is labelled
-// and, below the depth limit, becomes the current step; a label of an
-// earlier piece becomes the merge label.
-#define VESK_VISIT(K, dx, dy, offset)                                          \
-  visit##K : {                                                                 \
-    int32_t* n = cell + (offset);                                              \
-    const int32_t v = *n;                                                      \
-    if (v == 0) {                                                              \
-      *n = label;                                                              \
-      const int32_t nc = column + (dx), nr = row + (dy);                       \
-      minColumn = std::min(minColumn, nc);                                     \
-      maxColumn = std::max(maxColumn, nc);                                     \
-      minRow = std::min(minRow, nr);                                           \
-      maxRow = std::max(maxRow, nr);                                           \
-      if (depth + 1 < depthLimit) {                                            \
-        stack[depth++] = (K);                                                  \
-        cell = n;                                                              \
-        column = nc;                                                           \
-        row = nr;                                                              \
-        goto visit0;                                                           \
-      }                                                                        \
-    } else {                                                                   \
-      mergeLabel = (v != -1 && v != label) ? v : mergeLabel;                   \
-    }                                                                          \
-  }
-
-  VESK_VISIT(0, -1, -1, -c - 1)
-  VESK_VISIT(1, -1, 0, -1)
-  VESK_VISIT(2, -1, 1, c - 1)
-  VESK_VISIT(3, 0, -1, -c)
-  VESK_VISIT(4, 0, 1, c)
-  VESK_VISIT(5, 1, -1, -c + 1)
-  VESK_VISIT(6, 1, 0, 1)
-  VESK_VISIT(7, 1, 1, c + 1)
-#undef VESK_VISIT
-
-  // Every neighbour of the current step visited: back to its parent, which
-  // goes on with the neighbour after the one it descended through.
-#define VESK_RETURN(K, dx, dy, offset, resume) \
-  case K:                                      \
-    cell -= (offset);                          \
-    column -= (dx);                            \
-    row -= (dy);                               \
-    goto resume;
-  while (depth > 0) {
-    switch (stack[--depth]) {
-      VESK_RETURN(0, -1, -1, -c - 1, visit1)
-      VESK_RETURN(1, -1, 0, -1, visit2)
-      VESK_RETURN(2, -1, 1, c - 1, visit3)
-      VESK_RETURN(3, 0, -1, -c, visit4)
-      VESK_RETURN(4, 0, 1, c, visit5)
-      VESK_RETURN(5, 1, -1, -c + 1, visit6)
-      VESK_RETURN(6, 1, 0, 1, visit7)
-      default:  // 7: the parent has visited all its neighbours
-        cell -= c + 1;
-        column -= 1;
-        row -= 1;
-        break;
+  // Visits neighbour K of the current step; true when the walk went on into
+  // it (it is the current step now).
+  auto visit = [&](auto neighbour) {
+    constexpr int K = decltype(neighbour)::value;
+    int32_t* const n = cell + offset(K);
+    const int32_t v = *n;
+    if (v != 0) {
+      if (v != -1 && v != label) merge = v;
+      return false;
     }
-  }
-#undef VESK_RETURN
+    *n = label;
+    const int32_t nc = column + kNeighbours[K].dx;
+    const int32_t nr = row + kNeighbours[K].dy;
+    minColumn = std::min(minColumn, nc);
+    maxColumn = std::max(maxColumn, nc);
+    minRow = std::min(minRow, nr);
+    maxRow = std::max(maxRow, nr);
+    if (depth + 1 >= depthLimit) return false;  // labelled, not expanded
+    stack[depth++] = static_cast<Frame>(K);
+    cell = n;
+    column = nc;
+    row = nr;
+    return true;
+  };
+  using N0 = std::integral_constant<int, 0>;
+  using N1 = std::integral_constant<int, 1>;
+  using N2 = std::integral_constant<int, 2>;
+  using N3 = std::integral_constant<int, 3>;
+  using N4 = std::integral_constant<int, 4>;
+  using N5 = std::integral_constant<int, 5>;
+  using N6 = std::integral_constant<int, 6>;
+  using N7 = std::integral_constant<int, 7>;
 
-  walk.mergeLabel = mergeLabel;
+  int next = depthLimit > 0 ? 0 : 8;  // the neighbour the current step visits next
+  for (;;) {
+    switch (next) {
+      case 0: if (visit(N0{})) { next = 0; continue; } [[fallthrough]];
+      case 1: if (visit(N1{})) { next = 0; continue; } [[fallthrough]];
+      case 2: if (visit(N2{})) { next = 0; continue; } [[fallthrough]];
+      case 3: if (visit(N3{})) { next = 0; continue; } [[fallthrough]];
+      case 4: if (visit(N4{})) { next = 0; continue; } [[fallthrough]];
+      case 5: if (visit(N5{})) { next = 0; continue; } [[fallthrough]];
+      case 6: if (visit(N6{})) { next = 0; continue; } [[fallthrough]];
+      case 7: if (visit(N7{})) { next = 0; continue; } [[fallthrough]];
+      default: break;
+    }
+    // Every neighbour of the current step visited: back to its parent.
+    if (depth == 0) break;
+    const int k = stack[--depth];
+    cell -= offset(k);
+    column -= kNeighbours[k].dx;
+    row -= kNeighbours[k].dy;
+    next = k + 1;
+  }
+  walk.mergeLabel = merge;
   walk.minColumn = minColumn;
   walk.maxColumn = maxColumn;
   walk.minRow = minRow;
