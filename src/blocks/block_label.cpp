@@ -117,6 +117,58 @@ bool ImageIsReadable(const ScreenImage& image) {
   return rowBytes <= image.stride;
 }
 
+// A rectangle in the image's own coordinates (screen position less the
+// image's origin), 64 bits wide so that no edge can wrap.
+struct ImageRect {
+  int64_t left, top, right, bottom;
+};
+
+// Whether any pixel of image column `column`, rows `top` to `bottom`
+// (inside the image), or of image row `row`, columns `left` to `right`,
+// matches.
+bool ColumnMatches(const ScreenImage& image, int64_t column, int64_t top,
+                   int64_t bottom, MatchMemo& memo) {
+  for (int64_t y = top; y <= bottom; ++y)
+    if (memo.CellFor(image.pixels.get() + static_cast<size_t>(y) * image.stride +
+                     static_cast<size_t>(column) * image.bytesPerPixel) == 0)
+      return true;
+  return false;
+}
+bool RowMatches(const ScreenImage& image, int64_t row, int64_t left,
+                int64_t right, MatchMemo& memo) {
+  const uint8_t* line = image.pixels.get() + static_cast<size_t>(row) * image.stride;
+  for (int64_t x = left; x <= right; ++x)
+    if (memo.CellFor(line + static_cast<size_t>(x) * image.bytesPerPixel) == 0) return true;
+  return false;
+}
+
+// Cuts back to the image every side of `rect` that reaches past it while
+// the image's edge pixels on that side, over the rectangle's span, do not
+// match. Past the right edge every position reads the image's last column
+// (of its clamped row), so that band of the rectangle matches nowhere when
+// that column does not, over the rows the rectangle covers; likewise below
+// the bottom edge with the last row, and left of and above the image with
+// column and row 0. A band that matches nowhere is -1 in every cell, as the
+// grid's border is: no walk labels it, enters it or merges through it, and
+// the scan opens no piece in it. So the labelling of the cut rectangle gives
+// the same pieces, in the same order, with the same bounds. The spans are
+// those of the uncut rectangle; cutting one side leaves the clamped span of
+// the others as it was.
+void CutCleanBands(const ScreenImage& image, ImageRect& rect, MatchMemo& memo) {
+  const int64_t lastColumn = image.width - 1;
+  const int64_t lastRow = image.height - 1;
+  const int64_t spanLeft = std::clamp<int64_t>(rect.left, 0, lastColumn);
+  const int64_t spanRight = std::clamp<int64_t>(rect.right, 0, lastColumn);
+  const int64_t spanTop = std::clamp<int64_t>(rect.top, 0, lastRow);
+  const int64_t spanBottom = std::clamp<int64_t>(rect.bottom, 0, lastRow);
+  if (rect.right > lastColumn && !ColumnMatches(image, lastColumn, spanTop, spanBottom, memo))
+    rect.right = lastColumn;
+  if (rect.left < 0 && !ColumnMatches(image, 0, spanTop, spanBottom, memo)) rect.left = 0;
+  if (rect.bottom > lastRow && !RowMatches(image, lastRow, spanLeft, spanRight, memo))
+    rect.bottom = lastRow;
+  if (rect.top < 0 && !RowMatches(image, 0, spanLeft, spanRight, memo)) rect.top = 0;
+}
+
 // Writes the grid as it stands before the first walk: the border -1, every
 // pixel of the rectangle 0 when it matches and -1 when it does not. A pixel
 // that does not match is never labelled, and a walk would write -1 to it on
@@ -124,7 +176,7 @@ bool ImageIsReadable(const ScreenImage& image) {
 // it lets every pixel be tested once, in memory order. Positions are read
 // with PixelAt's clamping: left of the screen column 0, at or past its right
 // edge the last column, and likewise for rows.
-void FillMatchGrid(const ScreenImage& image, const LabelRequest& request,
+void FillMatchGrid(const ScreenImage& image, const ImageRect& rect,
                    LabelGrid& grid, MatchMemo& memo) {
   const int64_t columns = grid.columns();
   const int64_t rows = grid.rows();
@@ -133,8 +185,8 @@ void FillMatchGrid(const ScreenImage& image, const LabelRequest& request,
   std::fill(cells, cells + columns, -1);
   std::fill(cells + (rows - 1) * columns, cells + rows * columns, -1);
 
-  const int64_t left = request.left;
-  const int64_t right = request.right;
+  const int64_t left = rect.left;
+  const int64_t right = rect.right;
   const int64_t width = image.width;
   const int64_t beforeScreen = std::clamp<int64_t>(-left, 0, pixelsPerRow);
   const int64_t firstOnScreen = std::max<int64_t>(left, 0);
@@ -147,7 +199,7 @@ void FillMatchGrid(const ScreenImage& image, const LabelRequest& request,
   int64_t previousScreenRow = -1;
   for (int64_t row = 1; row < rows - 1; ++row) {
     int32_t* line = cells + row * columns;
-    const int64_t y = static_cast<int64_t>(request.top) + row - 1;
+    const int64_t y = rect.top + row - 1;
     const int64_t screenRow = y < image.height ? (y < 0 ? 0 : y) : image.height - 1;
     if (screenRow == previousScreenRow) {
       std::memcpy(line, line - columns, static_cast<size_t>(columns) * sizeof(int32_t));
@@ -283,17 +335,28 @@ LabelStatus Label(const ScreenImage& image, const LabelRequest& request,
   if (!ImageIsReadable(image)) return LabelStatus::kBadImage;
   if (request.right < request.left || request.bottom < request.top)
     return LabelStatus::kOk;  // an inverted rectangle holds no block
+  std::unique_ptr<MatchMemo> memo(new (std::nothrow) MatchMemo(request.target, request.threshold));
+  if (!memo) return LabelStatus::kNoMemory;
+  ImageRect rect{int64_t{request.left} - image.originX, int64_t{request.top} - image.originY,
+                 int64_t{request.right} - image.originX, int64_t{request.bottom} - image.originY};
+  CutCleanBands(image, rect, *memo);
+  if (rect.right < rect.left || rect.bottom < rect.top)
+    return LabelStatus::kOk;  // wholly off the image, where nothing matches
+  // Screen position of grid cell (1, 1).
+  const int64_t left = rect.left + image.originX;
+  const int64_t top = rect.top + image.originY;
   int64_t columns = 0, rows = 0;
-  if (!LabelGrid::SizeFor(request.left, request.top, request.right,
-                          request.bottom, request.maxGridCells, columns, rows))
-    return LabelStatus::kNoMemory;
+  if (!LabelGrid::SizeFor(static_cast<int32_t>(left), static_cast<int32_t>(top),
+                          static_cast<int32_t>(rect.right + image.originX),
+                          static_cast<int32_t>(rect.bottom + image.originY),
+                          request.maxGridCells, columns, rows))
+    return LabelStatus::kGridTooLarge;
   LabelGrid grid;
   if (!grid.Allocate(columns, rows)) return LabelStatus::kNoMemory;
   const int32_t depthLimit = std::max(request.depthLimit, 0);
   std::unique_ptr<Frame[]> stack(new (std::nothrow) Frame[static_cast<size_t>(depthLimit) + 1]);
-  std::unique_ptr<MatchMemo> memo(new (std::nothrow) MatchMemo(request.target, request.threshold));
-  if (!stack || !memo) return LabelStatus::kNoMemory;
-  FillMatchGrid(image, request, grid, *memo);
+  if (!stack) return LabelStatus::kNoMemory;
+  FillMatchGrid(image, rect, grid, *memo);
 
   int32_t* cells = grid.cells();
   int32_t lastLabel = 0;
@@ -319,10 +382,10 @@ LabelStatus Label(const ScreenImage& image, const LabelRequest& request,
       BlockPiece piece;
       piece.label = walk.label;
       piece.mergeLabel = walk.mergeLabel;
-      piece.bounds.left = static_cast<int32_t>(request.left + int64_t{walk.minColumn} - 1);
-      piece.bounds.right = static_cast<int32_t>(request.left + int64_t{walk.maxColumn} - 1);
-      piece.bounds.top = static_cast<int32_t>(request.top + int64_t{walk.minRow} - 1);
-      piece.bounds.bottom = static_cast<int32_t>(request.top + int64_t{walk.maxRow} - 1);
+      piece.bounds.left = static_cast<int32_t>(left + walk.minColumn - 1);
+      piece.bounds.right = static_cast<int32_t>(left + walk.maxColumn - 1);
+      piece.bounds.top = static_cast<int32_t>(top + walk.minRow - 1);
+      piece.bounds.bottom = static_cast<int32_t>(top + walk.maxRow - 1);
       if (!sink(piece)) return LabelStatus::kNoMemory;
     }
   }

@@ -97,15 +97,29 @@ struct LabelRequest {
 };
 
 enum class LabelStatus {
-  kOk,        // the rectangle was labelled (possibly no piece)
-  kNoMemory,  // the grid, the walk stack or the pieces could not be had
+  kOk,            // the rectangle was labelled (possibly no piece)
+  kGridTooLarge,  // the grid the rectangle needs has more than maxGridCells
+  kNoMemory,      // the grid, the walk stack or the pieces could not be had
   kBadImage,  // the image holds no pixels, or pixels of fewer than 3 bytes,
               // or rows too short for its width: nothing is read
 };
 
 // Labels the rectangle of `request` on `image` and appends its pieces, in
-// label order, to `pieces`. An inverted rectangle holds no piece. Pixels are
-// read with PixelAt's clamping, never outside the image.
+// label order, to `pieces`. An inverted rectangle holds no piece.
+//
+// `image` is the screen or a part of it with its origin: screen point (x, y)
+// reads image pixel (x - originX, y - originY), clamped into the image, so a
+// position right of or below the image reads its last column or row and one
+// left of or above it reads column or row 0. For the answer of the whole
+// screen the image must hold the rectangle clamped to the screen.
+//
+// Memory and time are those of the rectangle, except that the parts of it
+// that reach past the image are labelled only when they can hold a match:
+// a side past the image whose edge pixels (over the rectangle's span) do not
+// match is cut back to the image first, which changes no piece. So a
+// rectangle of any size costs no more than the image when no edge pixel that
+// it replicates matches. Otherwise the grid is that of the rectangle with
+// such sides cut, and past `maxGridCells` the answer is kGridTooLarge.
 LabelStatus LabelBlocks(const ScreenImage& image, const LabelRequest& request,
                         std::vector<BlockPiece>& pieces);
 

@@ -19,59 +19,67 @@ bool TakeImageFor(Platform& platform, int32_t nLeft, int32_t nTop,
                           nRight, nBottom);
 }
 
-// The rectangle in the coordinates of its image (IntoImage): the labelling
-// reads the image as a screen of its size, and every pixel of the rectangle
-// reads what it reads on the whole screen.
-LabelRequest RequestFor(const ScreenImage& image, int32_t nLeft, int32_t nTop,
-                        int32_t nRight, int32_t nBottom,
-                        const std::string& ptszColor, float fSimilarity) {
+// The rectangle in screen coordinates: the labelling reads the region image
+// through its origin, and every pixel of the rectangle reads what it reads
+// on the whole screen.
+LabelRequest RequestFor(int32_t nLeft, int32_t nTop, int32_t nRight,
+                        int32_t nBottom, const std::string& ptszColor,
+                        float fSimilarity) {
   LabelRequest request;
-  request.left = IntoImage(nLeft, image.originX);
-  request.top = IntoImage(nTop, image.originY);
-  request.right = IntoImage(nRight, image.originX);
-  request.bottom = IntoImage(nBottom, image.originY);
+  request.left = nLeft;
+  request.top = nTop;
+  request.right = nRight;
+  request.bottom = nBottom;
   request.target = ParseColorTarget(ptszColor.c_str());
   request.threshold = fSimilarity;
   return request;
+}
+
+// Says why a rectangle got the failure answer when its grid was too large.
+void NoteStatus(LabelStatus status, const char* method, const LabelRequest& request,
+                std::string* note) {
+  if (!note || status != LabelStatus::kGridTooLarge) return;
+  *note = std::string(method) + ": the rectangle " + std::to_string(request.left) + "," +
+          std::to_string(request.top) + "," + std::to_string(request.right) + "," +
+          std::to_string(request.bottom) +
+          " reaches past the screen where pixels of the screen's edge match the color, and "
+          "labelling it takes more than " + std::to_string(request.maxGridCells) +
+          " grid cells: the answer is the failure answer, not the blocks";
 }
 
 }  // namespace
 
 int32_t CountBlockNum(Platform& platform, int32_t nLeft, int32_t nTop,
                       int32_t nRight, int32_t nBottom,
-                      const std::string& ptszColor, float fSimilarity) {
+                      const std::string& ptszColor, float fSimilarity,
+                      std::string* note) {
   ScreenImage image;
   if (!TakeImageFor(platform, nLeft, nTop, nRight, nBottom, image)) return 0;
   int32_t count = 0;
   const LabelRequest request =
-      RequestFor(image, nLeft, nTop, nRight, nBottom, ptszColor, fSimilarity);
-  if (CountRootPieces(image, request, count) != LabelStatus::kOk)
-    return 0;
-  return count;
+      RequestFor(nLeft, nTop, nRight, nBottom, ptszColor, fSimilarity);
+  const LabelStatus status = CountRootPieces(image, request, count);
+  NoteStatus(status, "CountBlockNum", request, note);
+  return status == LabelStatus::kOk ? count : 0;
 }
 
 std::string GetBlockRange(Platform& platform, int32_t nLeft, int32_t nTop,
                           int32_t nRight, int32_t nBottom,
-                          const std::string& ptszColor, float fSimilarity) {
+                          const std::string& ptszColor, float fSimilarity,
+                          std::string* note) {
   try {
     ScreenImage image;
     if (!TakeImageFor(platform, nLeft, nTop, nRight, nBottom, image))
       return kNoBlock;
     std::vector<BlockPiece> pieces;
     const LabelRequest request =
-        RequestFor(image, nLeft, nTop, nRight, nBottom, ptszColor, fSimilarity);
-    if (LabelBlocks(image, request, pieces) != LabelStatus::kOk)
-      return kNoBlock;
+        RequestFor(nLeft, nTop, nRight, nBottom, ptszColor, fSimilarity);
+    const LabelStatus status = LabelBlocks(image, request, pieces);
+    NoteStatus(status, "GetBlockRange", request, note);
+    if (status != LabelStatus::kOk) return kNoBlock;
     image.pixels.reset();  // the text may need the room
-    std::vector<BlockBounds> blocks = ResolveBlocks(pieces);
+    const std::vector<BlockBounds> blocks = ResolveBlocks(pieces);
     pieces = std::vector<BlockPiece>();
-    // Back in screen coordinates: every bound lies inside the rectangle.
-    for (BlockBounds& b : blocks) {
-      b.left += image.originX;
-      b.right += image.originX;
-      b.top += image.originY;
-      b.bottom += image.originY;
-    }
     return FormatBlockRanges(blocks);
   } catch (const std::bad_alloc&) {
     return kNoBlock;

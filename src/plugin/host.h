@@ -14,6 +14,9 @@ struct Host {
   // that they read no file and write none.
   ProfileStore* profile = nullptr;
   std::string languageFilePath;
+  // Where a method may say why its answer is the failure answer (the
+  // command-line host prints it on stderr); null: nowhere.
+  std::string* notes = nullptr;
 };
 
 }  // namespace vesk

@@ -21,6 +21,20 @@ blocks "7,5,1,4|2,1,3,2" 2 0 0 9 9 "#FF0000" 1
 blocks "7,5,1,4|2,1,3,2" 2 0 0 9 9 0xff0000 0.95
 blocks "2,1,3,2" 1 0 0 6 9 FF0000 1.0
 blocks "-1,-1,-1,-1" 0 0 0 9 9 FF0000 2
+# The last column and row of the screen do not match: a rectangle of any size
+# past them answers as the screen itself.
+blocks "7,5,1,4|2,1,3,2" 2 0 0 9999 9999 FF0000 1.0
+blocks "7,5,1,4|2,1,3,2" 2 -9999 -9999 2147483647 2147483647 FF0000 1.0
+blocks "-1,-1,-1,-1" 0 10 0 9999 9999 FF0000 1.0
+# They match (white is everywhere but the blocks): past the grid limit the
+# failure answer, and stderr says why.
+expect_out "-1,-1,-1,-1" --screen "$SCREEN" GetBlockRange 0 0 9999 9999 FFFFFF 1.0
+expect_out 0 --screen "$SCREEN" CountBlockNum 0 0 9999 9999 FFFFFF 1.0
+if ! grep -qF "CountBlockNum: the rectangle 0,0,9999,9999 reaches past the screen where pixels of the screen's edge match the color" "$CLI_TMP/err"; then
+  echo "  FAIL: no note on stderr for the failure answer: $(cat "$CLI_TMP/err")"; fails=$((fails + 1))
+fi
+expect_out 1 --screen "$SCREEN" CountBlockNum 0 0 5000 5000 FFFFFF 1.0
+if [ -s "$CLI_TMP/err" ]; then echo "  FAIL: a note for an exact answer: $(cat "$CLI_TMP/err")"; fails=$((fails + 1)); fi
 blocks "-1,-1,-1,-1" 0 0 0 9 9 FF0000 nan
 blocks "0,0,10,10" 1 0 0 9 9 FF0000 -1
 blocks "-1,-1,-1,-1" 0 9 0 0 9 FF0000 -1

@@ -486,6 +486,135 @@ TEST(BlockLabelling, RectanglesPastTheScreenReadItsEdges) {
   }
 }
 
+// Rectangles that reach past the screen on any side by bands of 0 to several
+// times the depth limit, on screens whose edge pixels match or not: the same
+// pieces as the full grid of the whole rectangle, whether the bands are cut
+// away (no edge pixel of theirs matches) or labelled.
+TEST(BlockLabelling, BandsPastTheScreenMatchTheFullGrid) {
+  std::mt19937 rng(1111);
+  const int32_t limits[] = {0, 1, 2, 3, 4, 5, 8, 13, 20, 40, kFillDepthLimit};
+  const uint32_t other = 0xFFFFFF;
+  int cut = 0, labelled = 0;
+  for (int iter = 0; iter < 1200; ++iter) {
+    const int32_t limit = limits[rng() % 11];
+    TestScreen s(1 + rng() % 12, 1 + rng() % 12, other);
+    const int density = rng() % 100;
+    for (uint32_t& c : s.colors) c = (static_cast<int>(rng() % 100) < density) ? kInk : other;
+    // Clear some edges, so that their bands can be cut.
+    const unsigned clear = rng() % 16;
+    if (clear & 1) s.Rect(s.width - 1, 0, 1, s.height, other);
+    if (clear & 2) s.Rect(0, s.height - 1, s.width, 1, other);
+    if (clear & 4) s.Rect(0, 0, 1, s.height, other);
+    if (clear & 8) s.Rect(0, 0, s.width, 1, other);
+    const ScreenImage image = s.Image();
+    // Bands up to three times the limit and a few more; with the real limit
+    // one side gets a band past it and the others stay short.
+    const int32_t most = limit >= kFillDepthLimit ? 8 : 3 * limit + 6;
+    auto band = [&](int32_t widest) {
+      const int kind = rng() % 4;
+      return kind == 0 ? 0 : static_cast<int32_t>(rng() % (widest + 1));
+    };
+    int32_t past[4] = {band(most), band(most), band(most), band(most)};  // right, bottom, left, top
+    if (limit >= kFillDepthLimit) past[rng() % 4] = 1000 + static_cast<int32_t>(rng() % 1600);
+    const int32_t l = -past[2] + static_cast<int32_t>(past[2] == 0 ? rng() % s.width : 0);
+    const int32_t t = -past[3] + static_cast<int32_t>(past[3] == 0 ? rng() % s.height : 0);
+    const int32_t r = s.width - 1 + past[0];
+    const int32_t b = s.height - 1 + past[1];
+    const LabelRequest q = Request(l, t, r, b, kInk, 1.0f, limit);
+    ExpectSameAsReference(image, q, "iteration " + std::to_string(iter) + " limit " +
+                                        std::to_string(limit) + " rectangle " +
+                                        std::to_string(l) + "," + std::to_string(t) + "," +
+                                        std::to_string(r) + "," + std::to_string(b));
+    if (HasFatalFailure()) return;
+    (clear ? cut : labelled)++;
+  }
+  EXPECT_GT(cut, 100);
+  EXPECT_GT(labelled, 20);
+}
+
+// Where no edge pixel of a band matches, a rectangle of any size costs the
+// screen's grid and answers as the rectangle clamped to the screen; where one
+// does, past the grid limit the answer is kGridTooLarge.
+TEST(BlockLabelling, HugeRectanglesWithCleanEdges) {
+  TestScreen s(40, 30);
+  s.Rect(3, 4, 5, 6, kInk);
+  s.Rect(20, 10, 2, 2, kInk);
+  s.Rect(0, 20, 1, 3, kInk);  // on the left edge
+  const ScreenImage image = s.Image();
+  std::vector<BlockPiece> inside;
+  ASSERT_EQ(LabelBlocks(image, Request(0, 0, 39, 29, kInk, 1.0f), inside), LabelStatus::kOk);
+  const std::vector<BlockBounds> want = ResolveBlocks(inside);
+  struct Case {
+    std::array<int32_t, 4> area;
+    LabelStatus status;
+  };
+  const Case cases[] = {
+      {{0, 0, 9999, 9999}, LabelStatus::kOk},
+      {{0, 0, INT_MAX, INT_MAX}, LabelStatus::kOk},
+      {{0, -5, 9999, 9999}, LabelStatus::kOk},          // row 0 does not match
+      {{0, INT_MIN, INT_MAX, INT_MAX}, LabelStatus::kOk},
+      {{INT_MIN, 0, 9999, 9999}, LabelStatus::kGridTooLarge},  // column 0 matches
+      {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, LabelStatus::kGridTooLarge},
+  };
+  for (const Case& c : cases) {
+    const LabelRequest q = Request(c.area[0], c.area[1], c.area[2], c.area[3], kInk, 1.0f);
+    std::vector<BlockPiece> pieces;
+    ASSERT_EQ(LabelBlocks(image, q, pieces), c.status) << c.area[0] << "," << c.area[1];
+    int32_t count = -1;
+    EXPECT_EQ(CountRootPieces(image, q, count), c.status);
+    if (c.status != LabelStatus::kOk) {
+      EXPECT_TRUE(pieces.empty());
+      EXPECT_EQ(count, 0);
+      continue;
+    }
+    EXPECT_EQ(pieces, inside) << Describe(pieces);
+    EXPECT_EQ(ResolveBlocks(pieces), want);
+    EXPECT_EQ(static_cast<size_t>(count), want.size());
+  }
+  // Column 0 matches at rows 20-22: the band left of the screen is labelled,
+  // the others are cut.
+  ExpectSameAsReference(image, Request(-2000, -300, 500, 400, kInk, 1.0f), "left band kept");
+  // Wholly off the screen where the edges it reads do not match: no block.
+  const std::array<int32_t, 4> off[] = {{100, 0, 9999, 29},    {0, 100, 39, INT_MAX},
+                                        {INT_MIN, 0, -1, 10},   {5, INT_MIN, 30, -1},
+                                        {INT_MAX, INT_MAX, INT_MAX, INT_MAX}};
+  for (const auto& a : off) {
+    std::vector<BlockPiece> pieces;
+    EXPECT_EQ(LabelBlocks(image, Request(a[0], a[1], a[2], a[3], kInk, 1.0f), pieces),
+              LabelStatus::kOk);
+    EXPECT_TRUE(pieces.empty()) << a[0] << "," << a[1] << "," << a[2] << "," << a[3];
+  }
+}
+
+// A copy of just the rectangle clamped to the screen, with its origin, gives
+// the pieces of the whole screen's image.
+TEST(BlockLabelling, RegionImageGivesTheWholeScreensPieces) {
+  std::mt19937 rng(77);
+  for (int iter = 0; iter < 300; ++iter) {
+    TestScreen s(2 + rng() % 20, 2 + rng() % 20, 0xFFFFFF);
+    for (uint32_t& c : s.colors) c = rng() % 3 ? kInk : 0xFFFFFF;
+    const ScreenImage whole = s.Image();
+    std::uniform_int_distribution<int> at(-6, 26);
+    int32_t l = at(rng), t = at(rng), r = at(rng), b = at(rng);
+    if (r < l) std::swap(l, r);
+    if (b < t) std::swap(t, b);
+    const int32_t cl = std::clamp(l, 0, s.width - 1), cr = std::clamp(r, 0, s.width - 1);
+    const int32_t ct = std::clamp(t, 0, s.height - 1), cb = std::clamp(b, 0, s.height - 1);
+    TestScreen part(cr - cl + 1, cb - ct + 1);
+    for (int32_t y = ct; y <= cb; ++y)
+      for (int32_t x = cl; x <= cr; ++x)
+        part.Set(x - cl, y - ct, s.colors[static_cast<size_t>(y) * s.width + x]);
+    ScreenImage region = part.Image();
+    region.originX = cl;
+    region.originY = ct;
+    const LabelRequest q = Request(l, t, r, b, kInk, 1.0f, static_cast<int32_t>(rng() % 6));
+    std::vector<BlockPiece> want, got;
+    ASSERT_EQ(LabelBlocks(whole, q, want), LabelStatus::kOk);
+    ASSERT_EQ(LabelBlocks(region, q, got), LabelStatus::kOk);
+    ASSERT_EQ(got, want) << "iteration " << iter;
+  }
+}
+
 TEST(BlockLabelling, GridSize) {
   struct Case {
     int32_t l, t, r, b;
@@ -534,9 +663,9 @@ TEST(BlockLabelling, StatusOfCallsThatCannotLabel) {
   LabelRequest overLimit = Request(0, 0, 9, 9, kInk, 1.0f);
   overLimit.maxGridCells = 143;
   const Case cases[] = {
-      {"grid over the limit", overLimit, LabelStatus::kNoMemory},
-      {"huge rectangle", Request(INT_MIN, INT_MIN, INT_MAX, INT_MAX, kInk, -1.0f),
-       LabelStatus::kNoMemory},
+      {"grid over the limit", overLimit, LabelStatus::kGridTooLarge},
+      {"huge rectangle, every edge pixel matching",
+       Request(INT_MIN, INT_MIN, INT_MAX, INT_MAX, kInk, -1.0f), LabelStatus::kGridTooLarge},
       {"inverted", Request(3, 0, 2, 3, kInk, -1.0f), LabelStatus::kOk},
       {"inverted rows", Request(0, 3, 3, 2, kInk, -1.0f), LabelStatus::kOk},
   };

@@ -166,10 +166,16 @@ TEST(BlockMethods, RectanglesOffTheScreenAndAtTheLimits) {
 TEST(BlockMethods, GridLimit) {
   static_assert(kMaxLabelGridCells == 8192u * 4096u, "the cases below sit at the limit");
   RunCases({
-      {"exactly the limit", 2, 1, {{0, 0, 1, 1, kInk}}, {0, 0, 8189, 4093}, "FF0000", 1.0f,
-       "0,0,1,4094"},
-      {"one column over", 2, 1, {{0, 0, 1, 1, kInk}}, {0, 0, 8190, 4093}, "FF0000", 1.0f,
+      // The last column and row match, so the grid spans the rectangle.
+      {"exactly the limit", 2, 1, {{0, 0, 2, 1, kInk}}, {0, 0, 8189, 4093}, "FF0000", 1.0f,
+       "0,0,8190,4094"},
+      {"one column over", 2, 1, {{0, 0, 2, 1, kInk}}, {0, 0, 8190, 4093}, "FF0000", 1.0f,
        "-1,-1,-1,-1"},
+      // The last column does not match: the columns past it are cut away.
+      {"one column over, last column clean", 2, 1, {{0, 0, 1, 1, kInk}}, {0, 0, 8190, 4093},
+       "FF0000", 1.0f, "0,0,1,4094"},
+      {"0 0 9999 9999, last column and row clean", 3, 3, {{0, 0, 2, 2, kInk}},
+       {0, 0, 9999, 9999}, "FF0000", 1.0f, "0,0,2,2"},
   });
 }
 

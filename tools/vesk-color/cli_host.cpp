@@ -123,7 +123,13 @@ CallOutput RunCall(Host& host, bool haveScreen,
 
   CommandLineArguments source(values);
   CallResult result;
+  // A method may say why its answer is the failure answer: on stderr.
+  std::string notes;
+  std::string* const callersNotes = host.notes;
+  host.notes = &notes;
   const DispatchStatus status = Dispatch(host, id, source, result);
+  host.notes = callersNotes;
+  if (!notes.empty()) std::fprintf(stderr, "vesk-color: %s\n", notes.c_str());
   if (status == DispatchStatus::kBadParamCount) {
     const size_t expected = CommandLineParamCount(entry);
     output.line = std::string(entry.name) + ": wrong number of arguments: " +
