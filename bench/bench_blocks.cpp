@@ -141,21 +141,20 @@ void BM_Blocks_CountRootPieces(benchmark::State& state) {
   state.counters["blocks"] = count;
 }
 BENCHMARK(BM_Blocks_CountRootPieces)
-    ->Args({0, 100})->Args({0, 90})->Args({1, 100})->Unit(benchmark::kMillisecond);
+    ->Args({0, 100})->Args({0, 90})->Args({1, 100})->Args({2, 100})->Unit(benchmark::kMillisecond);
 
-// The labelling, the resolution and the text, on an image already taken;
-// reports the memory of the call beside the image (by the capacities of the
-// vectors; the walk's stack and match memo add 21 KB).
+// The labelling with the pieces folded into blocks as it runs, and the text,
+// on an image already taken: GetBlockRange less the screen copy. Reports the
+// memory of the call beside the image (by the capacities of the vectors;
+// the walk's stack and match memo add 21 KB, the folding 4 bytes a piece).
 void BM_Blocks_RangesOfImage(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   const ScreenImage image = ImageOf(ScreenFor(which));
   const LabelRequest q = FullScreen(state.range(1) / 100.0f);
-  size_t pieceBytes = 0, blockBytes = 0, textBytes = 0, blocks = 0;
+  size_t blockBytes = 0, textBytes = 0, blocks = 0;
   for (auto _ : state) {
-    std::vector<BlockPiece> pieces;
-    vesk::LabelBlocks(image, q, pieces);
-    pieceBytes = pieces.capacity() * sizeof(BlockPiece);
-    const std::vector<BlockBounds> resolved = vesk::ResolveBlocks(pieces);
+    std::vector<BlockBounds> resolved;
+    vesk::LabelBlockBounds(image, q, resolved);
     blockBytes = resolved.capacity() * sizeof(BlockBounds);
     blocks = resolved.size();
     const std::string text = vesk::FormatBlockRanges(resolved);
@@ -165,18 +164,33 @@ void BM_Blocks_RangesOfImage(benchmark::State& state) {
   int64_t columns = 0, rows = 0;
   vesk::LabelGrid::SizeFor(q.left, q.top, q.right, q.bottom, vesk::kMaxLabelGridCells, columns,
                            rows);
-  const double gridBytes = static_cast<double>(columns * rows) * 4;
   state.SetLabel(NameOf(which));
   state.counters["blocks"] = static_cast<double>(blocks);
-  state.counters["grid_MB"] = gridBytes / 1e6;
-  state.counters["pieces_MB"] = pieceBytes / 1e6;
-  // Grid and pieces live together while the scan runs; the blocks and the
-  // text come after the grid is gone.
-  state.counters["grid+pieces_MB"] = (gridBytes + pieceBytes) / 1e6;
-  state.counters["blocks+text_MB"] = (blockBytes + textBytes) / 1e6;
+  state.counters["grid_MB"] = static_cast<double>(columns * rows) * 4 / 1e6;
+  state.counters["blocks_MB"] = blockBytes / 1e6;
+  state.counters["text_MB"] = textBytes / 1e6;
 }
 BENCHMARK(BM_Blocks_RangesOfImage)
     ->Args({0, 100})->Args({0, 90})->Args({1, 100})->Args({2, 100})->Unit(benchmark::kMillisecond);
+
+// The pieces kept and resolved afterwards, as LabelBlocks and ResolveBlocks
+// give them.
+void BM_Blocks_PiecesThenResolve(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  const ScreenImage image = ImageOf(ScreenFor(which));
+  const LabelRequest q = FullScreen(1.0f);
+  size_t pieceBytes = 0;
+  for (auto _ : state) {
+    std::vector<BlockPiece> pieces;
+    vesk::LabelBlocks(image, q, pieces);
+    pieceBytes = pieces.capacity() * sizeof(BlockPiece);
+    const std::vector<BlockBounds> resolved = vesk::ResolveBlocks(pieces);
+    benchmark::DoNotOptimize(resolved.data());
+  }
+  state.SetLabel(NameOf(which));
+  state.counters["pieces_MB"] = pieceBytes / 1e6;
+}
+BENCHMARK(BM_Blocks_PiecesThenResolve)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The methods as a script calls them: each copies the whole screen first.
 void BM_Blocks_CountBlockNum(benchmark::State& state) {
@@ -190,7 +204,7 @@ void BM_Blocks_CountBlockNum(benchmark::State& state) {
   state.SetLabel(NameOf(which));
   state.counters["blocks"] = count;
 }
-BENCHMARK(BM_Blocks_CountBlockNum)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blocks_CountBlockNum)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_Blocks_GetBlockRange(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
@@ -205,7 +219,7 @@ void BM_Blocks_GetBlockRange(benchmark::State& state) {
   state.SetLabel(NameOf(which));
   state.counters["text_bytes"] = static_cast<double>(length);
 }
-BENCHMARK(BM_Blocks_GetBlockRange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blocks_GetBlockRange)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 #ifdef VESK_HAVE_OPENCV
 // The same count with OpenCV on one thread: the exact-color mask with
@@ -243,7 +257,7 @@ void BM_Blocks_OpenCvMaskOnly(benchmark::State& state) {
   }
   state.SetLabel(NameOf(which));
 }
-BENCHMARK(BM_Blocks_OpenCvMaskOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blocks_OpenCvMaskOnly)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

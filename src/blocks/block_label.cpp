@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -63,18 +62,26 @@ class MatchMemo {
                          (static_cast<uint32_t>(p[1]) << 8) |
                          (static_cast<uint32_t>(p[2]) << 16);
     if (key == lastKey_) return lastCell_;
-    const uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);
-    if (keys_[slot] != key) {
-      keys_[slot] = key;
-      cellOf_[slot] = IsColorSimilar(target_.bytes, p, threshold_) ? 0 : -1;
+    int32_t cell;
+    if (key == otherKey_) {
+      cell = otherCell_;
+    } else {
+      const uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);
+      if (keys_[slot] != key) {
+        keys_[slot] = key;
+        cellOf_[slot] = IsColorSimilar(target_.bytes, p, threshold_) ? 0 : -1;
+      }
+      cell = cellOf_[slot];
     }
+    otherKey_ = lastKey_;
+    otherCell_ = lastCell_;
     lastKey_ = key;
-    lastCell_ = cellOf_[slot];
-    return lastCell_;
+    lastCell_ = cell;
+    return cell;
   }
 
   // CellFor of `n` pixels `bpp` bytes apart. With 4-byte pixels, four at a
-  // time that repeat the last color seen cost one comparison.
+  // time that are all of the last two colors seen cost two comparisons.
   void FillRow(const uint8_t* p, uint32_t bpp, int64_t n, int32_t* out) {
     int64_t i = 0;
 #if defined(__SSE2__)
@@ -83,10 +90,14 @@ class MatchMemo {
       for (; i + 4 <= n; i += 4) {
         const __m128i px = _mm_and_si128(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * 4)), low3);
-        const __m128i same =
-            _mm_cmpeq_epi32(px, _mm_set1_epi32(static_cast<int>(lastKey_)));
-        if (_mm_movemask_epi8(same) == 0xFFFF) {
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_set1_epi32(lastCell_));
+        const __m128i isLast = _mm_cmpeq_epi32(px, _mm_set1_epi32(static_cast<int>(lastKey_)));
+        const __m128i isOther = _mm_cmpeq_epi32(px, _mm_set1_epi32(static_cast<int>(otherKey_)));
+        if (_mm_movemask_epi8(_mm_or_si128(isLast, isOther)) == 0xFFFF) {
+          // The two keys differ, so every pixel is exactly one of them.
+          const __m128i cells =
+              _mm_or_si128(_mm_and_si128(isLast, _mm_set1_epi32(lastCell_)),
+                           _mm_andnot_si128(isLast, _mm_set1_epi32(otherCell_)));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), cells);
         } else {
           for (int64_t j = i; j < i + 4; ++j) out[j] = CellFor(p + j * 4);
         }
@@ -101,8 +112,12 @@ class MatchMemo {
   static constexpr uint32_t kNoKey = 0xFFFFFFFFu;  // no 24-bit color
   ColorTarget target_;
   float threshold_;
+  // The last two colors looked up, the last first; they never hold the same
+  // key but kNoKey.
   uint32_t lastKey_ = kNoKey;
   int32_t lastCell_ = -1;
+  uint32_t otherKey_ = kNoKey;
+  int32_t otherCell_ = -1;
   uint32_t keys_[1u << kSlotBits];
   int8_t cellOf_[1u << kSlotBits] = {};
 };
@@ -396,14 +411,17 @@ LabelStatus Label(const ScreenImage& image, const LabelRequest& request,
 
 LabelStatus LabelBlocks(const ScreenImage& image, const LabelRequest& request,
                         std::vector<BlockPiece>& pieces) {
-  auto keep = [&pieces](const BlockPiece& piece) {
-    try {
-      pieces.push_back(piece);
-    } catch (const std::bad_alloc&) {
-      return false;
+  struct Keep {
+    std::vector<BlockPiece>& pieces;
+    bool operator()(const BlockPiece& piece) {
+      try {
+        pieces.push_back(piece);
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      return true;
     }
-    return true;
-  };
+  } keep{pieces};
   const LabelStatus status = Label(image, request, keep);
   if (status != LabelStatus::kOk) {
     pieces.clear();
@@ -414,13 +432,56 @@ LabelStatus LabelBlocks(const ScreenImage& image, const LabelRequest& request,
 
 LabelStatus CountRootPieces(const ScreenImage& image,
                             const LabelRequest& request, int32_t& count) {
-  int32_t roots = 0;
-  auto tally = [&roots](const BlockPiece& piece) {
-    if (piece.mergeLabel == piece.label) ++roots;
-    return true;
-  };
+  struct Tally {
+    int32_t roots = 0;
+    bool operator()(const BlockPiece& piece) {
+      if (piece.mergeLabel == piece.label) ++roots;
+      return true;
+    }
+  } tally;
   const LabelStatus status = Label(image, request, tally);
-  count = status == LabelStatus::kOk ? roots : 0;
+  count = status == LabelStatus::kOk ? tally.roots : 0;
+  return status;
+}
+
+LabelStatus LabelBlockBounds(const ScreenImage& image, const LabelRequest& request,
+                             std::vector<BlockBounds>& blocks) {
+  // Every piece is folded into its root as soon as its walk ends: the root
+  // of a piece is its own slot when it met no earlier piece, else the root
+  // of its merge label, which is final by then. The union of the bounds is
+  // the same whatever the order of folding, so each root ends with the
+  // bounds ResolveBlocks gives it.
+  struct Fold {
+    std::vector<BlockBounds>& blocks;
+    std::vector<int32_t> rootOf;  // by label - 1: the root's index in `blocks`
+
+    bool operator()(const BlockPiece& piece) {
+      try {
+        if (piece.mergeLabel == piece.label) {
+          rootOf.push_back(static_cast<int32_t>(blocks.size()));
+          blocks.push_back(piece.bounds);
+        } else {
+          const int32_t root = rootOf[static_cast<size_t>(piece.mergeLabel) - 1];
+          rootOf.push_back(root);
+          BlockBounds& into = blocks[static_cast<size_t>(root)];
+          into.left = std::min(into.left, piece.bounds.left);
+          into.top = std::min(into.top, piece.bounds.top);
+          into.right = std::max(into.right, piece.bounds.right);
+          into.bottom = std::max(into.bottom, piece.bounds.bottom);
+        }
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      return true;
+    }
+  } fold{blocks, {}};
+  blocks.clear();
+  const LabelStatus status = Label(image, request, fold);
+  if (status != LabelStatus::kOk) {
+    blocks = std::vector<BlockBounds>();
+    return status;
+  }
+  std::reverse(blocks.begin(), blocks.end());  // the last root first
   return status;
 }
 
@@ -449,35 +510,62 @@ namespace {
 size_t DecimalLength(int64_t value) {
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   size_t n = value < 0 ? 2 : 1;
-  while (magnitude >= 10) {
-    magnitude /= 10;
+  for (uint64_t power = 10; magnitude >= power; power *= 10) {
     ++n;
+    if (power > UINT64_MAX / 10) break;
   }
   return n;
+}
+
+// Writes `value` as "%ld" does, ending just before `end`; returns the start.
+// Two digits a step from a table.
+char* WriteDecimalBackwards(char* end, int64_t value) {
+  static const char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  char* p = end;
+  while (magnitude >= 100) {
+    const size_t pair = static_cast<size_t>(magnitude % 100) * 2;
+    magnitude /= 100;
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
+  }
+  if (magnitude >= 10) {
+    const size_t pair = static_cast<size_t>(magnitude) * 2;
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
+  } else {
+    *--p = static_cast<char>('0' + magnitude);
+  }
+  if (value < 0) *--p = '-';
+  return p;
 }
 
 }  // namespace
 
 std::string FormatBlockRanges(const std::vector<BlockBounds>& blocks) {
   if (blocks.empty()) return "-1,-1,-1,-1";
-  // The exact length first, so the text is allocated once.
+  // The exact length first, so the text is allocated once; then every entry
+  // is written from its end.
   size_t length = blocks.size() - 1;  // the bars
   for (const BlockBounds& b : blocks)
     length += 3 + DecimalLength(b.left) + DecimalLength(b.top) +
               DecimalLength(int64_t{b.right} - b.left + 1) +
               DecimalLength(int64_t{b.bottom} - b.top + 1);
   std::string text(length, '\0');
-  char* out = &text[0];
-  char* const end = out + length;
-  for (const BlockBounds& b : blocks) {
-    if (out != &text[0]) *out++ = '|';
-    out = std::to_chars(out, end, int64_t{b.left}).ptr;
-    *out++ = ',';
-    out = std::to_chars(out, end, int64_t{b.top}).ptr;
-    *out++ = ',';
-    out = std::to_chars(out, end, int64_t{b.right} - b.left + 1).ptr;
-    *out++ = ',';
-    out = std::to_chars(out, end, int64_t{b.bottom} - b.top + 1).ptr;
+  char* out = &text[0] + length;
+  for (size_t i = blocks.size(); i-- > 0;) {
+    const BlockBounds& b = blocks[i];
+    out = WriteDecimalBackwards(out, int64_t{b.bottom} - b.top + 1);
+    *--out = ',';
+    out = WriteDecimalBackwards(out, int64_t{b.right} - b.left + 1);
+    *--out = ',';
+    out = WriteDecimalBackwards(out, b.top);
+    *--out = ',';
+    out = WriteDecimalBackwards(out, b.left);
+    if (i > 0) *--out = '|';
   }
   return text;
 }

@@ -76,6 +76,7 @@ class LabelGrid {
 
   // Cell (column, row) is cells()[row * columns() + column].
   int32_t* cells() { return cells_.get(); }
+  const int32_t* cells() const { return cells_.get(); }
   int64_t columns() const { return columns_; }
   int64_t rows() const { return rows_; }
 
@@ -127,6 +128,12 @@ LabelStatus LabelBlocks(const ScreenImage& image, const LabelRequest& request,
 // the scan runs (a piece is a root when its walk met no earlier piece).
 LabelStatus CountRootPieces(const ScreenImage& image,
                             const LabelRequest& request, int32_t& count);
+
+// The labelling with the pieces folded into their blocks as it runs: the
+// bounds ResolveBlocks gives for the pieces of LabelBlocks, in the same
+// order, keeping 4 bytes a piece beside the blocks.
+LabelStatus LabelBlockBounds(const ScreenImage& image, const LabelRequest& request,
+                             std::vector<BlockBounds>& blocks);
 
 // Folds every piece into the piece named by its merge label, from the last
 // label down, and returns the bounds of the root pieces in that order: the

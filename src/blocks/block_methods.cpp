@@ -71,15 +71,13 @@ std::string GetBlockRange(Platform& platform, int32_t nLeft, int32_t nTop,
     ScreenImage image;
     if (!TakeImageFor(platform, nLeft, nTop, nRight, nBottom, image))
       return kNoBlock;
-    std::vector<BlockPiece> pieces;
+    std::vector<BlockBounds> blocks;
     const LabelRequest request =
         RequestFor(nLeft, nTop, nRight, nBottom, ptszColor, fSimilarity);
-    const LabelStatus status = LabelBlocks(image, request, pieces);
+    const LabelStatus status = LabelBlockBounds(image, request, blocks);
     NoteStatus(status, "GetBlockRange", request, note);
     if (status != LabelStatus::kOk) return kNoBlock;
     image.pixels.reset();  // the text may need the room
-    const std::vector<BlockBounds> blocks = ResolveBlocks(pieces);
-    pieces = std::vector<BlockPiece>();
     return FormatBlockRanges(blocks);
   } catch (const std::bad_alloc&) {
     return kNoBlock;

@@ -219,6 +219,9 @@ void ExpectSameAsReference(const ScreenImage& image, const LabelRequest& q,
   std::vector<BlockPiece> copy = got;
   const std::vector<BlockBounds> blocks = ResolveBlocks(copy);
   EXPECT_EQ(blocks, ReferenceLabeller::Resolve(want));
+  std::vector<BlockBounds> folded;
+  ASSERT_EQ(LabelBlockBounds(image, q, folded), LabelStatus::kOk);
+  EXPECT_EQ(folded, blocks);
   int32_t count = -1;
   ASSERT_EQ(CountRootPieces(image, q, count), LabelStatus::kOk);
   EXPECT_EQ(static_cast<size_t>(count), blocks.size());
@@ -676,6 +679,9 @@ TEST(BlockLabelling, StatusOfCallsThatCannotLabel) {
     int32_t count = -1;
     EXPECT_EQ(CountRootPieces(good, c.request, count), c.status) << c.name;
     EXPECT_EQ(count, 0) << c.name;
+    std::vector<BlockBounds> blocks = {{1, 2, 3, 4}};
+    EXPECT_EQ(LabelBlockBounds(good, c.request, blocks), c.status) << c.name;
+    EXPECT_TRUE(blocks.empty()) << c.name;
   }
   // Images that cannot be read are refused before any read.
   struct ImageCase {
