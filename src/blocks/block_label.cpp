@@ -6,9 +6,7 @@
 #include <new>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "simd.h"
 
 namespace vesk {
 
@@ -84,7 +82,7 @@ class MatchMemo {
   // time that are all of the last two colors seen cost two comparisons.
   void FillRow(const uint8_t* p, uint32_t bpp, int64_t n, int32_t* out) {
     int64_t i = 0;
-#if defined(__SSE2__)
+#if defined(VESK_SSE2)
     if (bpp == 4) {
       const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
       for (; i + 4 <= n; i += 4) {
@@ -379,7 +377,7 @@ LabelStatus Label(const ScreenImage& image, const LabelRequest& request,
     int32_t* line = cells + row * columns;
     const int64_t end = columns - 1;
     for (int64_t column = 1; column < end; ++column) {
-#if defined(__SSE2__)
+#if defined(VESK_SSE2)
       // Four cells at a time that are all visited or not matching.
       while (column + 4 <= end &&
              _mm_movemask_epi8(_mm_cmpeq_epi32(
