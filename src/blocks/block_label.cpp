@@ -1,7 +1,6 @@
 #include "blocks/block_label.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <new>
 #include <type_traits>
