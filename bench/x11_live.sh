@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The live X11 screen beside the file: starts a 1920 x 1080 Xvfb of its own,
-# shows a noisy image on it with the test painter and runs vesk_bench_x11
+# shows a noisy image on it with the test painter and runs bench_x11
 # (the same calls on the live screen and on the image file, beside a plain
 # streaming read of a 1920 x 1080 buffer).
 #   bench/x11_live.sh [BUILD_DIR] [benchmark options...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build/native}; shift || true
-cmake --build "$build" --target vesk_bench_x11 vesk_x11_painter scene2png >/dev/null
+cmake --build "$build" --target bench_x11 vesk_x11_painter scene2png >/dev/null
 tmp=$(mktemp -d)
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$tmp"' EXIT
@@ -28,4 +28,4 @@ done
 "$build/tests/x11/vesk_x11_painter" "$tmp/bench.png" --ready "$tmp/ready" &
 pids+=($!)
 for _ in $(seq 100); do [ -e "$tmp/ready" ] && break; sleep 0.05; done
-VESK_BENCH_IMAGE="$tmp/bench.png" "$build/bench/vesk_bench_x11" "$@"
+VESK_BENCH_IMAGE="$tmp/bench.png" "$build/bench/bench_x11" "$@"

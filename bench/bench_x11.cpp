@@ -1,4 +1,4 @@
-// vesk_bench_x11: the live X11 screen beside the same image as a file.
+// bench_x11: the live X11 screen beside the same image as a file.
 // Run by bench/x11_live.sh, which starts a 1920 x 1080 Xvfb, shows
 // $VESK_BENCH_IMAGE on it and points DISPLAY there. Each call goes through
 // the method table as one line of `vesk-color --batch` does; the /file and
@@ -53,17 +53,17 @@ Screens& TheScreens() {
     std::string error;
     vesk::ImageScreen* file = nullptr;
     if (image == nullptr || !vesk::ImageScreen::Load(image, file, error)) {
-      std::fprintf(stderr, "vesk_bench_x11: set VESK_BENCH_IMAGE to the image on the screen (%s)\n",
+      std::fprintf(stderr, "bench_x11: set VESK_BENCH_IMAGE to the image on the screen (%s)\n",
                    error.c_str());
       std::exit(2);
     }
     s.file.reset(file);
     s.live = vesk::X11Platform::Open("", error);
     if (!s.live) {
-      std::fprintf(stderr, "vesk_bench_x11: %s\n", error.c_str());
+      std::fprintf(stderr, "bench_x11: %s\n", error.c_str());
       std::exit(2);
     }
-    std::fprintf(stderr, "vesk_bench_x11: %s\n", s.live->Describe().c_str());
+    std::fprintf(stderr, "bench_x11: %s\n", s.live->Describe().c_str());
     return s;
   }();
   return screens;
