@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "simd.h"
 
 namespace vesk {
 
@@ -95,7 +93,7 @@ void X11PixelConverter::Convert(const uint8_t* src, size_t srcStride,
     if (plain32_) {
       // The common case: already blue, green, red, in place; byte 3 cleared.
       size_t x = 0;
-#if defined(__SSE2__)
+#if defined(VESK_SSE2)
       const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
       for (; x + 8 <= w; x += 8) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4));

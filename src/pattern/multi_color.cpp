@@ -36,7 +36,7 @@ inline bool IsCandidate(const uint32_t* pixels, int32_t pixelCount,
                     tolerance);
 }
 
-#if defined(VESK_PATTERN_SSE2)
+#if defined(VESK_SSE2)
 // The groups of one search, tested on eight candidates at once.
 class GroupTests8 {
  public:
@@ -133,7 +133,7 @@ int64_t ScanForMultiColor(const uint32_t* pixels, int32_t pixelCount, int32_t wi
                           uint32_t firstColor, const int32_t* values, size_t groups,
                           int32_t tolerance) {
   const int64_t rows = (static_cast<int64_t>(pixelCount) + width - 1) / width;
-#if defined(VESK_PATTERN_SSE2)
+#if defined(VESK_SSE2)
   const DistanceTest8 firstTest(firstColor, tolerance);
   const GroupTests8 groupTests(pixels, pixelCount, width, values, groups, tolerance);
   // The pixel of a pair mask that comes first in scan order.
@@ -146,7 +146,7 @@ int64_t ScanForMultiColor(const uint32_t* pixels, int32_t pixelCount, int32_t wi
     // [lo, hi): the row's pixels not tested yet, taken from the front when
     // forward and from the back when backward.
     int64_t lo = rowStart, hi = rowEnd;
-#if defined(VESK_PATTERN_SSE2)
+#if defined(VESK_SSE2)
     // Sixteen pixels a step, then eight, then one by one.
     for (; hi - lo >= 16; kForward ? lo += 16 : hi -= 16) {
       const int64_t base = kForward ? lo : hi - 16;

@@ -15,7 +15,7 @@ int64_t CountSimilarPlain(const uint32_t* pixels, size_t n, uint32_t colorWord,
 
 int64_t CountSimilar(const uint32_t* pixels, size_t n, uint32_t colorWord,
                      int32_t tolerance) {
-#if defined(VESK_PATTERN_SSE2)
+#if defined(VESK_SSE2)
   const DistanceTest8 test(colorWord, tolerance);
   const __m128i ones = _mm_set1_epi16(1);
   int64_t far = 0;

@@ -6,14 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#define VESK_PATTERN_SSE2 1
-#endif
+#include "simd.h"
 
 namespace vesk {
 
-#if defined(VESK_PATTERN_SSE2)
+#if defined(VESK_SSE2)
 // ColorDistance of eight pixels against one color, compared with a tolerance.
 // Each pixel's distance comes out of one sum of absolute byte differences
 // (psadbw) over a 64-bit lane that holds that pixel's three color bytes and

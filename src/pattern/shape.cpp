@@ -46,7 +46,7 @@ inline bool ShapeHolds(const uint32_t* pixels, int32_t pixelCount, int32_t width
   return true;
 }
 
-#if defined(VESK_PATTERN_SSE2)
+#if defined(VESK_SSE2)
 // Of the eight candidates at `at` (one row, `row`, from column `column`), a
 // pair mask (bits 2i and 2i + 1 for pixel i) of those for which every group
 // holds. A group whose eight offset points all lie inside is tested on the
@@ -100,7 +100,7 @@ int64_t FindShapeIndex(const uint32_t* pixels, int32_t pixelCount, int32_t width
     const int64_t rowStart = row * width;
     const int64_t rowEnd = rowStart + width < pixelCount ? rowStart + width : pixelCount;
     int64_t p = rowStart;
-#if defined(VESK_PATTERN_SSE2)
+#if defined(VESK_SSE2)
     for (; p + 8 <= rowEnd; p += 8) {
       const unsigned pairs = ShapeHolds8(pixels, pixelCount, width, p, p - rowStart,
                                          row, values, groups, tolerance);

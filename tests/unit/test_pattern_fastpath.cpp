@@ -130,7 +130,7 @@ uint32_t ValueOf(uint32_t pixel) {
 // Every pixel made of the channel values at the ends and the middle of the
 // byte range, against every such color, at tolerances around each bound.
 TEST(FastPaths, EightPixelTestsAgreeWithThePlainTests) {
-#if defined(VESK_PATTERN_SSE2)
+#if defined(VESK_SSE2)
   const int levels[] = {0, 1, 2, 127, 128, 253, 254, 255};
   std::vector<uint32_t> px;
   Random r;
