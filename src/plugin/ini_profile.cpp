@@ -38,6 +38,7 @@
 #include <string>
 #include <string_view>
 
+#include "plugin/ascii_case.h"
 #include "plugin/code_page.h"
 #include "plugin/locked_file.h"
 
@@ -50,10 +51,6 @@ bool IsProfileSpace(unsigned char c) {
 }
 
 bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
-unsigned char AsciiLower(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
 
 std::string_view Trim(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -70,7 +67,7 @@ bool NamesEqual(std::string_view a, std::string_view b) {
     if (IsGbkLead(ca) && i + 1 < a.size()) {
       if (ca != cb || a[i + 1] != b[i + 1]) return false;
       ++i;
-    } else if (AsciiLower(ca) != AsciiLower(cb)) {
+    } else if (AsciiLower(a[i]) != AsciiLower(b[i])) {
       return false;
     }
   }

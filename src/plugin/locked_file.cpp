@@ -13,6 +13,8 @@
 #include <unistd.h>
 #endif
 
+#include "plugin/ascii_case.h"
+
 namespace vesk {
 namespace {
 
@@ -63,8 +65,7 @@ std::string MutexName(const std::string& path) {
   const std::string name = n > 0 && n < sizeof full ? std::string(full, n) : path;
   uint64_t hash = 1469598103934665603ull;
   for (char c : name) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    hash ^= (u >= 'A' && u <= 'Z') ? u - 'A' + 'a' : (u == '/' ? '\\' : u);
+    hash ^= static_cast<unsigned char>(c == '/' ? '\\' : AsciiLower(c));
     hash *= 1099511628211ull;
   }
   char text[64];
