@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "capture/platform.h"
 
@@ -17,6 +18,9 @@ namespace vesk {
 // wholly off one side becomes the band between the screen edge and its far edge.
 void ClampToScreen(Platform& platform, int32_t& left, int32_t& top,
                    int32_t& right, int32_t& bottom);
+// The same with the screen's size given.
+void ClampToScreen(int32_t screenWidth, int32_t screenHeight, int32_t& left,
+                   int32_t& top, int32_t& right, int32_t& bottom);
 
 // Copies the inclusive display rectangle (edges used as given) into a new
 // buffer with the raster operation `rasterOperation`. Returns null on every
@@ -55,5 +59,46 @@ struct DisplaySnapshot {
 // Never fails itself: a failed capture shows as `pixels` == null.
 DisplaySnapshot TakeDisplaySnapshot(Platform& platform, int32_t left,
                                     int32_t top, int32_t right, int32_t bottom);
+
+// One axis of a compact snapshot: for each of its lines, the first and the
+// last offset (from the full snapshot's left or top edge) of the full
+// snapshot's lines that it stands for, in order.
+struct SnapshotAxis {
+  std::vector<int64_t> first;
+  std::vector<int64_t> last;
+  int32_t size() const { return static_cast<int32_t>(first.size()); }
+};
+
+// A display snapshot far larger than the display, without the bulk of its
+// black: every pixel of the full snapshot off the display is black (the
+// platform's contract), so a long run of black lines can stand for all but
+// `margin` lines at each of its ends by a single line. A search whose offset
+// points lie at most marginX columns and marginY rows from the point tested
+// then gives, on the compact grid, the answer of the full snapshot, each
+// compact line standing for the full lines of SnapshotAxis. With margins of
+// 0 the grid is the on-display part and one line for each black run.
+struct CompactSnapshot {
+  DisplaySnapshot full;      // edges and size of the full snapshot; no pixels
+  int32_t width = 0;         // of the compact grid
+  int32_t height = 0;
+  std::unique_ptr<uint32_t[]> pixels;  // null when the capture failed
+  int32_t pixelCount = 0;
+  SnapshotAxis columns;
+  SnapshotAxis rows;
+  // The on-display part within the compact grid (kept whole there); every
+  // other pixel of the full snapshot is black.
+  int32_t displayLeft = 0, displayTop = 0, displayWidth = 0, displayHeight = 0;
+};
+
+// ClampToScreen, then a compact snapshot of the rectangle in one display
+// copy. A rectangle within the primary screen and its one column and row
+// beyond (every rectangle but those that ClampToScreen's swap sends off the
+// screen) is copied whole, its axes one line for one; any other is copied
+// only where it lies on the display (Platform::DisplayBounds). Fails (pixels
+// null) exactly where the full snapshot would fail for its size, or when the
+// copy fails.
+CompactSnapshot TakeCompactSnapshot(Platform& platform, int32_t left,
+                                    int32_t top, int32_t right, int32_t bottom,
+                                    int32_t marginX, int32_t marginY);
 
 }  // namespace vesk

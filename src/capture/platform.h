@@ -55,6 +55,17 @@ class Platform {
                                int32_t height, uint32_t rasterOperation,
                                PixelBuffer& out) = 0;
 
+  // The display: the rectangle (in the primary screen's coordinates) outside
+  // which CopyDisplayRect reads black. The primary screen unless the
+  // platform knows more (Windows: the virtual screen, every monitor).
+  virtual void DisplayBounds(int32_t& left, int32_t& top, int32_t& width,
+                             int32_t& height) {
+    left = 0;
+    top = 0;
+    width = ScreenWidth();
+    height = ScreenHeight();
+  }
+
   // Copies a rectangle of the primary screen into `out`. The rectangle
   // (width, height >= 1) lies wholly on the primary screen,
   // [0, ScreenWidth()) x [0, ScreenHeight()): callers clamp it. `out` receives

@@ -25,7 +25,7 @@ constexpr int32_t kTileSide = 4096;
 // the display context is that rectangle, and GetClipBox answers it at a
 // fraction of the cost of the four SM_*VIRTUALSCREEN metrics (which wine
 // answers in about 0.2 ms each); the metrics serve when it gives nothing.
-void DisplayBounds(HDC screen, int64_t& left, int64_t& top, int64_t& right,
+void VirtualScreenOf(HDC screen, int64_t& left, int64_t& top, int64_t& right,
                    int64_t& bottom) {
   RECT box = {};
   if (GetClipBox(screen, &box) != ERROR && box.right > box.left &&
@@ -44,6 +44,22 @@ void DisplayBounds(HDC screen, int64_t& left, int64_t& top, int64_t& right,
 
 }  // namespace
 
+void Win32Platform::DisplayBounds(int32_t& left, int32_t& top, int32_t& width,
+                                  int32_t& height) {
+  int64_t l = 0, t = 0, r = 0, b = 0;
+  ScreenDC screen(ScreenDC::kDisplayDriver);
+  if (screen.get() != nullptr) {
+    VirtualScreenOf(screen.get(), l, t, r, b);
+  } else {
+    r = GetSystemMetrics(SM_CXSCREEN);
+    b = GetSystemMetrics(SM_CYSCREEN);
+  }
+  left = static_cast<int32_t>(l);
+  top = static_cast<int32_t>(t);
+  width = static_cast<int32_t>(r - l);
+  height = static_cast<int32_t>(b - t);
+}
+
 bool Win32Platform::CopyDisplayRect(int32_t left, int32_t top, int32_t width,
                                     int32_t height, uint32_t rasterOperation,
                                     PixelBuffer& out) {
@@ -59,7 +75,7 @@ bool Win32Platform::CopyDisplayRect(int32_t left, int32_t top, int32_t width,
   // Only the part on the display is copied from it, all in 64 bits: the
   // rectangle's far edges may lie past 32 bits.
   int64_t displayLeft, displayTop, displayRight, displayBottom;
-  DisplayBounds(screen.get(), displayLeft, displayTop, displayRight, displayBottom);
+  VirtualScreenOf(screen.get(), displayLeft, displayTop, displayRight, displayBottom);
   const int64_t x0 = std::max<int64_t>(left, displayLeft);
   const int64_t y0 = std::max<int64_t>(top, displayTop);
   const int64_t x1 = std::min<int64_t>(static_cast<int64_t>(left) + width, displayRight);

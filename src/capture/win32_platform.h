@@ -10,6 +10,8 @@ class Win32Platform : public Platform {
  public:
   int32_t ScreenWidth() override;
   int32_t ScreenHeight() override;
+  void DisplayBounds(int32_t& left, int32_t& top, int32_t& width,
+                     int32_t& height) override;
   bool CopyDisplayRect(int32_t left, int32_t top, int32_t width, int32_t height,
                        uint32_t rasterOperation, PixelBuffer& out) override;
   bool CopyScreenRect(int32_t left, int32_t top, int32_t width, int32_t height,

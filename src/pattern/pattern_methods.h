@@ -1,6 +1,7 @@
 // CountColor, FindMultiColorEx and FindShape as the method table calls them:
-// the call's arguments in order, the display snapshot of the rectangle taken
-// here and handed to the worker of the same name, which owns it from then on.
+// the call's arguments in order, a compact display snapshot of the rectangle
+// taken here (TakeCompactSnapshot), searched as the worker of the same name
+// searches the full snapshot, with the same answer.
 #pragma once
 
 #include <cstdint>

@@ -39,6 +39,7 @@ class FakePlatform : public Platform {
   bool CopyDisplayRect(int32_t left, int32_t top, int32_t width, int32_t height,
                        uint32_t rasterOperation, PixelBuffer& out) override {
     ++displayCopies;
+    displayRects.push_back({left, top, width, height});
     lastRasterOperation = rasterOperation;
     if (failDisplayCopy) return false;
     return current().CopyDisplayRect(left, top, width, height, rasterOperation, out);
@@ -79,7 +80,8 @@ class FakePlatform : public Platform {
   struct Rect {
     int32_t left, top, width, height;
   };
-  std::vector<Rect> screenRects;  // every screen copy asked for, in order
+  std::vector<Rect> screenRects;   // every screen copy asked for, in order
+  std::vector<Rect> displayRects;  // every display copy asked for, in order
   std::vector<uint32_t> sleeps;
 
  private:

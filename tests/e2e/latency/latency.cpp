@@ -113,6 +113,8 @@ int main(int argc, char** argv) {
        {I(0), I(0), I(WR), I(WB), S(absent), F(1.0f)}},
       {"GetBlockRange whole screen", L"GetBlockRange",
        {I(0), I(0), I(WR), I(WB), S(absent), F(1.0f)}},
+      {"CountColor 0,50000,W-1,0 (W x 50001 after the swap)", L"CountColor",
+       {I(0), I(50000), I(WR), I(0), S(absent), F(1.0f)}},
       {"IsDisplayDead whole screen, first image only", L"IsDisplayDead",
        {I(0), I(0), I(WR), I(WB), I(-100)}},
       {"IsDisplayDead whole screen, one poll (100 ms sleep)", L"IsDisplayDead",
