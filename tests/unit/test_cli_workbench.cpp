@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capture/image_screen.h"
+#include "capture/screen_image.h"
 #include "cli_host.h"
 #include "explain.h"
 #include "pattern/feature_string.h"
@@ -220,6 +221,37 @@ TEST(WorkbenchExplain, FindColorBlockLargestBlockAndTheSimilarityThatFindsTheAsk
     again[9] = FloatText(std::nextafter(a.threshold, 2.0f));
     EXPECT_NE(RunLine(screen, again), Pt(a.at.x, a.at.y)) << c.call[6] << " at " << again[9];
   }
+}
+
+// The search over the pixels' similarities and the plain running minimum
+// give the same threshold for the best block, on clean and JPEG screens and random sizes.
+TEST(WorkbenchExplain, BestBlockSearchMatchesTheRunningMinimum) {
+  const Screen screens[] = {ButtonsScreen(), Jpeg(ButtonsScreen(), 80), Jpeg(ButtonsScreen(), 30)};
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) { seed = seed * 1103515245u + 12345u; return (seed >> 16) % n; };
+  int searched = 0;
+  for (const Screen& s : screens) {
+    ImageScreen screen = s.Image();
+    ScreenImage image;
+    ASSERT_TRUE(TakeScreenImage(screen, image, kSrcCopyCaptureBlt));
+    for (int k = 0; k < 12; ++k) {
+      const int32_t bw = 1 + static_cast<int32_t>(next(40)), bh = 1 + static_cast<int32_t>(next(20));
+      const char* colors[] = {"3C8CDC", "202020", "F0F0F0", "808080"};
+      const ColorTarget target = ParseColorTarget(colors[next(4)]);
+      const int32_t x0 = static_cast<int32_t>(next(100)), y0 = static_cast<int32_t>(next(40));
+      const int32_t x1 = 319 - static_cast<int32_t>(next(100)), y1 = 119 - static_cast<int32_t>(next(30));
+      const double filtered = BestBlockByFilter(image, target, bw, bh, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+      double best = 0.0;
+      if (BestBlockBySearch(image, x0, y0, x1, y1, target, bw, bh, static_cast<int32_t>(next(4)), x0,
+                            y0, x1 - x0 + 1, y1 - y0 + 1, best)) {
+        ++searched;
+        // Two similarities may share one float threshold; the threshold is
+        // what the call sees, and it is the same.
+        EXPECT_EQ(LargestThresholdFor(best), LargestThresholdFor(filtered)) << bw << "x" << bh;
+      }
+    }
+  }
+  EXPECT_GT(searched, 12);
 }
 
 TEST(WorkbenchExplain, PatternCallsAreFoundAtTheReportedSimilarity) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <cmath>
-#include <deque>
 #include <new>
 
 #include "blocks/block_label.h"
@@ -72,15 +72,17 @@ size_t TestCount(const PatternCall& call) {
 // Test k at candidate p: k = 0 is the first point's own color (not for
 // FindShape), the others the groups in list order.
 void TestOne(const PatternCall& call, const DisplaySnapshot& snapshot, int64_t p,
-             size_t k, PointTest& t) {
+             int64_t column, int64_t row, size_t k, PointTest& t, bool position) {
   const uint32_t* px = snapshot.pixels.get();
   const int32_t w = snapshot.width;
   t = PointTest();
   if (!call.shape && k == 0) {
     t.firstPoint = true;
     t.inside = true;
-    t.x = static_cast<int32_t>(snapshot.left + p % w);
-    t.y = static_cast<int32_t>(snapshot.top + p / w);
+    if (position) {
+      t.x = static_cast<int32_t>(snapshot.left + p % w);
+      t.y = static_cast<int32_t>(snapshot.top + p / w);
+    }
     t.pixel = px[p] & 0x00FFFFFFu;
     t.distance = ColorDistance(px[p], call.firstColor);
     t.holds = t.distance <= call.tolerance;
@@ -90,11 +92,13 @@ void TestOne(const PatternCall& call, const DisplaySnapshot& snapshot, int64_t p
   t.dx = group[0];
   t.dy = group[1];
   t.value = group[2];
-  const int64_t q = OffsetIndex(p, group[0], group[1], w, snapshot.pixelCount);
+  const int64_t q = OffsetIndexAt(p, column, row, group[0], group[1], w, snapshot.pixelCount);
   if (q < 0) return;  // outside: the group fails whatever it asks
   t.inside = true;
-  t.x = static_cast<int32_t>(snapshot.left + q % w);
-  t.y = static_cast<int32_t>(snapshot.top + q / w);
+  if (position) {
+    t.x = static_cast<int32_t>(snapshot.left + q % w);
+    t.y = static_cast<int32_t>(snapshot.top + q / w);
+  }
   t.pixel = px[q] & 0x00FFFFFFu;
   if (call.shape) {
     t.distance = MaxChannelDifference(px[q], px[p]);
@@ -107,19 +111,13 @@ void TestOne(const PatternCall& call, const DisplaySnapshot& snapshot, int64_t p
   }
 }
 
-// How far a failing test is from passing, for choosing the closest candidate.
-int64_t Shortfall(const PointTest& t, int32_t tolerance) {
-  if (!t.inside) return INT64_MAX;
-  return t.farther ? static_cast<int64_t>(tolerance) - t.distance + 1
-                   : static_cast<int64_t>(t.distance) - tolerance;
-}
-
 }  // namespace
 
 std::vector<PointTest> TestsAt(const PatternCall& call, const DisplaySnapshot& snapshot,
                                int64_t p) {
   std::vector<PointTest> tests(TestCount(call));
-  for (size_t k = 0; k < tests.size(); ++k) TestOne(call, snapshot, p, k, tests[k]);
+  const int64_t w = snapshot.width;
+  for (size_t k = 0; k < tests.size(); ++k) TestOne(call, snapshot, p, p % w, p / w, k, tests[k], true);
   return tests;
 }
 
@@ -160,30 +158,96 @@ PatternAnalysis AnalyzePattern(Platform& platform, const PatternCall& call) {
   size_t bestPassed = 0;
   int64_t bestShortfall = INT64_MAX;
   int64_t bestLow = INT64_MAX;  // the smallest tolerance at which some candidate matches
-  PointTest t;
+  // The tests in list order, their fixed parts taken once.
+  struct Test {
+    bool firstPoint;
+    int32_t dx, dy, value;
+    bool farther;
+  };
+  std::vector<Test> order;
+  if (!call.shape) order.push_back(Test{true, 0, 0, 0, false});
+  for (size_t g = 0; g < call.features.groupCount(); ++g) {
+    const int32_t* group = call.features.values.get() + 3 * g;
+    order.push_back(Test{false, group[0], group[1], group[2],
+                         call.shape ? group[2] != 1 : group[2] < 0});
+  }
+  const uint32_t* px = s.pixels.get();
+  struct Outcome {
+    bool inside = false, holds = false, farther = false;
+    int32_t distance = 0;
+  } t;
+  // The same tests as TestOne, without the positions.
+  auto test = [&](const Test& spec, int64_t p, int64_t column, int64_t row) {
+    Outcome o;
+    o.farther = spec.farther;
+    if (spec.firstPoint) {
+      o.inside = true;
+      o.distance = ColorDistance(px[p], call.firstColor);
+      o.holds = o.distance <= call.tolerance;
+      return o;
+    }
+    const int64_t q = OffsetIndexAt(p, column, row, spec.dx, spec.dy, s.width, s.pixelCount);
+    if (q < 0) return o;
+    o.inside = true;
+    if (call.shape) {
+      o.distance = MaxChannelDifference(px[q], px[p]);
+      o.holds = ShapeGroupHolds(px[q], px[p], spec.value, call.tolerance);
+    } else {
+      o.distance = ColorDistance(px[q], GroupColorWord(spec.value));
+      o.holds = GroupHolds(px[q], spec.value, call.tolerance);
+    }
+    return o;
+  };
+  auto shortfallOf = [&](const Outcome& o) {
+    if (!o.inside) return INT64_MAX;
+    return o.farther ? static_cast<int64_t>(call.tolerance) - o.distance + 1
+                     : static_cast<int64_t>(o.distance) - call.tolerance;
+  };
+  const bool forward = call.iType == kScanForward;
+  int64_t column = forward ? 0 : (n - 1) % s.width, row = forward ? 0 : (n - 1) / s.width;
   for (int64_t k = 0; k < n; ++k) {
-    const int64_t p = call.iType == kScanForward ? k : n - 1 - k;
-    // The candidate that passes the most tests in list order.
-    size_t passed = 0;
-    int64_t shortfall = INT64_MAX;
-    for (; passed < tests; ++passed) {
-      TestOne(call, s, p, passed, t);
-      if (!t.holds) {
-        shortfall = Shortfall(t, call.tolerance);
-        break;
+    const int64_t p = forward ? k : n - 1 - k;
+    if (k > 0) {  // the column and row of p, kept as the scan goes
+      if (forward) {
+        if (++column == s.width) column = 0, ++row;
+      } else if (column-- == 0) {
+        column = s.width - 1, --row;
       }
     }
-    if (a.shown < 0 || passed > bestPassed ||
-        (passed == bestPassed && shortfall < bestShortfall)) {
-      a.shown = p;
-      bestPassed = passed;
-      bestShortfall = shortfall;
+    if (!call.shape) {
+      // Most pixels fail the first point's own test: they come closest only
+      // by that distance, and help the whole pattern only below bestLow.
+      const int32_t d = ColorDistance(px[p], call.firstColor);
+      if (d > call.tolerance) {
+        const int64_t shortfall = static_cast<int64_t>(d) - call.tolerance;
+        if (a.shown < 0 || (bestPassed == 0 && shortfall < bestShortfall)) {
+          a.shown = p;
+          bestPassed = 0;
+          bestShortfall = shortfall;
+        }
+        if (d >= bestLow) continue;
+      }
     }
-    // The tolerances at which every test holds here: low <= tolerance <= high.
+    // In one walk over the tests in list order: how many pass before the
+    // first failure (for the candidate that came closest), and the
+    // tolerances at which every test holds here, low <= tolerance <= high
+    // (for the similarity that finds the whole pattern).
+    size_t passed = 0;
+    bool failed = false;
+    int64_t shortfall = INT64_MAX;
     int64_t low = 0, high = INT64_MAX;
     bool possible = true;
-    for (size_t j = 0; j < tests && possible; ++j) {
-      TestOne(call, s, p, j, t);
+    for (size_t j = 0; j < tests && (!failed || possible); ++j) {
+      t = test(order[j], p, column, row);
+      if (!failed) {
+        if (t.holds) {
+          ++passed;
+        } else {
+          failed = true;
+          shortfall = shortfallOf(t);
+        }
+      }
+      if (!possible) continue;
       if (!t.inside) {
         possible = false;
       } else if (t.farther) {
@@ -192,6 +256,12 @@ PatternAnalysis AnalyzePattern(Platform& platform, const PatternCall& call) {
         low = std::max<int64_t>(low, t.distance);
       }
       possible = possible && low <= high && low < bestLow;
+    }
+    if (a.shown < 0 || passed > bestPassed ||
+        (passed == bestPassed && shortfall < bestShortfall)) {
+      a.shown = p;
+      bestPassed = passed;
+      bestShortfall = shortfall;
     }
     if (possible) bestLow = low;
   }
@@ -331,7 +401,11 @@ FindColorAnalysis AnalyzeFindColor(Platform& platform, const CallView& call) {
   const uint8_t* t = target.bytes;
   for (int32_t r = r0; r <= r1; ++r) {
     const uint8_t* px = RowAt(image, r) + static_cast<size_t>(c0) * image.bytesPerPixel;
+    const uint8_t* previous = nullptr;
     for (int32_t c = c0; c <= c1; ++c, px += image.bytesPerPixel) {
+      // A run of one color adds nothing after its first pixel.
+      if (previous && px[0] == previous[0] && px[1] == previous[1] && px[2] == previous[2]) continue;
+      previous = px;
       const int32_t d0 = std::abs(px[0] - t[0]), d1 = std::abs(px[1] - t[1]),
                     d2 = std::abs(px[2] - t[2]);
       int32_t& m = minSquares[d0 + d1 + d2];
@@ -360,20 +434,134 @@ FindColorAnalysis AnalyzeFindColor(Platform& platform, const CallView& call) {
 
 namespace {
 
-// out[i] = min(in[i], ..., in[i + window - 1]) for i in 0 .. n - window, each
-// read `stride` elements apart.
-void SlidingMin(const double* in, size_t n, size_t stride, size_t window, double* out,
-                size_t outStride) {
-  std::deque<size_t> keep;
-  for (size_t i = 0; i < n; ++i) {
-    while (!keep.empty() && in[keep.back() * stride] >= in[i * stride]) keep.pop_back();
-    keep.push_back(i);
-    if (keep.front() + window <= i) keep.pop_front();
-    if (i + 1 >= window) out[(i + 1 - window) * outStride] = in[keep.front() * stride];
+// out[i] = min(in[i], ..., in[i + window - 1]) for i in 0 .. n - window: the
+// minima of the window's two halves within blocks of `window` elements (from
+// each block's start, and from its end), three comparisons an element
+// whatever the window.
+void SlidingMin(const double* in, size_t n, size_t window, double* out,
+                std::vector<double>& ahead, std::vector<double>& behind) {
+  ahead.resize(n);
+  behind.resize(n);
+  for (size_t i = 0, phase = 0; i < n; ++i, phase = phase + 1 == window ? 0 : phase + 1) {
+    ahead[i] = phase == 0 ? in[i] : std::min(ahead[i - 1], in[i]);
   }
+  behind[n - 1] = in[n - 1];
+  for (size_t i = n - 1, next = (n - 1) % window; i-- > 0;
+       next = next == 0 ? window - 1 : next - 1) {  // next = (i + 1) % window
+    behind[i] = next == 0 ? in[i] : std::min(behind[i + 1], in[i]);
+  }
+  for (size_t i = 0; i + window <= n; ++i) out[i] = std::min(behind[i], ahead[i + window - 1]);
 }
 
 }  // namespace
+
+// The best over all anchors of the least similarity in the anchor's block,
+// on the screen part (x0, y0, cw x ch) of the rectangle: each row's runs of
+// bw pixels, then the columns' runs of bh rows.
+double BestBlockByFilter(const ScreenImage& image, const ColorTarget& target, int32_t bw,
+                         int32_t bh, int64_t x0, int64_t y0, size_t cw, size_t ch) {
+  // Across each row: the least similarity of every run of bw pixels.
+  const size_t aw = cw - bw + 1;
+  std::vector<double> across(aw * ch), row(cw), ahead, behind;
+  for (size_t r = 0; r < ch; ++r) {
+    const uint8_t* previous = nullptr;
+    for (size_t c = 0; c < cw; ++c) {
+      const uint8_t* px =
+          PixelAt(image, static_cast<int32_t>(x0 + c), static_cast<int32_t>(y0 + r));
+      // A run of one color repeats its first pixel's similarity.
+      row[c] = previous && px[0] == previous[0] && px[1] == previous[1] && px[2] == previous[2]
+                   ? row[c - 1]
+                   : ColorSimilarity(target.bytes, px);
+      previous = px;
+    }
+    SlidingMin(row.data(), cw, bw, &across[r * aw], ahead, behind);
+  }
+  // Down the columns the same way, a whole row at a time (in memory order):
+  // `down` from each block of bh rows' first row, `up` from its last; the
+  // least similarity of the block anchored at row r is the smaller of up
+  // at r and down at r + bh - 1.
+  std::vector<double> down(aw * ch), up(aw);
+  for (size_t r = 0, phase = 0; r < ch; ++r, phase = phase + 1 == static_cast<size_t>(bh) ? 0 : phase + 1) {
+    double* d = &down[r * aw];
+    const double* v = &across[r * aw];
+    if (phase == 0) {
+      std::copy(v, v + aw, d);
+    } else {
+      const double* above = d - aw;
+      for (size_t c = 0; c < aw; ++c) d[c] = std::min(above[c], v[c]);
+    }
+  }
+  double best = -2.0;
+  for (size_t r = ch; r-- > 0;) {
+    const double* v = &across[r * aw];
+    if ((r + 1) % bh == 0 || r + 1 == ch) {
+      std::copy(v, v + aw, up.begin());
+    } else {
+      for (size_t c = 0; c < aw; ++c) up[c] = std::min(up[c], v[c]);
+    }
+    if (r + bh <= ch) {
+      const double* d = &down[(r + bh - 1) * aw];
+      for (size_t c = 0; c < aw; ++c) best = std::max(best, std::min(up[c], d[c]));
+    }
+  }
+  return best;
+}
+
+// The same figure found with the search itself: the similarities that the
+// pixels of the screen part have, and the largest at which FindColorBlock's
+// own walk finds a block (it finds one at every lower threshold too). False
+// when the pixels have too many different similarities for a short search.
+bool BestBlockBySearch(const ScreenImage& image, int32_t left, int32_t top, int32_t right,
+                       int32_t bottom, const ColorTarget& target, int32_t bw, int32_t bh,
+                       int32_t order, int64_t x0, int64_t y0, size_t cw, size_t ch,
+                       double& best) {
+  constexpr size_t kMostSums = 4096;
+  std::vector<uint32_t> sums;  // S1 << 18 | S2 of every run's first pixel
+  const uint8_t* t = target.bytes;
+  for (size_t r = 0; r < ch; ++r) {
+    const uint8_t* px = RowAt(image, static_cast<int32_t>(y0 + r)) +
+                        static_cast<size_t>(x0) * image.bytesPerPixel;
+    const uint8_t* previous = nullptr;
+    for (size_t c = 0; c < cw; ++c, px += image.bytesPerPixel) {
+      if (previous && px[0] == previous[0] && px[1] == previous[1] && px[2] == previous[2]) continue;
+      previous = px;
+      const int32_t d0 = std::abs(px[0] - t[0]), d1 = std::abs(px[1] - t[1]),
+                    d2 = std::abs(px[2] - t[2]);
+      sums.push_back(static_cast<uint32_t>(d0 + d1 + d2) << 18 |
+                     static_cast<uint32_t>(d0 * d0 + d1 * d1 + d2 * d2));
+    }
+    if (sums.size() > 16 * kMostSums) {
+      std::sort(sums.begin(), sums.end());
+      sums.erase(std::unique(sums.begin(), sums.end()), sums.end());
+      if (sums.size() > kMostSums) return false;
+    }
+  }
+  std::sort(sums.begin(), sums.end());
+  sums.erase(std::unique(sums.begin(), sums.end()), sums.end());
+  if (sums.size() > kMostSums) return false;
+  std::vector<double> sims;
+  for (uint32_t key : sums) {
+    sims.push_back(SimilarityOfSums(static_cast<int32_t>(key >> 18),
+                                    static_cast<int32_t>(key & 0x3FFFFu)));
+  }
+  std::sort(sims.begin(), sims.end(), std::greater<double>());
+  sims.erase(std::unique(sims.begin(), sims.end()), sims.end());
+  // found(i): a block passes at the threshold of sims[i]; false for small i,
+  // true from some i on (the least similarity of the best block).
+  auto found = [&](size_t i) {
+    return FindColorBlockInImage(image, left, top, right, bottom, target, bw, bh, order,
+                                 LargestThresholdFor(sims[i]))
+        .found;
+  };
+  if (sims.empty() || !found(sims.size() - 1)) return false;
+  size_t lo = 0, hi = sims.size() - 1;  // found(hi)
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (found(mid)) hi = mid; else lo = mid + 1;
+  }
+  best = sims[hi];
+  return true;
+}
 
 FindColorBlockAnalysis AnalyzeFindColorBlock(Platform& platform, const CallView& call) {
   FindColorBlockAnalysis a;
@@ -437,20 +625,14 @@ FindColorBlockAnalysis AnalyzeFindColorBlock(Platform& platform, const CallView&
     // The similarity at which a block of the asked size passes: for every
     // anchor the least similar pixel of its block, and the best of those.
     if (static_cast<size_t>(bw) > cw || static_cast<size_t>(bh) > ch) return a;
-    std::vector<double> sim(cw * ch);
-    for (size_t r = 0; r < ch; ++r) {
-      for (size_t c = 0; c < cw; ++c) {
-        sim[r * cw + c] = ColorSimilarity(
-            target.bytes, PixelAt(image, static_cast<int32_t>(x0 + c), static_cast<int32_t>(y0 + r)));
-      }
+    const int32_t order = ScanOrderOf(direct);
+    double best = -2.0;
+    if (!BestBlockBySearch(image, left, top, right, bottom, target, bw, bh, order, x0, y0, cw,
+                           ch, best)) {
+      best = BestBlockByFilter(image, target, bw, bh, x0, y0, cw, ch);
     }
-    const size_t aw = cw - bw + 1, ah = ch - bh + 1;
-    std::vector<double> across(aw * ch), block(aw * ah);
-    for (size_t r = 0; r < ch; ++r) SlidingMin(&sim[r * cw], cw, 1, bw, &across[r * aw], 1);
-    for (size_t c = 0; c < aw; ++c) SlidingMin(&across[c], ch, aw, bh, &block[c], aw);
-    const double best = *std::max_element(block.begin(), block.end());
-    a.at = FindColorBlockInImage(image, left, top, right, bottom, target, bw, bh,
-                                 ScanOrderOf(direct), LargestThresholdFor(best));
+    a.at = FindColorBlockInImage(image, left, top, right, bottom, target, bw, bh, order,
+                                 LargestThresholdFor(best));
     if (!a.at.found) return a;
     a.reachable = true;
     double least = 2.0;

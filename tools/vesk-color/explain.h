@@ -13,6 +13,7 @@
 #include "capture/platform.h"
 #include "pattern/feature_string.h"
 #include "plugin/method_table.h"
+#include "search/color_target.h"
 #include "search/find_color.h"
 
 namespace vesk::workbench {
@@ -104,6 +105,21 @@ struct FindColorBlockAnalysis {
   FoundPoint at;           // FindColorBlock's answer at `threshold`
 };
 FindColorBlockAnalysis AnalyzeFindColorBlock(Platform& platform, const CallView& call);
+
+// The two ways of finding the best, over all anchors whose block lies in the
+// screen part (x0, y0, cw x ch) of the rectangle, of the least similarity
+// in the block: a running minimum over rows and columns, and a search over
+// the similarities the pixels have, with FindColorBlock's own walk as the
+// test (false when there are too many of them for a short search). The
+// search may answer a similarity that shares its float threshold with the
+// exact figure; the threshold, which is all a call sees, is the same. The
+// explanation uses the search when it can.
+double BestBlockByFilter(const ScreenImage& image, const ColorTarget& target, int32_t bw,
+                         int32_t bh, int64_t x0, int64_t y0, size_t cw, size_t ch);
+bool BestBlockBySearch(const ScreenImage& image, int32_t left, int32_t top, int32_t right,
+                       int32_t bottom, const ColorTarget& target, int32_t bw, int32_t bh,
+                       int32_t order, int64_t x0, int64_t y0, size_t cw, size_t ch,
+                       double& best);
 
 // ---- The whole explanation ----------------------------------------------
 
