@@ -20,10 +20,13 @@ inline uint32_t GroupColorWord(int32_t value) {
 
 // FindMultiColorEx's group test on the offset point's pixel: a color value
 // of 0 or more holds when the point is within the tolerance of its color, a
-// negative one when it is farther.
+// negative one when it is farther. The AtDistance form takes the distance
+// already measured.
+inline bool GroupHoldsAtDistance(int32_t distance, int32_t value, int32_t tolerance) {
+  return value >= 0 ? distance <= tolerance : distance > tolerance;
+}
 inline bool GroupHolds(uint32_t pixel, int32_t value, int32_t tolerance) {
-  const int32_t d = ColorDistance(pixel, GroupColorWord(value));
-  return value >= 0 ? d <= tolerance : d > tolerance;
+  return GroupHoldsAtDistance(ColorDistance(pixel, GroupColorWord(value)), value, tolerance);
 }
 
 // The largest of the three channel differences of two pixels (0..255).
@@ -45,10 +48,16 @@ inline bool ChannelsWithin(uint32_t a, uint32_t b, int32_t tolerance) {
 }
 
 // FindShape's group test: condition 1 asks for the same color as the first
-// point, any other condition for a different one.
+// point, any other condition for a different one (the AtDifference form
+// with the largest channel difference already measured).
+inline bool ShapeGroupHoldsAtDifference(int32_t largestDifference, int32_t condition,
+                                        int32_t tolerance) {
+  return (largestDifference <= tolerance) == (condition == 1);
+}
 inline bool ShapeGroupHolds(uint32_t offsetPixel, uint32_t firstPixel,
                             int32_t condition, int32_t tolerance) {
-  return ChannelsWithin(offsetPixel, firstPixel, tolerance) == (condition == 1);
+  return ShapeGroupHoldsAtDifference(MaxChannelDifference(offsetPixel, firstPixel), condition,
+                                     tolerance);
 }
 
 }  // namespace vesk

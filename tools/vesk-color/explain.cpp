@@ -191,10 +191,10 @@ PatternAnalysis AnalyzePattern(Platform& platform, const PatternCall& call) {
     o.inside = true;
     if (call.shape) {
       o.distance = MaxChannelDifference(px[q], px[p]);
-      o.holds = ShapeGroupHolds(px[q], px[p], spec.value, call.tolerance);
+      o.holds = ShapeGroupHoldsAtDifference(o.distance, spec.value, call.tolerance);
     } else {
       o.distance = ColorDistance(px[q], GroupColorWord(spec.value));
-      o.holds = GroupHolds(px[q], spec.value, call.tolerance);
+      o.holds = GroupHoldsAtDistance(o.distance, spec.value, call.tolerance);
     }
     return o;
   };
