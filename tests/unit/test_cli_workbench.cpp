@@ -19,14 +19,8 @@
 #include "search/color_target.h"
 #include "thresholds.h"
 #include "workbench_fixtures.h"
+#include "workbench_jpeg.h"
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_JPEG
-#include "stb_image.h"
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include "stb_image_write.h"
 
 namespace vesk::workbench {
 namespace {
@@ -36,33 +30,11 @@ using test::ButtonX;
 using test::ButtonY;
 using test::Screen;
 
-// The screen after a trip through JPEG at the given quality.
 Screen Jpeg(const Screen& s, int quality) {
-  std::vector<uint8_t> rgb(s.pixels.size() * 3);
-  for (size_t i = 0; i < s.pixels.size(); ++i) {
-    rgb[3 * i] = static_cast<uint8_t>(s.pixels[i] >> 16);
-    rgb[3 * i + 1] = static_cast<uint8_t>(s.pixels[i] >> 8);
-    rgb[3 * i + 2] = static_cast<uint8_t>(s.pixels[i]);
-  }
-  std::vector<uint8_t> file;
-  stbi_write_jpg_to_func(
-      [](void* ctx, void* data, int size) {
-        auto* f = static_cast<std::vector<uint8_t>*>(ctx);
-        f->insert(f->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-      },
-      &file, s.width, s.height, 3, rgb.data(), quality);
-  int w = 0, h = 0, channels = 0;
-  uint8_t* back = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &channels, 3);
   Screen out = s;
-  if (back == nullptr || w != s.width || h != s.height) {
+  if (!test::JpegRoundTrip(out.width, out.height, out.pixels, quality)) {
     ADD_FAILURE() << "JPEG round trip failed";
-    if (back) stbi_image_free(back);
-    return out;
   }
-  for (size_t i = 0; i < out.pixels.size(); ++i) {
-    out.pixels[i] = test::Word(back[3 * i + 2], back[3 * i + 1], back[3 * i]);
-  }
-  stbi_image_free(back);
   return out;
 }
 
