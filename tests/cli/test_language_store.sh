@@ -45,10 +45,24 @@ expect_out "颜色插件" --lang-file "$dir/no/such/folder/plugin.ini" Get_Plugi
 "$VESK_COLOR" --lang-file "$dir/no/such/folder/plugin.ini" Get_Plugin_Description "" 2>&1 >/dev/null |
   grep -qF "was not updated" || fail "a missing folder is not reported"
 [ -e "$dir/no" ] && fail "a missing folder was made"
-truncate -s $((64 * 1024 * 1024 + 1)) "$dir/big.ini"
-"$VESK_COLOR" --lang-file "$dir/big.ini" Get_Plugin_Description "" 2>"$dir/err" >/dev/null
-grep -qF "larger than 64 MiB" "$dir/err" || fail "a file past the limit is not reported: $(cat "$dir/err")"
-[ "$(stat -c %s "$dir/big.ini")" -eq $((64 * 1024 * 1024 + 1)) ] || fail "the file past the limit changed"
+# Past the limit, by a byte and by far (320 MB, under a memory limit that
+# would not hold it): the built-in text, and the file as it was.
+limited=true
+ldd "$VESK_COLOR" 2>/dev/null | grep -q 'lib[at]san' && limited=false
+for size in $((64 * 1024 * 1024 + 1)) $((320 * 1024 * 1024)); do
+  rm -f "$dir/big.ini"
+  { printf '[language]\r\n"%s"=translated\r\n' "$(gbk 颜色插件)"; } >"$dir/big.ini"
+  truncate -s "$size" "$dir/big.ini"
+  sum=$(md5sum <"$dir/big.ini")
+  if $limited; then
+    got=$( (ulimit -v 300000; exec timeout 60 "$VESK_COLOR" --lang-file "$dir/big.ini" Get_Plugin_Description "") 2>"$dir/err")
+  else
+    got=$(timeout 60 "$VESK_COLOR" --lang-file "$dir/big.ini" Get_Plugin_Description "" 2>"$dir/err")
+  fi
+  [ "$got" = "颜色插件" ] || fail "beside a file of $size bytes: answered '$got'"
+  grep -qF "larger than 64 MiB" "$dir/err" || fail "a file of $size bytes is not reported: $(cat "$dir/err")"
+  [ "$(md5sum <"$dir/big.ini")" = "$sum" ] || fail "the file of $size bytes changed"
+done
 rm -f "$dir/big.ini"
 
 # 2. Permissions and the file's form survive the rewrite.
