@@ -18,6 +18,8 @@
 #include <windows.h>
 
 #include "plugin/win32_profile.h"
+#else
+#include <unistd.h>
 #endif
 
 namespace vesk::test {
@@ -31,6 +33,12 @@ class ScratchFolder {
         ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = "vesk_texts_";
     name += info != nullptr ? info->name() : "test";
+    // The process too: other runs of the tests may share the folder.
+#ifdef _WIN32
+    name += "_" + std::to_string(GetCurrentProcessId());
+#else
+    name += "_" + std::to_string(getpid());
+#endif
     name += "_" + std::to_string(++counter);
     for (char& c : name) {
       if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
