@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "fake_platform.h"
+#include "plugin/code_page.h"
 #include "plugin/method_table.h"
 #include "plugin/texts.h"
 #include "plugin/translation.h"
-#include "text_output.h"
 #include "test_plugin_texts_support.h"
 
 namespace vesk {
@@ -26,6 +26,11 @@ const char kColorToRgbTemplateGbk[] =
 const char kGetRgbTemplateGbk[] =
     "\xBA\xCF\xB2\xA2" "RGB" "\xCE\xAA\xA3\xA8" "$1" "\xA3\xAC" "$2" "\xA3\xAC"
     "$3" "\xA3\xA9\xB5\xC4\xD1\xD5\xC9\xAB";  // 合并RGB为（$1，$2，$3）的颜色
+
+// What the command line prints of a built-in text: its UTF-8 form.
+std::string Utf8Of(const std::string& gbk) {
+  return ConvertText(gbk, TextCode::kGbk, TextCode::kUtf8);
+}
 
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() &&
@@ -76,9 +81,9 @@ TEST(PluginTexts, RowsReadBackAsTheirChineseText) {
        "在指定的时间$5毫秒内，颜色是否一直不变，判断指定的区域（左：$1上：$2右：$3下：$4）"},
   };
   for (const Utf8Case& c : cases) {
-    EXPECT_EQ(DescriptionTextForOutput(kPluginTextTable[c.row].description),
+    EXPECT_EQ(Utf8Of(kPluginTextTable[c.row].description),
               c.description) << "row " << c.row;
-    EXPECT_EQ(DescriptionTextForOutput(kPluginTextTable[c.row].interpretTemplate),
+    EXPECT_EQ(Utf8Of(kPluginTextTable[c.row].interpretTemplate),
               c.interpretTemplate) << "row " << c.row;
   }
 }
@@ -106,7 +111,7 @@ TEST(PluginTexts, EveryRowIsWholeGbkWithoutEqualsOrItsStandIn) {
     const PluginTextRow& r = kPluginTextTable[row];
     for (const char* text : {r.description, r.interpretTemplate}) {
       EXPECT_TRUE(ForEachGbkChar(text, noEquals)) << "row " << row;
-      EXPECT_EQ(DescriptionTextForOutput(text).find("\xEF\xBF\xBD"), std::string::npos)
+      EXPECT_EQ(Utf8Of(text).find("\xEF\xBF\xBD"), std::string::npos)
           << "row " << row << " is not clean GBK";
     }
   }
@@ -227,12 +232,12 @@ TEST(PluginTexts, OutputConversionMarksBytesThatAreNoGbk) {
       {"\xD1\x20x", "\xEF\xBF\xBD x"},           // lead byte with a space after it
       {std::string("\xD1\xD5\0\xC9\xAB", 5), std::string("颜\0色", 7)},
   };
-  for (const OutputCase& c : cases) EXPECT_EQ(DescriptionTextForOutput(c.gbk), c.utf8);
+  for (const OutputCase& c : cases) EXPECT_EQ(Utf8Of(c.gbk), c.utf8);
   // Any bytes at all: no crash, and ASCII survives.
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   all += all;
-  const std::string out = DescriptionTextForOutput(all);
+  const std::string out = Utf8Of(all);
   EXPECT_NE(out.find("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos);
 }
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "help.h"
+#include "plugin/code_page.h"
 #include "plugin/method_table.h"
-#include "text_output.h"
 
 namespace vesk::cli {
 namespace {
@@ -169,8 +169,9 @@ CallOutput RunCall(Host& host, bool haveScreen,
   }
   switch (result.type) {
     case kTypeString:
-      output.line = HasFlag(entry, kGbkResult) ? DescriptionTextForOutput(result.text)
-                                         : result.text;
+      output.line = HasFlag(entry, kGbkResult)
+                        ? ConvertText(result.text, TextCode::kGbk, TextCode::kUtf8)
+                        : result.text;
       break;
     case kTypeInt: output.line = std::to_string(result.i); break;
     case kTypeBool: output.line = result.b ? "true" : "false"; break;
