@@ -87,6 +87,13 @@ line=$(grep "closest:" "$CLI_TMP/err")
 at=$(sed 's/closest: \([^,]*\),.*/\1/' <<<"$line"); sim=${line##* }
 expect_out "$at" "${S[@]}" FindColor 0 0 119 79 0000FE 0 "$sim"
 
+# A rectangle that the snapshot's clamp and swap leave far off the screen:
+# the answer stands, the explanation says why it says no more.
+got=$("$VESK_COLOR" "${S[@]}" --explain --mark "$M" FindMultiColorEx -100000 -100000 -200000 -200000 FF0000 '' 0.9 1 2>"$CLI_TMP/err")
+[ "$got" = "$("$VESK_COLOR" "${S[@]}" FindMultiColorEx -100000 -100000 -200000 -200000 FF0000 '' 0.9 1)" ] || { echo "  FAIL: far rectangle answer $got"; fails=$((fails + 1)); }
+grep -q "far off the screen" "$CLI_TMP/err" || { echo "  FAIL: far rectangle explanation: $(cat "$CLI_TMP/err")"; fails=$((fails + 1)); }
+expect_fail 2 "far off the screen" "${S[@]}" pattern 5 5 -100000 -100000 -200000 -200000
+
 # pick and pattern.
 expect_out "FF0000 #0000FF RGB 0 0 255 HSL 160 240 120" "${S[@]}" pick 80 40
 expect_fail 2 "off the screen" "${S[@]}" pick 120 0

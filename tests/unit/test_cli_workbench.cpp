@@ -460,6 +460,7 @@ TEST(WorkbenchPattern, BadInputGetsClearAnswers) {
       {INT32_MAX, INT32_MIN, false, 0, 0, 0, 0, 8, 0.9f, "off the screen"},
       {10, 10, true, 100, 100, 200, 110, 8, 0.9f, "outside the rectangle"},
       {10, 10, false, 0, 0, 0, 0, 0, 0.9f, "radius"},
+      {10, 10, true, -100000, -100000, -200000, -200000, 8, 0.9f, "far off the screen"},
       {10, 10, false, 0, 0, 0, 0, 8, 1.5f, "matches nothing"},
       {104, 51, true, 319, 119, 0, 0, 8, 0.9f, nullptr},  // reversed
       {104, 51, true, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 8, 0.9f, nullptr},

@@ -37,6 +37,18 @@ std::string MethodName(const CallView& call) { return call.method->name; }
 
 // ---- the multi-point searches ---------------------------------------------
 
+DisplaySnapshot WorkbenchSnapshot(Platform& platform, int32_t left, int32_t top, int32_t right,
+                                  int32_t bottom, bool& tooLarge) {
+  int32_t l = left, t = top, r = right, b = bottom;
+  ClampToScreen(platform, l, t, r, b);
+  const int64_t area = (static_cast<int64_t>(r) - l + 1) * (static_cast<int64_t>(b) - t + 1);
+  const int64_t screen = (static_cast<int64_t>(platform.ScreenWidth()) + 1) *
+                         (static_cast<int64_t>(platform.ScreenHeight()) + 1);
+  tooLarge = area > std::max<int64_t>(4 * screen, int64_t{1} << 22);
+  if (tooLarge) return DisplaySnapshot();
+  return TakeDisplaySnapshot(platform, left, top, right, bottom);
+}
+
 bool PatternCallOf(const CallView& call, PatternCall& out) {
   const MethodId id = call.id();
   const bool ex = id == MethodId::kFindMultiColorEx || id == MethodId::kFindMutiColorEx;
@@ -137,7 +149,7 @@ int64_t SearchPattern(const PatternCall& call, const DisplaySnapshot& snapshot,
 
 PatternAnalysis AnalyzePattern(Platform& platform, const PatternCall& call) {
   PatternAnalysis a;
-  a.snapshot = TakeDisplaySnapshot(platform, call.left, call.top, call.right, call.bottom);
+  a.snapshot = WorkbenchSnapshot(platform, call.left, call.top, call.right, call.bottom, a.tooLarge);
   if (!a.snapshot.pixels || !call.features.ok) return a;
   a.captured = true;
   const DisplaySnapshot& s = a.snapshot;
@@ -320,6 +332,11 @@ std::vector<std::string> ExplainPattern(const CallView& view, const PatternCall&
                                         const PatternAnalysis& a) {
   std::vector<std::string> lines;
   const std::string name = MethodName(view);
+  if (a.tooLarge) {
+    lines.push_back(name + ": the rectangle lies far off the screen; --explain looks at "
+                    "rectangles on the screen");
+    return lines;
+  }
   if (!a.captured) {
     lines.push_back(name + ": the rectangle could not be copied, so nothing was searched");
     return lines;
@@ -679,8 +696,10 @@ std::string CountsLine(const std::string& what, float asked,
 }
 
 std::vector<std::string> ExplainCountColor(Platform& platform, const CallView& call) {
-  DisplaySnapshot s = TakeDisplaySnapshot(platform, call.arg(0).i, call.arg(1).i,
-                                          call.arg(2).i, call.arg(3).i);
+  bool tooLarge = false;
+  DisplaySnapshot s = WorkbenchSnapshot(platform, call.arg(0).i, call.arg(1).i, call.arg(2).i,
+                                        call.arg(3).i, tooLarge);
+  if (tooLarge) return {"CountColor: the rectangle lies far off the screen; --explain looks at rectangles on the screen"};
   if (!s.pixels) return {"CountColor: the rectangle could not be copied"};
   const uint32_t color = PixelWordOf(
       ChannelsOf(static_cast<uint32_t>(ReadHexColor(call.arg(4).text.c_str()))));

@@ -28,6 +28,14 @@ struct CallView {
   const Argument& arg(size_t i) const { return (*args)[i]; }
 };
 
+// The display snapshot of the multi-point methods, as they take it, for the
+// workbench to look at. A rectangle that ClampToScreen's swap leaves far
+// larger than the screen (one wholly off a side of it) gets none, with
+// `tooLarge` set: the methods answer it from its on-display part, and a copy
+// of it all could need gigabytes.
+DisplaySnapshot WorkbenchSnapshot(Platform& platform, int32_t left, int32_t top, int32_t right,
+                                  int32_t bottom, bool& tooLarge);
+
 // ---- FindMultiColorEx, FindMultiColor (and aliases), FindShape ----------
 
 struct PatternCall {
@@ -58,6 +66,7 @@ struct PointTest {
 
 struct PatternAnalysis {
   bool captured = false;
+  bool tooLarge = false;     // the rectangle lies far off the screen
   DisplaySnapshot snapshot;  // with its pixels
   int64_t answer = -1;       // the search's own answer, a snapshot index
   int64_t shown = -1;        // the answer, or else the candidate that came closest

@@ -138,10 +138,14 @@ void DrawPattern(Platform& platform, const CallView& call, Canvas& canvas) {
 }
 
 void TintCountColor(Platform& platform, const CallView& call, Canvas& canvas) {
-  DisplaySnapshot s = TakeDisplaySnapshot(platform, call.arg(0).i, call.arg(1).i,
-                                          call.arg(2).i, call.arg(3).i);
+  bool tooLarge = false;
+  DisplaySnapshot s = WorkbenchSnapshot(platform, call.arg(0).i, call.arg(1).i, call.arg(2).i,
+                                        call.arg(3).i, tooLarge);
+  if (!s.pixels) {  // far off the screen, or not copied: the rectangle as given
+    canvas.Frame(call.arg(0).i, call.arg(1).i, call.arg(2).i, call.arg(3).i, kRectangleColor);
+    return;
+  }
   canvas.Frame(s.left, s.top, s.right, s.bottom, kRectangleColor);
-  if (!s.pixels) return;
   const uint32_t color = PixelWordOf(
       ChannelsOf(static_cast<uint32_t>(ReadHexColor(call.arg(4).text.c_str()))));
   const int32_t tolerance = ToleranceFromSimilar(call.arg(5).f);

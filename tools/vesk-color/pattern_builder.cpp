@@ -5,6 +5,7 @@
 
 #include "capture/display_snapshot.h"
 #include "color/color_text.h"
+#include "explain.h"
 #include "pattern/feature_string.h"
 #include "pattern/group_test.h"
 #include "pattern/multi_color.h"
@@ -70,7 +71,12 @@ BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
   out.top = request.haveRect ? request.top : 0;
   out.right = request.haveRect ? request.right : sw - 1;
   out.bottom = request.haveRect ? request.bottom : sh - 1;
-  DisplaySnapshot s = TakeDisplaySnapshot(platform, out.left, out.top, out.right, out.bottom);
+  bool tooLarge = false;
+  DisplaySnapshot s = WorkbenchSnapshot(platform, out.left, out.top, out.right, out.bottom, tooLarge);
+  if (tooLarge) {
+    out.error = "the rectangle lies far off the screen (the point is on it)";
+    return out;
+  }
   if (!s.pixels) {
     out.error = "the rectangle could not be copied";
     return out;
