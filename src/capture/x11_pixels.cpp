@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "simd.h"
-
 namespace vesk {
 
 namespace {
@@ -91,22 +89,9 @@ void X11PixelConverter::Convert(const uint8_t* src, size_t srcStride,
     const uint8_t* s = src + static_cast<size_t>(row) * srcStride;
     uint32_t* d = dst + static_cast<size_t>(row) * dstStride;
     if (plain32_) {
-      // The common case: already blue, green, red, in place; byte 3 cleared.
-      size_t x = 0;
-#if defined(VESK_SSE2)
-      const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
-      for (; x + 8 <= w; x += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4 + 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_and_si128(a, low3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 4), _mm_and_si128(b, low3));
-      }
-#endif
-      for (; x < w; ++x) {
-        uint32_t v;
-        std::memcpy(&v, s + x * 4, 4);
-        d[x] = v & 0x00FFFFFFu;
-      }
+      // The common case: already blue, green, red in place. Byte 3 stays as
+      // the server gave it; nothing reads it.
+      std::memcpy(d, s, w * 4);
     } else if (!table_.empty()) {
       for (size_t x = 0; x < w; ++x) d[x] = table_[Read(s + x * bytes_)];
     } else {

@@ -1,6 +1,8 @@
 // Pixels as an X server hands them out (ZPixmap images of a TrueColor
 // visual) converted to the 32-bit layout the searches read: byte 0 blue,
-// 1 green, 2 red, 3 zero. Plain code, no X header: the X11 platform describes
+// 1 green, 2 red. Byte 3, which nothing reads, is zero, except in the layout
+// that already is this one (32 bits, blue in the lowest byte), which is
+// copied as it stands. Plain code, no X header: the X11 platform describes
 // its root visual with an X11PixelFormat and converts every image it reads.
 #pragma once
 
@@ -46,7 +48,7 @@ class X11PixelConverter {
 
   X11PixelFormat format_;
   int bytes_ = 4;
-  bool plain32_ = false;          // 32 bits, least significant byte first, 8-bit channels in place
+  bool plain32_ = false;          // 32 bits, least significant byte first, 8-bit channels in place: copied
   Channel red_, green_, blue_;
   std::vector<uint32_t> table_;   // pixel value -> converted, for 8 and 16 bits
 };

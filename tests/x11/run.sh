@@ -155,6 +155,24 @@ paint "$tmp/two.png" --monitor left 0 0 640 480 --monitor right 640 0 640 480 &&
     $'0000FF\n00FF00\n1761'
 stop_painter
 stop_xvfb
+# A batch that is running when a primary monitor appears reads it from the
+# next call on.
+start_xvfb -screen 0 1280x480x24
+paint "$tmp/two.png" && {
+  {
+    printf 'CountColor\t0\t0\t5000\t5000\t000000\t1.0\nGetPixelColor\t0\t0\t0\n'
+    sleep 0.3
+    "$PAINTER" "$tmp/two.png" --ready "$tmp/later.ready" --monitor right 640 0 640 480 primary &
+    echo $! >"$tmp/later.pid"
+    for _ in $(seq 100); do [ -e "$tmp/later.ready" ] && break; sleep 0.05; done
+    printf 'CountColor\t0\t0\t5000\t5000\t000000\t1.0\nGetPixelColor\t0\t0\t0\n'
+  } | timeout 60 "$V" --batch >"$tmp/later.txt" 2>&1
+  kill "$(cat "$tmp/later.pid")" 2>/dev/null
+  [ "$(tr '\n' ' ' <"$tmp/later.txt")" = "1761 0000FF 1121 00FF00 " ] ||
+    fail "a primary monitor that appears during a batch: $(tr '\n' ' ' <"$tmp/later.txt")"
+}
+stop_painter
+stop_xvfb
 
 echo "x11: screens of 1 x 1 and of 16384 x 16384"
 start_xvfb -screen 0 1x1x24
@@ -202,7 +220,7 @@ start_xvfb -screen 0 640x480x24
   printf 'FindColor\t0\t0\t9\t9\t000000\t0\t1.0\nColorToHSL\t3C14DC\nIsDisplayDead\t0\t0\t9\t9\t300\nGetPixelColor\t1\t1\t0\n'
 } | timeout 60 "$V" --batch >"$tmp/gone.txt" 2>&1
 status=$?
-{ [ "$status" -eq 0 ] || [ "$status" -eq 1 ]; } || fail "the batch ended with status $status"
+[ "$status" -eq 1 ] || fail "the batch whose display went away ended with status $status, want 1"
 mapfile -t gone <"$tmp/gone.txt"
 [ "${#gone[@]}" -eq 6 ] && [ "${gone[0]}" = 000000 ] && [ "${gone[1]}" = "0|0" ] &&
   [ "${gone[3]}" = "232 200 113" ] || fail "batch across the display's end gave: $(tr '\n' '|' <"$tmp/gone.txt")"

@@ -62,7 +62,7 @@ TEST(X11Pixels, EachLayoutReadsAsBlueGreenRed) {
     const std::vector<uint8_t> bytes = Bytes(c.value, c.format.bitsPerPixel / 8, c.format.msbFirst);
     uint32_t out = 0xDEADBEEF;
     converter.Convert(bytes.data(), bytes.size(), 1, 1, &out, 1);
-    EXPECT_EQ(out, c.bgr);
+    EXPECT_EQ(out & 0xFFFFFFu, c.bgr);  // byte 3 is read by nothing
   }
 }
 
@@ -101,9 +101,9 @@ TEST(X11Pixels, Every16BitValue) {
   }
 }
 
-// Rows padded on both sides, random pixels: the 32-bit fast path and the
-// general path of every other layout give what the plain reading gives, and
-// write nothing past the width of a row.
+// Rows padded on both sides, random pixels: the 32-bit copy and the general
+// path of every other layout give the blue, green and red that the plain
+// reading gives, and write nothing past the width of a row.
 TEST(X11Pixels, RandomRowsWithPadding) {
   std::mt19937 rng(7);
   const X11PixelFormat formats[] = {
@@ -129,7 +129,8 @@ TEST(X11Pixels, RandomRowsWithPadding) {
         for (int i = 0; i < bytes; ++i) {
           v |= static_cast<uint32_t>(p[i]) << (8 * (f.msbFirst ? bytes - 1 - i : i));
         }
-        ASSERT_EQ(dst[y * dstStride + x], Expected(v, f)) << f.bitsPerPixel << " at " << x << "," << y;
+        ASSERT_EQ(dst[y * dstStride + x] & 0xFFFFFFu, Expected(v, f))
+            << f.bitsPerPixel << " at " << x << "," << y;
       }
       for (size_t x = width; x < dstStride; ++x) EXPECT_EQ(dst[y * dstStride + x], 0xA5A5A5A5u);
     }
