@@ -1,10 +1,14 @@
-// CountBlockNum and GetBlockRange on a 1920 x 1080 screen: a typical
+// CountBlockNum and GetBlockRange on 1920 x 1080 screens: a typical
 // interface (light background, a few thousand small blocks of the color, a
-// few large ones, a few thousand small rectangles of other colors) and a
-// screen that is the color everywhere. Beside them, on the same buffers: the
-// streaming read (BM_StreamingRead, and the same sum over the interface
-// screen itself), and OpenCV's inRange + connectedComponentsWithStats
-// (8-connected, CV_32S, one thread) on the same match mask.
+// few large ones, a few thousand small rectangles of other colors), a screen
+// that is the color everywhere ("covered"), one with a dot of the color at
+// every other pixel of every other row ("dotted", the most blocks a screen
+// holds) and one of the color but for one pixel in a thousand ("nearly
+// covered"). Beside them, on the same buffers: the streaming read
+// (BM_StreamingRead, and the same sum over the interface screen itself), and
+// OpenCV's inRange + connectedComponentsWithStats (8-connected, CV_32S, one
+// thread) on the same match mask, with its buffers kept from one run to the
+// next and made afresh.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -113,11 +117,30 @@ ImageScreen& DottedScreen() {
   return screen;
 }
 
+// The ink everywhere but at one pixel in about a thousand: no longer one
+// solid rectangle, so the walks run over the whole screen.
+ImageScreen& NearlyCoveredScreen() {
+  static ImageScreen screen = [] {
+    std::vector<uint32_t> px(static_cast<size_t>(kWidth) * kHeight, kInk);
+    vesk::bench::Lcg rng(997);
+    for (uint32_t& p : px)
+      if (rng.Next() % 1000 == 0) p = Word(0xF3, 0xF3, 0xF3);
+    return ImageScreen(kWidth, kHeight, std::move(px));
+  }();
+  return screen;
+}
+
 ImageScreen& ScreenFor(int which) {
-  return which == 0 ? InterfaceScreen() : which == 1 ? CoveredScreen() : DottedScreen();
+  switch (which) {
+    case 0: return InterfaceScreen();
+    case 1: return CoveredScreen();
+    case 2: return DottedScreen();
+    default: return NearlyCoveredScreen();
+  }
 }
 const char* NameOf(int which) {
-  return which == 0 ? "interface" : which == 1 ? "covered" : "dotted";
+  static const char* const kNames[] = {"interface", "covered", "dotted", "nearly covered"};
+  return kNames[which];
 }
 
 void BM_Blocks_StreamingRead(benchmark::State& state) {
@@ -141,7 +164,7 @@ void BM_Blocks_CountRootPieces(benchmark::State& state) {
   state.counters["blocks"] = count;
 }
 BENCHMARK(BM_Blocks_CountRootPieces)
-    ->Args({0, 100})->Args({0, 90})->Args({1, 100})->Args({2, 100})->Unit(benchmark::kMillisecond);
+    ->Args({0, 100})->Args({0, 90})->Args({1, 100})->Args({2, 100})->Args({3, 100})->Unit(benchmark::kMillisecond);
 
 // The labelling with the pieces folded into blocks as it runs, and the text,
 // on an image already taken: GetBlockRange less the screen copy. Reports the
@@ -154,10 +177,10 @@ void BM_Blocks_RangesOfImage(benchmark::State& state) {
   size_t blockBytes = 0, textBytes = 0, blocks = 0;
   for (auto _ : state) {
     std::vector<BlockBounds> resolved;
-    vesk::LabelBlockBounds(image, q, resolved);
+    vesk::LabelBlockRoots(image, q, resolved);
     blockBytes = resolved.capacity() * sizeof(BlockBounds);
     blocks = resolved.size();
-    const std::string text = vesk::FormatBlockRanges(resolved);
+    const std::string text = vesk::FormatBlockRangesLastFirst(resolved);
     textBytes = text.capacity();
     benchmark::DoNotOptimize(text.data());
   }
@@ -171,7 +194,7 @@ void BM_Blocks_RangesOfImage(benchmark::State& state) {
   state.counters["text_MB"] = textBytes / 1e6;
 }
 BENCHMARK(BM_Blocks_RangesOfImage)
-    ->Args({0, 100})->Args({0, 90})->Args({1, 100})->Args({2, 100})->Unit(benchmark::kMillisecond);
+    ->Args({0, 100})->Args({0, 90})->Args({1, 100})->Args({2, 100})->Args({3, 100})->Unit(benchmark::kMillisecond);
 
 // The pieces kept and resolved afterwards, as LabelBlocks and ResolveBlocks
 // give them.
@@ -204,7 +227,7 @@ void BM_Blocks_CountBlockNum(benchmark::State& state) {
   state.SetLabel(NameOf(which));
   state.counters["blocks"] = count;
 }
-BENCHMARK(BM_Blocks_CountBlockNum)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blocks_CountBlockNum)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_Blocks_GetBlockRange(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
@@ -219,7 +242,7 @@ void BM_Blocks_GetBlockRange(benchmark::State& state) {
   state.SetLabel(NameOf(which));
   state.counters["text_bytes"] = static_cast<double>(length);
 }
-BENCHMARK(BM_Blocks_GetBlockRange)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blocks_GetBlockRange)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 #ifdef VESK_HAVE_OPENCV
 // The same count with OpenCV on one thread: the exact-color mask with
@@ -241,7 +264,28 @@ void BM_Blocks_OpenCvMaskAndComponents(benchmark::State& state) {
   state.SetLabel(NameOf(which));
   state.counters["components"] = n - 1;
 }
-BENCHMARK(BM_Blocks_OpenCvMaskAndComponents)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blocks_OpenCvMaskAndComponents)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The same with the mask, labels and statistics made afresh each time, as
+// every call of the methods makes its grid and its blocks afresh.
+void BM_Blocks_OpenCvFreshBuffers(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  cv::setNumThreads(1);
+  std::vector<uint32_t>& px = ScreenFor(which).pixels();
+  const cv::Mat bgra(kHeight, kWidth, CV_8UC4, px.data());
+  const cv::Scalar lo(kInk & 0xFF, (kInk >> 8) & 0xFF, (kInk >> 16) & 0xFF, 0);
+  const cv::Scalar hi(lo[0], lo[1], lo[2], 255);
+  int n = 0;
+  for (auto _ : state) {
+    cv::Mat mask, labels, stats, centroids;
+    cv::inRange(bgra, lo, hi, mask);
+    n = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+    benchmark::DoNotOptimize(stats.data);
+  }
+  state.SetLabel(NameOf(which));
+  state.counters["components"] = n - 1;
+}
+BENCHMARK(BM_Blocks_OpenCvFreshBuffers)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_Blocks_OpenCvMaskOnly(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));

@@ -188,7 +188,9 @@ void CutCleanBands(const ScreenImage& image, ImageRect& rect, MatchMemo& memo) {
 // it lets every pixel be tested once, in memory order. Positions are read
 // with PixelAt's clamping: left of the screen column 0, at or past its right
 // edge the last column, and likewise for rows.
-void FillMatchGrid(const ScreenImage& image, const ImageRect& rect,
+//
+// Returns whether every pixel of the rectangle matches.
+bool FillMatchGrid(const ScreenImage& image, const ImageRect& rect,
                    LabelGrid& grid, MatchMemo& memo) {
   const int64_t columns = grid.columns();
   const int64_t rows = grid.rows();
@@ -208,6 +210,7 @@ void FillMatchGrid(const ScreenImage& image, const ImageRect& rect,
   const int64_t afterScreen = pixelsPerRow - beforeScreen - onScreen;
   const uint32_t bpp = image.bytesPerPixel;
 
+  bool allMatch = true;
   int64_t previousScreenRow = -1;
   for (int64_t row = 1; row < rows - 1; ++row) {
     int32_t* line = cells + row * columns;
@@ -231,7 +234,13 @@ void FillMatchGrid(const ScreenImage& image, const ImageRect& rect,
     if (afterScreen > 0)
       std::fill(out, out + afterScreen,
                 memo.CellFor(rowStart + static_cast<size_t>(width - 1) * bpp));
+    if (allMatch) {
+      int32_t any = 0;  // cells are 0 or -1
+      for (int64_t i = 1; i < columns - 1; ++i) any |= line[i];
+      allMatch = any == 0;
+    }
   }
+  return allMatch;
 }
 
 // The eight neighbours in the order a step visits them.
@@ -284,7 +293,8 @@ void FillPiece(int32_t* cells, int64_t columns, Frame* stack, int32_t depthLimit
     int32_t* const n = cell + offset(K);
     const int32_t v = *n;
     if (v != 0) {
-      if (v != -1 && v != label) merge = v;
+      // The label of an earlier piece, 1 .. label - 1; not -1 nor its own.
+      if (static_cast<uint32_t>(v - 1) < static_cast<uint32_t>(label - 1)) merge = v;
       return false;
     }
     *n = label;
@@ -368,7 +378,21 @@ LabelStatus Label(const ScreenImage& image, const LabelRequest& request,
   const int32_t depthLimit = std::max(request.depthLimit, 0);
   std::unique_ptr<Frame[]> stack(new (std::nothrow) Frame[static_cast<size_t>(depthLimit) + 1]);
   if (!stack) return LabelStatus::kNoMemory;
-  FillMatchGrid(image, rect, grid, *memo);
+  const bool allMatch = FillMatchGrid(image, rect, grid, *memo);
+  if (Sink::TakesSolidRectangle() && allMatch && depthLimit >= 1) {
+    // Every pixel matches, and every walk visits at least the neighbours of
+    // its first pixel: each piece but the first opens next to a pixel
+    // labelled before it (the one on its left, or at the rectangle's left
+    // edge the one above), meets it and is folded into an earlier piece, so
+    // the first piece is the one root and its block is the rectangle. The
+    // walks are not needed for the blocks; they are for the pieces.
+    BlockBounds whole;
+    whole.left = static_cast<int32_t>(left);
+    whole.top = static_cast<int32_t>(top);
+    whole.right = static_cast<int32_t>(rect.right + image.originX);
+    whole.bottom = static_cast<int32_t>(rect.bottom + image.originY);
+    return sink.SolidRectangle(whole) ? LabelStatus::kOk : LabelStatus::kNoMemory;
+  }
 
   int32_t* cells = grid.cells();
   int32_t lastLabel = 0;
@@ -409,6 +433,8 @@ LabelStatus Label(const ScreenImage& image, const LabelRequest& request,
 LabelStatus LabelBlocks(const ScreenImage& image, const LabelRequest& request,
                         std::vector<BlockPiece>& pieces) {
   struct Keep {
+    static constexpr bool TakesSolidRectangle() { return false; }
+    bool SolidRectangle(const BlockBounds&) { return false; }
     std::vector<BlockPiece>& pieces;
     bool operator()(const BlockPiece& piece) {
       try {
@@ -430,6 +456,11 @@ LabelStatus LabelBlocks(const ScreenImage& image, const LabelRequest& request,
 LabelStatus CountRootPieces(const ScreenImage& image,
                             const LabelRequest& request, int32_t& count) {
   struct Tally {
+    static constexpr bool TakesSolidRectangle() { return true; }
+    bool SolidRectangle(const BlockBounds&) {
+      roots = 1;
+      return true;
+    }
     int32_t roots = 0;
     bool operator()(const BlockPiece& piece) {
       if (piece.mergeLabel == piece.label) ++roots;
@@ -441,16 +472,26 @@ LabelStatus CountRootPieces(const ScreenImage& image,
   return status;
 }
 
-LabelStatus LabelBlockBounds(const ScreenImage& image, const LabelRequest& request,
-                             std::vector<BlockBounds>& blocks) {
+LabelStatus LabelBlockRoots(const ScreenImage& image, const LabelRequest& request,
+                            std::vector<BlockBounds>& blocks) {
   // Every piece is folded into its root as soon as its walk ends: the root
   // of a piece is its own slot when it met no earlier piece, else the root
   // of its merge label, which is final by then. The union of the bounds is
   // the same whatever the order of folding, so each root ends with the
   // bounds ResolveBlocks gives it.
   struct Fold {
+    static constexpr bool TakesSolidRectangle() { return true; }
     std::vector<BlockBounds>& blocks;
     std::vector<int32_t> rootOf;  // by label - 1: the root's index in `blocks`
+
+    bool SolidRectangle(const BlockBounds& whole) {
+      try {
+        blocks.push_back(whole);
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      return true;
+    }
 
     bool operator()(const BlockPiece& piece) {
       try {
@@ -474,10 +515,13 @@ LabelStatus LabelBlockBounds(const ScreenImage& image, const LabelRequest& reque
   } fold{blocks, {}};
   blocks.clear();
   const LabelStatus status = Label(image, request, fold);
-  if (status != LabelStatus::kOk) {
-    blocks = std::vector<BlockBounds>();
-    return status;
-  }
+  if (status != LabelStatus::kOk) blocks = std::vector<BlockBounds>();
+  return status;
+}
+
+LabelStatus LabelBlockBounds(const ScreenImage& image, const LabelRequest& request,
+                             std::vector<BlockBounds>& blocks) {
+  const LabelStatus status = LabelBlockRoots(image, request, blocks);
   std::reverse(blocks.begin(), blocks.end());  // the last root first
   return status;
 }
@@ -506,11 +550,13 @@ namespace {
 // Characters of `value` as "%ld" writes it.
 size_t DecimalLength(int64_t value) {
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  size_t n = value < 0 ? 2 : 1;
-  for (uint64_t power = 10; magnitude >= power; power *= 10) {
-    ++n;
-    if (power > UINT64_MAX / 10) break;
+  size_t n = value < 0 ? 1 : 0;
+  if (magnitude <= UINT32_MAX) {
+    const uint32_t m = static_cast<uint32_t>(magnitude);
+    return n + (m < 10 ? 1 : m < 100 ? 2 : m < 1000 ? 3 : m < 10000 ? 4 : m < 100000 ? 5
+              : m < 1000000 ? 6 : m < 10000000 ? 7 : m < 100000000 ? 8 : m < 1000000000 ? 9 : 10);
   }
+  for (n += 1; magnitude >= 10; magnitude /= 10) ++n;
   return n;
 }
 
@@ -523,38 +569,44 @@ char* WriteDecimalBackwards(char* end, int64_t value) {
       "8081828384858687888990919293949596979899";
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   char* p = end;
-  while (magnitude >= 100) {
-    const size_t pair = static_cast<size_t>(magnitude % 100) * 2;
-    magnitude /= 100;
+  while (magnitude > UINT32_MAX) {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  uint32_t m = static_cast<uint32_t>(magnitude);
+  while (m >= 100) {
+    const uint32_t pair = (m % 100) * 2;
+    m /= 100;
     *--p = kPairs[pair + 1];
     *--p = kPairs[pair];
   }
-  if (magnitude >= 10) {
-    const size_t pair = static_cast<size_t>(magnitude) * 2;
-    *--p = kPairs[pair + 1];
-    *--p = kPairs[pair];
+  if (m >= 10) {
+    *--p = kPairs[m * 2 + 1];
+    *--p = kPairs[m * 2];
   } else {
-    *--p = static_cast<char>('0' + magnitude);
+    *--p = static_cast<char>('0' + m);
   }
   if (value < 0) *--p = '-';
   return p;
 }
 
-}  // namespace
-
-std::string FormatBlockRanges(const std::vector<BlockBounds>& blocks) {
-  if (blocks.empty()) return "-1,-1,-1,-1";
+// The ranges text of `n` blocks, block(i) the i-th to report.
+template <class BlockAt>
+std::string FormatRanges(size_t n, BlockAt block) {
+  if (n == 0) return "-1,-1,-1,-1";
   // The exact length first, so the text is allocated once; then every entry
   // is written from its end.
-  size_t length = blocks.size() - 1;  // the bars
-  for (const BlockBounds& b : blocks)
+  size_t length = n - 1;  // the bars
+  for (size_t i = 0; i < n; ++i) {
+    const BlockBounds& b = block(i);
     length += 3 + DecimalLength(b.left) + DecimalLength(b.top) +
               DecimalLength(int64_t{b.right} - b.left + 1) +
               DecimalLength(int64_t{b.bottom} - b.top + 1);
+  }
   std::string text(length, '\0');
   char* out = &text[0] + length;
-  for (size_t i = blocks.size(); i-- > 0;) {
-    const BlockBounds& b = blocks[i];
+  for (size_t i = n; i-- > 0;) {
+    const BlockBounds& b = block(i);
     out = WriteDecimalBackwards(out, int64_t{b.bottom} - b.top + 1);
     *--out = ',';
     out = WriteDecimalBackwards(out, int64_t{b.right} - b.left + 1);
@@ -565,6 +617,17 @@ std::string FormatBlockRanges(const std::vector<BlockBounds>& blocks) {
     if (i > 0) *--out = '|';
   }
   return text;
+}
+
+}  // namespace
+
+std::string FormatBlockRanges(const std::vector<BlockBounds>& blocks) {
+  return FormatRanges(blocks.size(), [&blocks](size_t i) -> const BlockBounds& { return blocks[i]; });
+}
+
+std::string FormatBlockRangesLastFirst(const std::vector<BlockBounds>& blocks) {
+  const size_t n = blocks.size();
+  return FormatRanges(n, [&blocks, n](size_t i) -> const BlockBounds& { return blocks[n - 1 - i]; });
 }
 
 }  // namespace vesk

@@ -135,6 +135,11 @@ LabelStatus CountRootPieces(const ScreenImage& image,
 LabelStatus LabelBlockBounds(const ScreenImage& image, const LabelRequest& request,
                              std::vector<BlockBounds>& blocks);
 
+// The same blocks in scan order of their first pixels (the reverse of the
+// reporting order), for FormatBlockRangesLastFirst.
+LabelStatus LabelBlockRoots(const ScreenImage& image, const LabelRequest& request,
+                            std::vector<BlockBounds>& blocks);
+
 // Folds every piece into the piece named by its merge label, from the last
 // label down, and returns the bounds of the root pieces in that order: the
 // block whose first pixel comes last in scan order first. Widens the bounds
@@ -145,5 +150,8 @@ std::vector<BlockBounds> ResolveBlocks(std::vector<BlockPiece>& pieces);
 // "x,y,width,height" for every block, joined by "|", each number as "%ld"
 // writes it; "-1,-1,-1,-1" for no block.
 std::string FormatBlockRanges(const std::vector<BlockBounds>& blocks);
+
+// FormatBlockRanges of the blocks taken from the last to the first.
+std::string FormatBlockRangesLastFirst(const std::vector<BlockBounds>& blocks);
 
 }  // namespace vesk

@@ -74,11 +74,11 @@ std::string GetBlockRange(Platform& platform, int32_t nLeft, int32_t nTop,
     std::vector<BlockBounds> blocks;
     const LabelRequest request =
         RequestFor(nLeft, nTop, nRight, nBottom, ptszColor, fSimilarity);
-    const LabelStatus status = LabelBlockBounds(image, request, blocks);
+    const LabelStatus status = LabelBlockRoots(image, request, blocks);
     NoteStatus(status, "GetBlockRange", request, note);
     if (status != LabelStatus::kOk) return kNoBlock;
     image.pixels.reset();  // the text may need the room
-    return FormatBlockRanges(blocks);
+    return FormatBlockRangesLastFirst(blocks);
   } catch (const std::bad_alloc&) {
     return kNoBlock;
   }

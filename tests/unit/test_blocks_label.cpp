@@ -222,6 +222,9 @@ void ExpectSameAsReference(const ScreenImage& image, const LabelRequest& q,
   std::vector<BlockBounds> folded;
   ASSERT_EQ(LabelBlockBounds(image, q, folded), LabelStatus::kOk);
   EXPECT_EQ(folded, blocks);
+  std::vector<BlockBounds> roots;
+  ASSERT_EQ(LabelBlockRoots(image, q, roots), LabelStatus::kOk);
+  EXPECT_EQ(FormatBlockRangesLastFirst(roots), FormatBlockRanges(blocks));
   int32_t count = -1;
   ASSERT_EQ(CountRootPieces(image, q, count), LabelStatus::kOk);
   EXPECT_EQ(static_cast<size_t>(count), blocks.size());
@@ -455,6 +458,19 @@ TEST(BlockLabelling, SolidAreaIsOneBlock) {
     const std::vector<BlockBounds> want = {{0, 0, size[0] - 1, size[1] - 1}};
     EXPECT_EQ(ResolveBlocks(pieces), want) << size[0] << "x" << size[1];
   }
+  // The count and the blocks of a rectangle where every pixel matches, at
+  // every depth limit: one block, except at limit 0, where no walk visits a
+  // neighbour and every pixel is a block of its own.
+  const std::array<int32_t, 4> areas[] = {{0, 0, 0, 0}, {0, 0, 29, 0}, {0, 0, 0, 19},
+                                          {2, 3, 17, 11}, {0, 0, 39, 29}, {-3, -2, 45, 33}};
+  const int32_t limits[] = {0, 1, 2, 3, 7, 40, kFillDepthLimit};
+  TestScreen s(40, 30, kInk);
+  const ScreenImage image = s.Image();
+  for (const auto& a : areas)
+    for (int32_t limit : limits)
+      ExpectSameAsReference(image, Request(a[0], a[1], a[2], a[3], kInk, 1.0f, limit),
+                            "solid " + std::to_string(a[2]) + "," + std::to_string(a[3]) +
+                                " limit " + std::to_string(limit));
 }
 
 // Positions outside the screen read the nearest column or row of it.
@@ -719,6 +735,10 @@ TEST(BlockLabelling, ResolveFoldsChainsIntoTheirRoot) {
 // The entries are written as "%ld" writes each number.
 TEST(BlockLabelling, FormatMatchesPrintf) {
   EXPECT_EQ(FormatBlockRanges({}), "-1,-1,-1,-1");
+  EXPECT_EQ(FormatBlockRangesLastFirst({}), "-1,-1,-1,-1");
+  // A block over every 32-bit position is 2^32 wide and high.
+  EXPECT_EQ(FormatBlockRanges({{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {9, 99, 999, 9999}}),
+            "-2147483648,-2147483648,4294967296,4294967296|9,99,991,9901");
   std::mt19937 rng(7);
   std::vector<BlockBounds> blocks = {{0, 0, 0, 0},
                                      {INT_MIN, INT_MIN, INT_MIN + 9, INT_MIN},
@@ -740,6 +760,8 @@ TEST(BlockLabelling, FormatMatchesPrintf) {
     want += buf;
   }
   EXPECT_EQ(FormatBlockRanges(blocks), want);
+  std::reverse(blocks.begin(), blocks.end());
+  EXPECT_EQ(FormatBlockRangesLastFirst(blocks), want);
 }
 
 }  // namespace
