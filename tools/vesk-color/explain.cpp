@@ -21,12 +21,6 @@
 namespace vesk::workbench {
 namespace {
 
-std::string ColorTextOfWord(uint32_t word) {
-  return FormatColorText(static_cast<uint8_t>(word & 0xFFu),
-                         static_cast<uint8_t>((word >> 8) & 0xFFu),
-                         static_cast<uint8_t>((word >> 16) & 0xFFu));
-}
-
 std::string Point(int64_t x, int64_t y) {
   return std::to_string(x) + "|" + std::to_string(y);
 }
@@ -34,6 +28,12 @@ std::string Point(int64_t x, int64_t y) {
 std::string MethodName(const CallView& call) { return call.method->name; }
 
 }  // namespace
+
+std::string ColorTextOfWord(uint32_t word) {
+  return FormatColorText(static_cast<uint8_t>(word & 0xFFu),
+                         static_cast<uint8_t>((word >> 8) & 0xFFu),
+                         static_cast<uint8_t>((word >> 16) & 0xFFu));
+}
 
 // ---- the multi-point searches ---------------------------------------------
 

@@ -18,6 +18,9 @@
 
 namespace vesk::workbench {
 
+// The color text (BBGGRR) of a pixel word (byte 0 blue).
+std::string ColorTextOfWord(uint32_t word);
+
 // A call as the command line made it: the method, its converted arguments
 // and the answer line it printed.
 struct CallView {

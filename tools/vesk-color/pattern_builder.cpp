@@ -19,12 +19,6 @@ int32_t ColorValueOf(uint32_t word) {
   return static_cast<int32_t>(((word & 0xFFu) << 16) | (word & 0xFF00u) | ((word >> 16) & 0xFFu));
 }
 
-std::string ColorTextOfWord(uint32_t word) {
-  return FormatColorText(static_cast<uint8_t>(word & 0xFFu),
-                         static_cast<uint8_t>((word >> 8) & 0xFFu),
-                         static_cast<uint8_t>((word >> 16) & 0xFFu));
-}
-
 struct Offset {
   int32_t dx = 0, dy = 0;
   int32_t value = 0;     // the group's color value
