@@ -37,10 +37,11 @@ TEST(RegionBlocksTest, CountAndRangesAgreeWithTheWholeScreen) {
     // Rectangles whose grid would be too large fail alike on both sides;
     // most are kept small enough to be labelled.
     if (rng() % 4 != 0) {
-      r.right = r.left + static_cast<int32_t>(rng() % 40) - 5;
-      r.bottom = r.top + static_cast<int32_t>(rng() % 40) - 5;
-      if (static_cast<int64_t>(r.left) + 35 > INT32_MAX) r.right = r.left;
-      if (static_cast<int64_t>(r.top) + 35 > INT32_MAX) r.bottom = r.top;
+      // Sums in 64 bits: an edge near the 32-bit limit keeps its own side.
+      const int64_t right = static_cast<int64_t>(r.left) + static_cast<int64_t>(rng() % 40) - 5;
+      const int64_t bottom = static_cast<int64_t>(r.top) + static_cast<int64_t>(rng() % 40) - 5;
+      r.right = (right > INT32_MAX || right < INT32_MIN) ? r.left : static_cast<int32_t>(right);
+      r.bottom = (bottom > INT32_MAX || bottom < INT32_MIN) ? r.top : static_cast<int32_t>(bottom);
     }
     const std::string color = colors[rng() % 4];
     const float similarity = thresholds[rng() % 3];

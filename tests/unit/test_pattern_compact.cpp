@@ -71,8 +71,9 @@ std::string FeatureText(std::mt19937& rng, bool shape) {
 bool FullIsSmall(FakePlatform& platform, int32_t l, int32_t t, int32_t r, int32_t b) {
   ClampToScreen(platform, l, t, r, b);
   const int64_t w = static_cast<int64_t>(r) - l + 1, h = static_cast<int64_t>(b) - t + 1;
-  return w * h <= (1 << 22) || w * h * 4 > static_cast<int64_t>(kMaxDisplayBytes) ||
-         w > INT32_MAX || h > INT32_MAX;
+  // The sides first: past them the products would not fit in 64 bits.
+  return w > INT32_MAX || h > INT32_MAX || w * h <= (1 << 22) ||
+         w * h > static_cast<int64_t>(kMaxDisplayBytes) / 4;
 }
 
 TEST(CompactSnapshotTest, AnswersAsTheFullSnapshot) {
