@@ -15,7 +15,11 @@ enum class TextCode { kGbk, kUtf8, kUtf16Le };
 // GBK, U+FFFD in the Unicode forms.
 std::string ConvertText(std::string_view text, TextCode from, TextCode to);
 
-// The same conversion, set up once for many texts.
+// What a sequence that is no character comes out as in code `code`.
+std::string_view ReplacementText(TextCode code);
+
+// The same conversion, set up once for many texts: win32_code_page.cpp (the
+// code page functions) and posix_code_page.cpp (iconv).
 class TextConverter {
  public:
   TextConverter(TextCode from, TextCode to);

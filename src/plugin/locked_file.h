@@ -46,4 +46,10 @@ class LockedFile {
   bool replaced_ = false;
 };
 
+// The folder part of a path ("." when it has none) and the name part, the
+// path cut at the last of `separators`. The platform sides of LockedFile
+// (win32_locked_file.cpp, posix_locked_file.cpp) use it for the temporary file.
+void SplitPath(const std::string& path, const char* separators, std::string& folder,
+               std::string& name);
+
 }  // namespace vesk
