@@ -247,60 +247,38 @@ BENCHMARK(BM_Blocks_GetBlockRange)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchma
 #ifdef VESK_HAVE_OPENCV
 // The same count with OpenCV on one thread: the exact-color mask with
 // inRange, then connectedComponentsWithStats (8-connected, CV_32S labels).
-void BM_Blocks_OpenCvMaskAndComponents(benchmark::State& state) {
+// `fresh`: the mask, labels and statistics made afresh each time, as every
+// call of the methods makes its grid and its blocks afresh; otherwise kept
+// from one run to the next.
+void OpenCvComponents(benchmark::State& state, bool fresh, bool maskOnly) {
   const int which = static_cast<int>(state.range(0));
   cv::setNumThreads(1);
   std::vector<uint32_t>& px = ScreenFor(which).pixels();
   const cv::Mat bgra(kHeight, kWidth, CV_8UC4, px.data());
-  const cv::Scalar ink(kInk & 0xFF, (kInk >> 8) & 0xFF, (kInk >> 16) & 0xFF, 0);
-  const cv::Scalar lo(ink[0], ink[1], ink[2], 0), hi(ink[0], ink[1], ink[2], 255);
+  const cv::Scalar lo(kInk & 0xFF, (kInk >> 8) & 0xFF, (kInk >> 16) & 0xFF, 0);
+  const cv::Scalar hi(lo[0], lo[1], lo[2], 255);
   cv::Mat mask, labels, stats, centroids;
   int n = 0;
   for (auto _ : state) {
+    if (fresh) mask = labels = stats = centroids = cv::Mat();
     cv::inRange(bgra, lo, hi, mask);
+    if (maskOnly) {
+      benchmark::DoNotOptimize(mask.data);
+      continue;
+    }
     n = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
     benchmark::DoNotOptimize(stats.data);
   }
   state.SetLabel(NameOf(which));
-  state.counters["components"] = n - 1;
+  if (!maskOnly) state.counters["components"] = n - 1;
 }
+void BM_Blocks_OpenCvMaskAndComponents(benchmark::State& state) {
+  OpenCvComponents(state, false, false);
+}
+void BM_Blocks_OpenCvFreshBuffers(benchmark::State& state) { OpenCvComponents(state, true, false); }
+void BM_Blocks_OpenCvMaskOnly(benchmark::State& state) { OpenCvComponents(state, false, true); }
 BENCHMARK(BM_Blocks_OpenCvMaskAndComponents)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
-
-// The same with the mask, labels and statistics made afresh each time, as
-// every call of the methods makes its grid and its blocks afresh.
-void BM_Blocks_OpenCvFreshBuffers(benchmark::State& state) {
-  const int which = static_cast<int>(state.range(0));
-  cv::setNumThreads(1);
-  std::vector<uint32_t>& px = ScreenFor(which).pixels();
-  const cv::Mat bgra(kHeight, kWidth, CV_8UC4, px.data());
-  const cv::Scalar lo(kInk & 0xFF, (kInk >> 8) & 0xFF, (kInk >> 16) & 0xFF, 0);
-  const cv::Scalar hi(lo[0], lo[1], lo[2], 255);
-  int n = 0;
-  for (auto _ : state) {
-    cv::Mat mask, labels, stats, centroids;
-    cv::inRange(bgra, lo, hi, mask);
-    n = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
-    benchmark::DoNotOptimize(stats.data);
-  }
-  state.SetLabel(NameOf(which));
-  state.counters["components"] = n - 1;
-}
 BENCHMARK(BM_Blocks_OpenCvFreshBuffers)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
-
-void BM_Blocks_OpenCvMaskOnly(benchmark::State& state) {
-  const int which = static_cast<int>(state.range(0));
-  cv::setNumThreads(1);
-  std::vector<uint32_t>& px = ScreenFor(which).pixels();
-  const cv::Mat bgra(kHeight, kWidth, CV_8UC4, px.data());
-  const cv::Scalar lo(kInk & 0xFF, (kInk >> 8) & 0xFF, (kInk >> 16) & 0xFF, 0);
-  const cv::Scalar hi(lo[0], lo[1], lo[2], 255);
-  cv::Mat mask;
-  for (auto _ : state) {
-    cv::inRange(bgra, lo, hi, mask);
-    benchmark::DoNotOptimize(mask.data);
-  }
-  state.SetLabel(NameOf(which));
-}
 BENCHMARK(BM_Blocks_OpenCvMaskOnly)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 #endif
 
