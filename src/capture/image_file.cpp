@@ -529,7 +529,15 @@ bool ReadImageFile(const std::string& path, ImageFile& image, std::string& error
 #endif
     } else {
       ok = false;
-      reason = bytes.empty() ? "the file is empty" : "not an image file of a format read";
+      if (bytes.empty()) {
+        reason = "the file is empty";
+      } else if (bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0) {
+        reason = "a PNG file, which this build does not read";
+      } else if (bytes.compare(0, 3, "\xFF\xD8\xFF") == 0) {
+        reason = "a JPEG file, which this build does not read";
+      } else {
+        reason = "not an image file of a format read";
+      }
     }
   }
   if (!ok) {
