@@ -10,59 +10,22 @@ PAINTER="$build/tests/x11/vesk_x11_painter"
 SCENE2PNG="$build/tests/tools/scene2png"
 tmp=$(mktemp -d)
 fails=0
-pids=()
 
+X11_PAINTER=$PAINTER
+X11_TMP=$tmp
+source "$here/lib.sh"
 cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
+  x11_cleanup
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 fail() { echo "  FAIL: $*"; fails=$((fails + 1)); }
-
-# start_xvfb ARGS...: an Xvfb of its own on the first free display number;
-# sets DISPLAY and xvfb_pid.
-start_xvfb() {
-  local n
-  for n in $(seq 161 260); do
-    { [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; } && continue
-    Xvfb ":$n" -nolisten tcp "$@" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && break
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
-      pids+=("$xvfb_pid")
-      export DISPLAY=":$n"
-      return 0
-    fi
-  done
-  echo "x11: could not start Xvfb $*" >&2
-  exit 2
-}
-stop_xvfb() { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
-
-# paint PNG [painter arguments...]: shows PNG on $DISPLAY until stop_painter.
-paint() {
-  local png=$1; shift
-  rm -f "$tmp/ready"
-  "$PAINTER" "$png" --ready "$tmp/ready" "$@" &
-  painter_pid=$!
-  pids+=("$painter_pid")
-  for _ in $(seq 100); do
-    [ -e "$tmp/ready" ] && return 0
-    kill -0 "$painter_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  fail "the painter did not show $png $*"
-  return 1
-}
-stop_painter() { kill "$painter_pid" 2>/dev/null; wait "$painter_pid" 2>/dev/null; }
+# A screen that does not start ends the run; a picture that does not show is
+# a failure.
+xvfb() { start_xvfb "$@" || exit 2; }
+show() { paint "$@" || { fail "the painter did not show $*"; return 1; }; }
 
 # The calls of cases.txt as a batch (TAB-separated), and their answers.
 grep -v '^#' "$here/cases.txt" | sed 's/ => .*//' | tr ' ' '\t' >"$tmp/calls.tsv"
@@ -86,13 +49,13 @@ check_table() {
 }
 
 echo "x11: the case table, 24-bit screen read through MIT-SHM"
-start_xvfb -screen 0 640x480x24
-paint "$tmp/screen.png" && check_table "24-bit"
+xvfb -screen 0 640x480x24
+show "$tmp/screen.png" && check_table "24-bit"
 stop_painter
 
 # IsDisplayDead: a region that the painter changes every 20 ms, and one
 # that stays still on the same screen.
-paint "$tmp/screen.png" --tick 300 300 20 20 && {
+show "$tmp/screen.png" --tick 300 300 20 20 && {
   got=$("$V" IsDisplayDead 300 300 319 319 600 2>&1)
   [ "$got" = false ] || fail "IsDisplayDead on a changing region gave '$got'"
   got=$("$V" IsDisplayDead 0 0 200 200 600 2>&1)
@@ -106,21 +69,21 @@ stop_painter
 stop_xvfb
 
 echo "x11: the case table, 24-bit screen without MIT-SHM (plain GetImage)"
-start_xvfb -screen 0 640x480x24 -extension MIT-SHM
-paint "$tmp/screen.png" && check_table "no MIT-SHM"
+xvfb -screen 0 640x480x24 -extension MIT-SHM
+show "$tmp/screen.png" && check_table "no MIT-SHM"
 stop_painter
 stop_xvfb
 
 echo "x11: the case table, 16-bit screen"
-start_xvfb -screen 0 640x480x16
-paint "$tmp/screen.png" && {
+xvfb -screen 0 640x480x16
+show "$tmp/screen.png" && {
   check_table "16-bit"
   # A color between the screen's steps reads as the step it was shown as:
   # 80 80 80 is shown as 16, 32, 16 of 31, 63, 31.
   printf 'size 8 8\nfill 808080\n' >"$tmp/gray.scene"
   "$SCENE2PNG" "$tmp/gray.scene" "$tmp/gray.png"
   stop_painter
-  paint "$tmp/gray.png" && {
+  show "$tmp/gray.png" && {
     got=$("$V" GetPixelColor 3 3 0 2>&1)
     [ "$got" = 848284 ] || fail "16-bit gray read as '$got', want 848284"
   }
@@ -139,26 +102,26 @@ expect_batch() {
 echo "x11: monitors: the RandR primary monitor is the screen, or the root without one"
 printf 'size 1280 480\nfill 0000FF\nrect 640 0 640 480 FF0000\npixel 640 0 00FF00\npixel 639 0 FFFFFF\n' >"$tmp/two.scene"
 "$SCENE2PNG" "$tmp/two.scene" "$tmp/two.png"
-start_xvfb -screen 0 1280x480x24
+xvfb -screen 0 1280x480x24
 # The right-hand monitor is primary: screen (0, 0) is root (640, 0), the
 # left monitor lies at negative x, and the screen is 640 x 480 (a display
 # copy to (5000, 5000) is clamped to (640, 480): its last column lies off the
 # root and its last row below it, 640 + 480 + 1 black pixels).
-paint "$tmp/two.png" --monitor left 0 0 640 480 --monitor right 640 0 640 480 primary &&
+show "$tmp/two.png" --monitor left 0 0 640 480 --monitor right 640 0 640 480 primary &&
   expect_batch "right-hand primary" $'GetPixelColor 0 0 0\nGetPixelColor -1 0 0\nGetPixelColor -640 1 0\nCountColor 0 0 5000 5000 000000 1.0\nFindColor 0 0 5000 5000 0000FF 0 1.0' \
     $'00FF00\nFFFFFF\n0000FF\n1121\n-1|-1'
 stop_painter
 stop_xvfb
-start_xvfb -screen 0 1280x480x24
-paint "$tmp/two.png" --monitor left 0 0 640 480 --monitor right 640 0 640 480 &&
+xvfb -screen 0 1280x480x24
+show "$tmp/two.png" --monitor left 0 0 640 480 --monitor right 640 0 640 480 &&
   expect_batch "no primary" $'GetPixelColor 0 0 0\nGetPixelColor 640 0 0\nCountColor 0 0 5000 5000 000000 1.0' \
     $'0000FF\n00FF00\n1761'
 stop_painter
 stop_xvfb
 # A batch that is running when a primary monitor appears reads it from the
 # next call on.
-start_xvfb -screen 0 1280x480x24
-paint "$tmp/two.png" && {
+xvfb -screen 0 1280x480x24
+show "$tmp/two.png" && {
   {
     printf 'CountColor\t0\t0\t5000\t5000\t000000\t1.0\nGetPixelColor\t0\t0\t0\n'
     sleep 0.3
@@ -175,14 +138,14 @@ stop_painter
 stop_xvfb
 
 echo "x11: screens of 1 x 1 and of 16384 x 16384"
-start_xvfb -screen 0 1x1x24
+xvfb -screen 0 1x1x24
 expect_batch "1 x 1" $'GetPixelColor 0 0 0\nCountColor -5 -5 5 5 000000 1.0\nFindColor 0 0 0 0 000000 0 1.0\nFindColor 5 5 9 9 000000 0 1.0\nIsDisplayDead 0 0 0 0 100' \
   $'000000\n4\n0|0\n5|5\ntrue'
 stop_xvfb
 printf 'size 8 8\nfill 0000FF\n' >"$tmp/small.scene"
 "$SCENE2PNG" "$tmp/small.scene" "$tmp/small.png"
-start_xvfb -screen 0 16384x16384x24
-paint "$tmp/small.png" &&
+xvfb -screen 0 16384x16384x24
+show "$tmp/small.png" &&
   expect_batch "16384 x 16384" $'GetPixelColor 16383 16383 0\nGetPixelColor 16384 0 0\nGetPixelColor 7 7 0\nCountColor 16380 16380 2147483647 2147483647 000000 1.0\nFindColor 0 0 16383 16383 0000FF 3 1.0' \
     $'000000\n000000\n0000FF\n25\n7|7'
 stop_painter
@@ -205,13 +168,13 @@ got=$("$V" ColorToHSL 3C14DC 2>&1) && [ "$got" = "232 200 113" ] || fail "a meth
 check_no_display "a free display number" "cannot open display ':7431'" --display :7431 GetPixelColor 0 0 0
 DISPLAY=nowhere-at-all check_no_display "DISPLAY that does not parse" "cannot open display 'nowhere-at-all'" CountColor 0 0 9 9 000000 1.0
 xauth -q -f "$tmp/server.auth" add :0 MIT-MAGIC-COOKIE-1 0123456789abcdef0123456789abcdef 2>/dev/null
-start_xvfb -screen 0 64x64x24 -auth "$tmp/server.auth"
+xvfb -screen 0 64x64x24 -auth "$tmp/server.auth"
 XAUTHORITY=/dev/null check_no_display "a display that refuses the connection" "cannot open display '$DISPLAY'" IsDisplayDead 0 0 9 9 100
 stop_xvfb
 export DISPLAY=$saved_display
 
 echo "x11: a display that goes away in the middle of --batch"
-start_xvfb -screen 0 640x480x24
+xvfb -screen 0 640x480x24
 {
   printf 'GetPixelColor\t1\t1\t0\nFindColor\t0\t0\t9\t9\t000000\t0\t1.0\n'
   sleep 0.5
@@ -233,8 +196,8 @@ done
 wait "$xvfb_pid" 2>/dev/null
 
 echo "x11: --batch of 10,000 calls in one process, one shared segment reused"
-start_xvfb -screen 0 640x480x24
-paint "$tmp/screen.png" && {
+xvfb -screen 0 640x480x24
+show "$tmp/screen.png" && {
   awk 'BEGIN {
     for (i = 0; i < 2500; i++) {
       x = i % 600; y = i % 400
