@@ -27,9 +27,14 @@ struct Offset {
 };
 
 // True when the offset is preferred over `other` at equal counts.
+// First the points inside a patch of their own color (six or more of their
+// eight neighbours share it: a one-pixel shift or a little noise keeps them),
+// then among those the color that stands out most from the first point's.
 bool Better(const Offset& a, const Offset& b) {
-  if (a.steady != b.steady) return a.steady > b.steady;
+  const bool aSteady = a.steady >= 6, bSteady = b.steady >= 6;
+  if (aSteady != bSteady) return aSteady;
   if (a.distinct != b.distinct) return a.distinct > b.distinct;
+  if (a.steady != b.steady) return a.steady > b.steady;
   return std::abs(a.dx) + std::abs(a.dy) < std::abs(b.dx) + std::abs(b.dy);
 }
 

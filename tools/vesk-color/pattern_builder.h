@@ -6,11 +6,11 @@
 // within the radius is a possible group, with the color found at that
 // offset from (X, Y); it rules out the candidates where its point lies
 // outside the rectangle or has another color. Groups are chosen greedily,
-// the one that rules out the most remaining candidates first (ties go to the
-// point whose color its neighbours share, so that a one-pixel shift or a
-// little noise keeps it, then to the one that differs most from the first
-// color, then to the nearest); groups that the others make needless are
-// dropped again. Every test is the search's own (group_test.h).
+// the one that rules out the most remaining candidates first (ties go to a
+// point inside a patch of its own color, so that a one-pixel shift or a
+// little noise keeps it, and among those to the color that stands out most
+// from the first color, then to the nearest); groups that the others make
+// needless are dropped again. Every test is the search's own (group_test.h).
 #pragma once
 
 #include <cstdint>
