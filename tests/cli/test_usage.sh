@@ -69,7 +69,7 @@ for line in \
   "  FindColor nLeft:int nTop:int nRight:int nBottom:int ptszColor:text nDirect:int fSimilarity:float" \
   "  ColorToRGB rgb:text" "  GetRGB R:int G:int B:int" \
   "  IsDisplayDead nLeft:int nTop:int nRight:int nBottom:int nWaitTime:int" \
-  "  --screen IMAGE       an image file (BMP or PNG) as the screen: its size, its pixels"; do
+  "  --screen IMAGE       an image file (BMP, PNG or JPEG) as the screen: its size, its pixels"; do
   grep -qxF -- "$line" <<<"$help" || fail "--help lacks '$line'"
 done
 [ "$(grep -c '^  [A-Z][A-Za-z_]* ' <<<"$help")" -eq 17 ] || fail "--help does not list the 17 methods"

@@ -7,8 +7,13 @@
 namespace vesk::cli {
 
 const OptionSpec kOptions[] = {
-    {"--screen", "IMAGE", "an image file (BMP or PNG) as the screen: its size, its pixels",
+#ifdef _WIN32
+    {"--screen", "IMAGE", "an image file (BMP) as the screen: its size, its pixels",
      &Options::screenPath, nullptr},
+#else
+    {"--screen", "IMAGE", "an image file (BMP, PNG or JPEG) as the screen: its size, its pixels",
+     &Options::screenPath, nullptr},
+#endif
 #ifndef _WIN32
     {"--display", "NAME",
      "without --screen, the X11 display to read (\":1\", \"host:0\"; default $DISPLAY)",
