@@ -17,47 +17,16 @@
 
 #include "blocks/block_label.h"
 #include "capture/screen_image.h"
-#include "search/color_target.h"
 #include "point_range.h"
+#include "search/color_target.h"
+#include "test_image.h"
 
 namespace vesk {
 namespace {
 
-// A screen image built by hand: `bpp` bytes a pixel, `pad` spare bytes at
-// the end of every row.
-struct TestScreen {
-  int32_t width;
-  int32_t height;
-  uint32_t bpp = 4;
-  uint32_t pad = 0;
-  std::vector<uint32_t> colors;  // byte 0 blue, 1 green, 2 red
+using test::TestImage;
 
-  TestScreen(int32_t w, int32_t h, uint32_t fill = 0xFFFFFF)
-      : width(w), height(h), colors(static_cast<size_t>(w) * h, fill) {}
-  void Set(int32_t x, int32_t y, uint32_t c) { colors[static_cast<size_t>(y) * width + x] = c; }
-  void Rect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t c) {
-    for (int32_t j = y; j < y + h; ++j)
-      for (int32_t i = x; i < x + w; ++i) Set(i, j, c);
-  }
-  ScreenImage Image() const {
-    ScreenImage image;
-    image.width = width;
-    image.height = height;
-    image.bytesPerPixel = bpp;
-    image.stride = static_cast<uint32_t>(width) * bpp + pad;
-    image.pixels.reset(new uint8_t[static_cast<size_t>(image.stride) * height]);
-    std::memset(image.pixels.get(), 0xEE, static_cast<size_t>(image.stride) * height);
-    for (int32_t y = 0; y < height; ++y)
-      for (int32_t x = 0; x < width; ++x) {
-        uint8_t* p = image.pixels.get() + static_cast<size_t>(y) * image.stride + static_cast<size_t>(x) * bpp;
-        const uint32_t c = colors[static_cast<size_t>(y) * width + x];
-        p[0] = c & 0xFF;
-        p[1] = (c >> 8) & 0xFF;
-        p[2] = (c >> 16) & 0xFF;
-      }
-    return image;
-  }
-};
+constexpr uint32_t kWhite = 0xFFFFFF;
 
 // Colors as words whose low byte is blue: the ink of the shapes is pure blue.
 constexpr uint32_t kInk = 0x0000FF;
@@ -247,9 +216,10 @@ TEST(BlockLabelling, MatchesRecursiveWalkOnRandomScreens) {
   const int32_t limits[] = {0, 1, 2, 3, 5, 8, 13, 40, kFillDepthLimit};
   for (int iter = 0; iter < 1500; ++iter) {
     std::uniform_int_distribution<int> wd(1, 36), hd(1, 28);
-    TestScreen s(wd(rng), hd(rng), palette[rng() % 10]);
-    s.bpp = (rng() % 3 == 0) ? 3 : 4;
-    s.pad = rng() % 4;
+    TestImage s(wd(rng), hd(rng), palette[rng() % 10]);
+    test::Layout layout;
+    layout.bytesPerPixel = (rng() % 3 == 0) ? 3 : 4;
+    layout.pad = rng() % 4;
     const int kind = rng() % 4;
     const double density = 0.2 + 0.6 * (rng() % 100) / 100.0;
     for (int y = 0; y < s.height; ++y)
@@ -259,17 +229,17 @@ TEST(BlockLabelling, MatchesRecursiveWalkOnRandomScreens) {
     for (int i = 0; i < shapes; ++i) {
       const int x = rng() % s.width, y = rng() % s.height;
       const int w = 1 + rng() % (s.width - x), h = 1 + rng() % (s.height - y);
-      s.Rect(x, y, w, h, (kind == 2) ? palette[rng() % 10] : target);
+      s.Fill(x, y, w, h, (kind == 2) ? palette[rng() % 10] : target);
     }
     if (kind == 3) {  // a serpentine path: long walks in narrow corridors
       for (int y = 0; y < s.height; y += 2) {
-        s.Rect(0, y, s.width, 1, target);
+        s.Fill(0, y, s.width, 1, target);
         if (y + 1 < s.height) s.Set((y / 2) % 2 ? 0 : s.width - 1, y + 1, target);
       }
     }
     if (kind == 0 && iter % 2) {  // every channel near the target's
       std::uniform_int_distribution<int> delta(-12, 12);
-      for (uint32_t& c : s.colors) {
+      for (uint32_t& c : s.pixels) {
         if (rng() % 3 == 0) continue;
         uint32_t v = 0;
         for (int ch = 0; ch < 3; ++ch)
@@ -279,7 +249,7 @@ TEST(BlockLabelling, MatchesRecursiveWalkOnRandomScreens) {
         c = v;
       }
     }
-    const ScreenImage image = s.Image();
+    const ScreenImage image = s.Image(layout);
     std::uniform_int_distribution<int> off(-4, 4);
     int32_t l = off(rng), t = off(rng);
     int32_t r = s.width - 1 + off(rng), b = s.height - 1 + off(rng);
@@ -297,8 +267,8 @@ TEST(BlockLabelling, MatchesRecursiveWalkOnManyColors) {
   std::mt19937 rng(5);
   const float thresholds[] = {0.8f, 0.85f, 0.9f, 0.0f};
   for (float threshold : thresholds) {
-    TestScreen s(160, 120);
-    for (uint32_t& c : s.colors) {
+    TestImage s(160, 120, kWhite);
+    for (uint32_t& c : s.pixels) {
       const uint32_t base = 0x7F7F7F;
       uint32_t v = 0;
       for (int ch = 0; ch < 3; ++ch)
@@ -317,43 +287,43 @@ TEST(BlockLabelling, MatchesRecursiveWalkAtTheRealDepthLimit) {
   struct Case {
     const char* name;
     int32_t w, h;
-    void (*paint)(TestScreen&);
+    void (*paint)(TestImage&);
   };
   const Case cases[] = {
       {"serpentine", 90, 60,
-       [](TestScreen& s) {
+       [](TestImage& s) {
          for (int y = 0; y < s.height; y += 2) {
-           s.Rect(0, y, s.width, 1, kInk);
+           s.Fill(0, y, s.width, 1, kInk);
            if (y + 1 < s.height) s.Set((y / 2) % 2 ? 0 : s.width - 1, y + 1, kInk);
          }
        }},
-      {"solid", 70, 80, [](TestScreen& s) { s.Rect(0, 0, s.width, s.height, kInk); }},
+      {"solid", 70, 80, [](TestImage& s) { s.Fill(0, 0, s.width, s.height, kInk); }},
       {"solid with holes", 64, 64,
-       [](TestScreen& s) {
-         s.Rect(0, 0, s.width, s.height, kInk);
+       [](TestImage& s) {
+         s.Fill(0, 0, s.width, s.height, kInk);
          for (int y = 3; y < s.height; y += 7)
            for (int x = (y * 3) % 5; x < s.width; x += 5) s.Set(x, y, 0xFFFFFF);
        }},
       {"comb", 80, 1300,
-       [](TestScreen& s) {
-         for (int x = 0; x < s.width; x += 3) s.Rect(x, 0, 1, s.height - 1, kInk);
-         s.Rect(0, s.height - 1, s.width, 1, kInk);
+       [](TestImage& s) {
+         for (int x = 0; x < s.width; x += 3) s.Fill(x, 0, 1, s.height - 1, kInk);
+         s.Fill(0, s.height - 1, s.width, 1, kInk);
        }},
       {"spiral", 61, 61,
-       [](TestScreen& s) {
+       [](TestImage& s) {
          int l = 0, t = 0, r = s.width - 1, b = s.height - 1;
          while (l <= r && t <= b) {
-           s.Rect(l, t, r - l + 1, 1, kInk);
-           s.Rect(r, t, 1, b - t + 1, kInk);
-           s.Rect(l, b, r - l + 1, 1, kInk);
-           if (t + 2 <= b) s.Rect(l, t + 2, 1, b - t - 1, kInk);
+           s.Fill(l, t, r - l + 1, 1, kInk);
+           s.Fill(r, t, 1, b - t + 1, kInk);
+           s.Fill(l, b, r - l + 1, 1, kInk);
+           if (t + 2 <= b) s.Fill(l, t + 2, 1, b - t - 1, kInk);
            l += 2; t += 2; r -= 2; b -= 2;
            if (l <= r) s.Set(l - 1, t, 0xFFFFFF);
          }
        }},
   };
   for (const Case& c : cases) {
-    TestScreen s(c.w, c.h);
+    TestImage s(c.w, c.h, kWhite);
     c.paint(s);
     const ScreenImage image = s.Image();
     ExpectSameAsReference(image, Request(0, 0, c.w - 1, c.h - 1, kInk, 1.0f), c.name);
@@ -366,10 +336,10 @@ TEST(BlockLabelling, MatchesRecursiveWalkAtTheRealDepthLimit) {
 // depth 1000, the second column becomes a root of its own, and the rest of
 // the shape meets label 1 first and label 2 last.
 TEST(BlockLabelling, TwoColumnsJoinedAtTheBottom) {
-  TestScreen s(6, 1506);
-  s.Rect(0, 0, 1, 1501, kInk);
-  s.Rect(2, 0, 1, 1501, kInk);
-  s.Rect(0, 1500, 3, 1, kInk);
+  TestImage s(6, 1506, kWhite);
+  s.Fill(0, 0, 1, 1501, kInk);
+  s.Fill(2, 0, 1, 1501, kInk);
+  s.Fill(0, 1500, 3, 1, kInk);
   const ScreenImage image = s.Image();
   std::vector<BlockPiece> pieces;
   ASSERT_EQ(LabelBlocks(image, Request(0, 0, 5, 1505, kInk, 1.0f), pieces), LabelStatus::kOk);
@@ -401,7 +371,7 @@ TEST(BlockLabelling, DepthLimitLabelsButDoesNotExpand) {
       {4, {{1, {0, 0, 0, 4}, 1}}},
       {kFillDepthLimit, {{1, {0, 0, 0, 4}, 1}}},
   };
-  TestScreen s(1, 5, kInk);
+  TestImage s(1, 5, kInk);
   const ScreenImage image = s.Image();
   for (const Case& c : cases) {
     std::vector<BlockPiece> pieces;
@@ -432,8 +402,8 @@ TEST(BlockLabelling, SmallShapes) {
       {"whole rectangle", {{0, 0, 10, 10}}, {2, 3, 6, 8}, {{2, 3, 6, 8}}},
   };
   for (const Case& c : cases) {
-    TestScreen s(10, 10);
-    for (const auto& r : c.rects) s.Rect(r[0], r[1], r[2], r[3], kInk);
+    TestImage s(10, 10, kWhite);
+    for (const auto& r : c.rects) s.Fill(r[0], r[1], r[2], r[3], kInk);
     const ScreenImage image = s.Image();
     std::vector<BlockPiece> pieces;
     ASSERT_EQ(LabelBlocks(image, Request(c.area[0], c.area[1], c.area[2], c.area[3], kInk, 1.0f),
@@ -447,7 +417,7 @@ TEST(BlockLabelling, SmallShapes) {
 TEST(BlockLabelling, SolidAreaIsOneBlock) {
   const std::array<int32_t, 2> sizes[] = {{1, 3000}, {3000, 1}, {300, 200}, {1100, 7}, {2, 2100}};
   for (const auto& size : sizes) {
-    TestScreen s(size[0], size[1], kInk);
+    TestImage s(size[0], size[1], kInk);
     const ScreenImage image = s.Image();
     std::vector<BlockPiece> pieces;
     ASSERT_EQ(LabelBlocks(image, Request(0, 0, size[0] - 1, size[1] - 1, kInk, 1.0f), pieces),
@@ -464,7 +434,7 @@ TEST(BlockLabelling, SolidAreaIsOneBlock) {
   const std::array<int32_t, 4> areas[] = {{0, 0, 0, 0}, {0, 0, 29, 0}, {0, 0, 0, 19},
                                           {2, 3, 17, 11}, {0, 0, 39, 29}, {-3, -2, 45, 33}};
   const int32_t limits[] = {0, 1, 2, 3, 7, 40, kFillDepthLimit};
-  TestScreen s(40, 30, kInk);
+  TestImage s(40, 30, kInk);
   const ScreenImage image = s.Image();
   for (const auto& a : areas)
     for (int32_t limit : limits)
@@ -491,9 +461,9 @@ TEST(BlockLabelling, RectanglesPastTheScreenReadItsEdges) {
       {"INT_MIN columns, rows 2-3", {INT_MIN, 2, INT_MIN + 4, 3}, {{INT_MIN, 2, INT_MIN + 4, 3}}},
       {"INT_MAX columns, rows 0-5", {INT_MAX - 1, 0, INT_MAX, 5}, {{INT_MAX - 1, 0, INT_MAX, 1}}},
   };
-  TestScreen s(12, 6);
-  s.Rect(11, 0, 1, 2, kInk);
-  s.Rect(0, 2, 1, 2, kInk);
+  TestImage s(12, 6, kWhite);
+  s.Fill(11, 0, 1, 2, kInk);
+  s.Fill(0, 2, 1, 2, kInk);
   const ScreenImage image = s.Image();
   for (const Case& c : cases) {
     std::vector<BlockPiece> pieces;
@@ -516,15 +486,15 @@ TEST(BlockLabelling, BandsPastTheScreenMatchTheFullGrid) {
   int cut = 0, labelled = 0;
   for (int iter = 0; iter < 1200; ++iter) {
     const int32_t limit = limits[rng() % 11];
-    TestScreen s(1 + rng() % 12, 1 + rng() % 12, other);
+    TestImage s(1 + rng() % 12, 1 + rng() % 12, other);
     const int density = rng() % 100;
-    for (uint32_t& c : s.colors) c = (static_cast<int>(rng() % 100) < density) ? kInk : other;
+    for (uint32_t& c : s.pixels) c = (static_cast<int>(rng() % 100) < density) ? kInk : other;
     // Clear some edges, so that their bands can be cut.
     const unsigned clear = rng() % 16;
-    if (clear & 1) s.Rect(s.width - 1, 0, 1, s.height, other);
-    if (clear & 2) s.Rect(0, s.height - 1, s.width, 1, other);
-    if (clear & 4) s.Rect(0, 0, 1, s.height, other);
-    if (clear & 8) s.Rect(0, 0, s.width, 1, other);
+    if (clear & 1) s.Fill(s.width - 1, 0, 1, s.height, other);
+    if (clear & 2) s.Fill(0, s.height - 1, s.width, 1, other);
+    if (clear & 4) s.Fill(0, 0, 1, s.height, other);
+    if (clear & 8) s.Fill(0, 0, s.width, 1, other);
     const ScreenImage image = s.Image();
     // Bands up to three times the limit and a few more; with the real limit
     // one side gets a band past it and the others stay short.
@@ -555,10 +525,10 @@ TEST(BlockLabelling, BandsPastTheScreenMatchTheFullGrid) {
 // screen's grid and answers as the rectangle clamped to the screen; where one
 // does, past the grid limit the answer is kGridTooLarge.
 TEST(BlockLabelling, HugeRectanglesWithCleanEdges) {
-  TestScreen s(40, 30);
-  s.Rect(3, 4, 5, 6, kInk);
-  s.Rect(20, 10, 2, 2, kInk);
-  s.Rect(0, 20, 1, 3, kInk);  // on the left edge
+  TestImage s(40, 30, kWhite);
+  s.Fill(3, 4, 5, 6, kInk);
+  s.Fill(20, 10, 2, 2, kInk);
+  s.Fill(0, 20, 1, 3, kInk);  // on the left edge
   const ScreenImage image = s.Image();
   std::vector<BlockPiece> inside;
   ASSERT_EQ(LabelBlocks(image, Request(0, 0, 39, 29, kInk, 1.0f), inside), LabelStatus::kOk);
@@ -610,8 +580,8 @@ TEST(BlockLabelling, HugeRectanglesWithCleanEdges) {
 TEST(BlockLabelling, RegionImageGivesTheWholeScreensPieces) {
   std::mt19937 rng(77);
   for (int iter = 0; iter < 300; ++iter) {
-    TestScreen s(2 + rng() % 20, 2 + rng() % 20, 0xFFFFFF);
-    for (uint32_t& c : s.colors) c = rng() % 3 ? kInk : 0xFFFFFF;
+    TestImage s(2 + rng() % 20, 2 + rng() % 20, 0xFFFFFF);
+    for (uint32_t& c : s.pixels) c = rng() % 3 ? kInk : 0xFFFFFF;
     const ScreenImage whole = s.Image();
     std::uniform_int_distribution<int> at(-6, 26);
     int32_t l = at(rng), t = at(rng), r = at(rng), b = at(rng);
@@ -619,10 +589,10 @@ TEST(BlockLabelling, RegionImageGivesTheWholeScreensPieces) {
     if (b < t) std::swap(t, b);
     const int32_t cl = std::clamp(l, 0, s.width - 1), cr = std::clamp(r, 0, s.width - 1);
     const int32_t ct = std::clamp(t, 0, s.height - 1), cb = std::clamp(b, 0, s.height - 1);
-    TestScreen part(cr - cl + 1, cb - ct + 1);
+    TestImage part(cr - cl + 1, cb - ct + 1, kWhite);
     for (int32_t y = ct; y <= cb; ++y)
       for (int32_t x = cl; x <= cr; ++x)
-        part.Set(x - cl, y - ct, s.colors[static_cast<size_t>(y) * s.width + x]);
+        part.Set(x - cl, y - ct, s.pixels[static_cast<size_t>(y) * s.width + x]);
     ScreenImage region = part.Image();
     region.originX = cl;
     region.originY = ct;
@@ -672,7 +642,7 @@ TEST(BlockLabelling, GridSize) {
 }
 
 TEST(BlockLabelling, StatusOfCallsThatCannotLabel) {
-  TestScreen s(4, 4, kInk);
+  TestImage s(4, 4, kInk);
   ScreenImage good = s.Image();
   struct Case {
     const char* name;

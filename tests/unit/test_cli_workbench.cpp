@@ -28,10 +28,10 @@ namespace {
 using test::ButtonsScreen;
 using test::ButtonX;
 using test::ButtonY;
-using test::Screen;
+using test::TestImage;
 
-Screen Jpeg(const Screen& s, int quality) {
-  Screen out = s;
+TestImage Jpeg(const TestImage& s, int quality) {
+  TestImage out = s;
   if (!test::JpegRoundTrip(out.width, out.height, out.pixels, quality)) {
     ADD_FAILURE() << "JPEG round trip failed";
   }
@@ -103,12 +103,12 @@ struct FindColorCase {
 };
 
 TEST(WorkbenchExplain, FindColorClosestPixelIsFoundAtTheReportedSimilarity) {
-  Screen s = ButtonsScreen();
-  s.Put(200, 100, test::Word(0x3E, 0x8C, 0xDC));  // two off the button color in blue
-  s.Put(10, 100, test::Word(0x3C, 0x8D, 0xDC));   // one off in green
-  const ImageScreen base = s.Image();
-  const Screen degraded = Jpeg(ButtonsScreen(), 60);
-  ImageScreen jpeg = degraded.Image();
+  TestImage s = ButtonsScreen();
+  s.Set(200, 100, test::Bgr(0x3E, 0x8C, 0xDC));  // two off the button color in blue
+  s.Set(10, 100, test::Bgr(0x3C, 0x8D, 0xDC));   // one off in green
+  const ImageScreen base = s.Screen();
+  const TestImage degraded = Jpeg(ButtonsScreen(), 60);
+  ImageScreen jpeg = degraded.Screen();
   struct Case {
     ImageScreen screen;
     std::vector<std::string> call;
@@ -151,7 +151,7 @@ TEST(WorkbenchExplain, FindColorClosestPixelIsFoundAtTheReportedSimilarity) {
 }
 
 TEST(WorkbenchExplain, FindColorSaysWhyNothingIsWalked) {
-  ImageScreen screen = ButtonsScreen().Image();
+  ImageScreen screen = ButtonsScreen().Screen();
   for (const auto& call : std::vector<std::vector<std::string>>{
            {"FindColor", "0", "0", "319", "119", "3C8CDC", "-1", "0.9"},
            {"FindColor", "100", "0", "0", "119", "3C8CDC", "0", "0.9"}}) {
@@ -163,10 +163,10 @@ TEST(WorkbenchExplain, FindColorSaysWhyNothingIsWalked) {
 }
 
 TEST(WorkbenchExplain, FindColorBlockLargestBlockAndTheSimilarityThatFindsTheAskedSize) {
-  Screen s = ButtonsScreen();
-  s.Put(ButtonX(3) + 40, ButtonY() + 3, test::Word(0x40, 0x8C, 0xDC));  // a flaw in button 3
+  TestImage s = ButtonsScreen();
+  s.Set(ButtonX(3) + 40, ButtonY() + 3, test::Bgr(0x40, 0x8C, 0xDC));  // a flaw in button 3
   struct Case {
-    Screen screen;
+    TestImage screen;
     std::vector<std::string> call;
     int32_t blockW, blockH;  // the largest solid block at the call's similarity
   } cases[] = {
@@ -177,7 +177,7 @@ TEST(WorkbenchExplain, FindColorBlockLargestBlockAndTheSimilarityThatFindsTheAsk
       {Jpeg(s, 70), {"FindColorBlock", "0", "0", "319", "119", "3C8CDC", "10", "10", "1", "0.95"}, 0, 0},
   };
   for (Case& c : cases) {
-    ImageScreen screen = c.screen.Image();
+    ImageScreen screen = c.screen.Screen();
     const Explained e = Call(screen, c.call);
     const FindColorBlockAnalysis a = AnalyzeFindColorBlock(screen, e.view());
     ASSERT_TRUE(a.captured);
@@ -198,12 +198,12 @@ TEST(WorkbenchExplain, FindColorBlockLargestBlockAndTheSimilarityThatFindsTheAsk
 // The search over the pixels' similarities and the plain running minimum
 // give the same threshold for the best block, on clean and JPEG screens and random sizes.
 TEST(WorkbenchExplain, BestBlockSearchMatchesTheRunningMinimum) {
-  const Screen screens[] = {ButtonsScreen(), Jpeg(ButtonsScreen(), 80), Jpeg(ButtonsScreen(), 30)};
+  const TestImage screens[] = {ButtonsScreen(), Jpeg(ButtonsScreen(), 80), Jpeg(ButtonsScreen(), 30)};
   uint32_t seed = 12345;
   auto next = [&](uint32_t n) { seed = seed * 1103515245u + 12345u; return (seed >> 16) % n; };
   int searched = 0;
-  for (const Screen& s : screens) {
-    ImageScreen screen = s.Image();
+  for (const TestImage& s : screens) {
+    ImageScreen screen = s.Screen();
     ScreenImage image;
     ASSERT_TRUE(TakeScreenImage(screen, image, kSrcCopyCaptureBlt));
     for (int k = 0; k < 12; ++k) {
@@ -227,11 +227,11 @@ TEST(WorkbenchExplain, BestBlockSearchMatchesTheRunningMinimum) {
 }
 
 TEST(WorkbenchExplain, PatternCallsAreFoundAtTheReportedSimilarity) {
-  const Screen clean = ButtonsScreen();
-  const Screen degraded = Jpeg(clean, 60);
+  const TestImage clean = ButtonsScreen();
+  const TestImage degraded = Jpeg(clean, 60);
   const std::string b1 = std::to_string(ButtonX(1)), b1r = std::to_string(ButtonX(1) + 47);
   struct Case {
-    const Screen* screen;
+    const TestImage* screen;
     std::vector<std::string> call;
   } cases[] = {
       // Button 1's label, asked with a wrong color for its extra pixel.
@@ -249,7 +249,7 @@ TEST(WorkbenchExplain, PatternCallsAreFoundAtTheReportedSimilarity) {
       {&degraded, {"FindShape", "0", "0", "319", "119", "1|0|1,2|0|1,0|1|1,0|2|1,-1|0|0,0|-1|0", "0.99"}},
   };
   for (Case& c : cases) {
-    ImageScreen screen = c.screen->Image();
+    ImageScreen screen = c.screen->Screen();
     const Explained e = Call(screen, c.call);
     PatternCall pattern;
     ASSERT_TRUE(PatternCallOf(e.view(), pattern));
@@ -284,7 +284,7 @@ TEST(WorkbenchExplain, PatternCallsAreFoundAtTheReportedSimilarity) {
 }
 
 TEST(WorkbenchExplain, CountsAtNearbySimilaritiesIncludeTheCallsOwnAnswer) {
-  ImageScreen screen = Jpeg(ButtonsScreen(), 60).Image();
+  ImageScreen screen = Jpeg(ButtonsScreen(), 60).Screen();
   for (const auto& call : std::vector<std::vector<std::string>>{
            {"CountColor", "0", "0", "319", "119", "3C8CDC", "0.9"},
            {"CountColor", "0", "0", "319", "119", "3C8CDC", "0.83"},
@@ -335,10 +335,10 @@ std::vector<std::string> EveryMatch(ImageScreen& screen, const BuiltPattern& b, 
 }
 
 TEST(WorkbenchPattern, ButtonAmongNearDuplicatesGetsAUniquePattern) {
-  const Screen clean = ButtonsScreen();
-  const Screen degraded = Jpeg(clean, 60);
+  const TestImage clean = ButtonsScreen();
+  const TestImage degraded = Jpeg(clean, 60);
   struct Case {
-    const Screen* screen;
+    const TestImage* screen;
     int32_t x, y;
     float similarity;
   } cases[] = {
@@ -350,7 +350,7 @@ TEST(WorkbenchPattern, ButtonAmongNearDuplicatesGetsAUniquePattern) {
       {&degraded, ButtonX(1) + 25, ButtonY() + 11, 0.8f},
   };
   for (const Case& c : cases) {
-    ImageScreen screen = c.screen->Image();
+    ImageScreen screen = c.screen->Screen();
     PatternRequest request;
     request.x = c.x;
     request.y = c.y;
@@ -368,7 +368,7 @@ TEST(WorkbenchPattern, ButtonAmongNearDuplicatesGetsAUniquePattern) {
 }
 
 TEST(WorkbenchPattern, FlatRegionIsReportedAsNotUnique) {
-  ImageScreen screen = ButtonsScreen().Image();
+  ImageScreen screen = ButtonsScreen().Screen();
   PatternRequest request;
   request.x = 5;  // the title bar: 320 x 12 of one color, wider than any radius
   request.y = 5;
@@ -397,8 +397,8 @@ TEST(WorkbenchPattern, FlatRegionIsReportedAsNotUnique) {
 }
 
 TEST(WorkbenchPattern, RepeatedIconIsReportedWithItsOtherPlaces) {
-  const Screen clean = ButtonsScreen();
-  ImageScreen screen = clean.Image();
+  const TestImage clean = ButtonsScreen();
+  ImageScreen screen = clean.Screen();
   PatternRequest request;
   request.x = ButtonX(3) + 21;  // button 3 is a copy of button 0
   request.y = ButtonY() + 8;
@@ -418,7 +418,7 @@ TEST(WorkbenchPattern, RepeatedIconIsReportedWithItsOtherPlaces) {
 }
 
 TEST(WorkbenchPattern, PrintedCallsCarryThePattern) {
-  ImageScreen screen = ButtonsScreen().Image();
+  ImageScreen screen = ButtonsScreen().Screen();
   PatternRequest request;
   request.x = ButtonX(1) + 24;
   request.y = ButtonY() + 11;
@@ -446,7 +446,7 @@ TEST(WorkbenchPattern, BadInputGetsClearAnswers) {
   EXPECT_EQ(b.points, 0u);
   EXPECT_EQ(b.otherCount, 0);
 
-  ImageScreen screen = ButtonsScreen().Image();
+  ImageScreen screen = ButtonsScreen().Screen();
   struct Case {
     int32_t x, y;
     bool rect;
