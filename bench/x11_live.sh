@@ -4,6 +4,8 @@
 # (the same calls on the live screen and on the image file, beside a plain
 # streaming read of a 1920 x 1080 buffer).
 #   bench/x11_live.sh [BUILD_DIR] [benchmark options...]
+# VESK_XVFB_ARGS adds Xvfb options: "-extension MIT-SHM" measures plain
+# GetImage.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build/native}; shift || true
@@ -19,7 +21,8 @@ awk 'BEGIN { srand(3); print "size 1920 1080"; print "fill 102030"
 
 for n in $(seq 261 320); do
   { [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; } && continue
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  # shellcheck disable=SC2086
+  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp ${VESK_XVFB_ARGS:-} >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
   [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; break; }

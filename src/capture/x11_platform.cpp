@@ -129,6 +129,9 @@ struct Reply {
 // Bands of rows of at most this many bytes are read at a time, so that the
 // shared segment and a plain GetImage reply stay small on huge screens.
 constexpr size_t kBandBytes = size_t{16} << 20;
+// Plain GetImage reads bands of this size, this many requests ahead.
+constexpr size_t kPlainBandBytes = size_t{256} << 10;
+constexpr int32_t kPlainInFlight = 4;
 
 const char* ConnectionErrorText(int code) {
   switch (code) {
@@ -351,6 +354,7 @@ struct X11Platform::State {
   bool ReadRoot(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t* dst,
                 size_t dstStride) {
     const size_t rowBytes = RowBytes(w);
+    if (!shm) return ReadPlain(x, y, w, h, rowBytes, dst, dstStride);
     const int32_t bandRows =
         static_cast<int32_t>(std::max<size_t>(1, std::min<size_t>(kBandBytes / rowBytes, 65535)));
     for (int32_t done = 0; done < h;) {
@@ -395,21 +399,55 @@ struct X11Platform::State {
       ReleaseSegment();
       shm = false;
     }
-    xcb_generic_error_t* error = nullptr;
-    Reply<xcb_get_image_reply_t> r(xcb_get_image_reply(
-        c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(x),
-                      static_cast<int16_t>(y), static_cast<uint16_t>(w),
-                      static_cast<uint16_t>(rows), ~0u),
-        &error));
-    if (error != nullptr) {
-      if (error->error_code == XCB_MATCH) geometryDirty = true;
-      std::free(error);
-      return false;
+    return ReadPlain(x, y, w, rows, rowBytes, dst, dstStride);
+  }
+
+  // Plain GetImage in small bands, a few requests in flight: a large reply
+  // would be a fresh allocation of its whole size, page faults and all, on
+  // every read.
+  bool ReadPlain(int32_t x, int32_t y, int32_t w, int32_t h, size_t rowBytes,
+                 uint32_t* dst, size_t dstStride) {
+    const int32_t bandRows = static_cast<int32_t>(
+        std::max<size_t>(1, std::min<size_t>(kPlainBandBytes / rowBytes, 65535)));
+    const int32_t bands = (h + bandRows - 1) / bandRows;
+    xcb_get_image_cookie_t inFlight[kPlainInFlight];
+    int32_t sent = 0, received = 0;
+    bool ok = true;
+    while (received < bands) {
+      while (ok && sent < bands && sent - received < kPlainInFlight) {
+        const int32_t top = sent * bandRows;
+        inFlight[sent % kPlainInFlight] = xcb_get_image(
+            c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(x),
+            static_cast<int16_t>(y + top), static_cast<uint16_t>(w),
+            static_cast<uint16_t>(std::min(bandRows, h - top)), ~0u);
+        ++sent;
+      }
+      if (received == sent) break;
+      const xcb_get_image_cookie_t cookie = inFlight[received % kPlainInFlight];
+      const int32_t top = received * bandRows;
+      const int32_t rows = std::min(bandRows, h - top);
+      ++received;
+      if (!ok) {
+        xcb_discard_reply(c, cookie.sequence);
+        continue;
+      }
+      xcb_generic_error_t* error = nullptr;
+      Reply<xcb_get_image_reply_t> r(xcb_get_image_reply(c, cookie, &error));
+      if (error != nullptr) {
+        if (error->error_code == XCB_MATCH) geometryDirty = true;
+        std::free(error);
+        ok = false;
+        continue;
+      }
+      if (!r || static_cast<size_t>(xcb_get_image_data_length(r.p)) <
+                    rowBytes * static_cast<size_t>(rows)) {
+        ok = false;
+        continue;
+      }
+      converter.Convert(xcb_get_image_data(r.p), rowBytes, w, rows,
+                        dst + static_cast<size_t>(top) * dstStride, dstStride);
     }
-    if (!r || static_cast<size_t>(xcb_get_image_data_length(r.p)) < bytes) return false;
-    converter.Convert(xcb_get_image_data(r.p), rowBytes, w, rows, dst, dstStride);
-    return true;
+    return ok && !Broken();
   }
 
   // Copies the screen rectangle (left, top, width x height) into dst (rows
