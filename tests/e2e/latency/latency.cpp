@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,8 +33,10 @@ struct Line {
   std::vector<Arg> args;
 };
 
-// Invokes the method once; false when the call fails.
-bool Call(IDispatch* disp, DISPID id, const std::vector<Arg>& args) {
+// Invokes the method once; false when the call fails. The answer, as text,
+// goes to `answer` when it is given.
+bool Call(IDispatch* disp, DISPID id, const std::vector<Arg>& args,
+          std::string* answer = nullptr) {
   std::vector<VARIANT> v(args.size());
   for (size_t k = 0; k < args.size(); ++k) {
     VARIANT& x = v[args.size() - 1 - k];  // DISPPARAMS hold them last first
@@ -49,6 +52,10 @@ bool Call(IDispatch* disp, DISPID id, const std::vector<Arg>& args) {
   VariantInit(&result);
   const HRESULT hr = disp->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT,
                                   DISPATCH_METHOD, &params, &result, nullptr, nullptr);
+  if (answer != nullptr && SUCCEEDED(hr) &&
+      SUCCEEDED(VariantChangeType(&result, &result, VARIANT_ALPHABOOL, VT_BSTR))) {
+    for (const wchar_t* c = result.bstrVal; c && *c; ++c) answer->push_back(static_cast<char>(*c));
+  }
   VariantClear(&result);
   for (VARIANT& x : v) VariantClear(&x);
   return SUCCEEDED(hr);
@@ -138,11 +145,12 @@ int main(int argc, char** argv) {
   // median of each line's calls stands up to it, the mean shows it.
   std::vector<DISPID> ids(lines.size(), DISPID_UNKNOWN);
   std::vector<std::vector<double>> times(lines.size());
+  std::vector<std::string> answers(lines.size());
   int failed = 0;
   for (size_t k = 0; k < lines.size(); ++k) {
     LPOLESTR names[1] = {const_cast<LPOLESTR>(lines[k].method)};
     if (FAILED(disp->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &ids[k])) ||
-        !Call(disp, ids[k], lines[k].args)) {
+        !Call(disp, ids[k], lines[k].args, &answers[k])) {
       std::printf("%-52s call failed\n", lines[k].what);
       ids[k] = DISPID_UNKNOWN;
       ++failed;
@@ -160,15 +168,16 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("screen %d x %d; milliseconds a call: median, mean (calls timed)\n", w, h);
+  std::printf("screen %d x %d; milliseconds a call: median, mean (calls timed), answer\n", w, h);
   for (size_t k = 0; k < lines.size(); ++k) {
     std::vector<double>& t = times[k];
     if (t.empty()) continue;
     double sum = 0.0;
     for (double v : t) sum += v;
     std::sort(t.begin(), t.end());
-    std::printf("%-52s %9.3f %9.3f  (%u)\n", lines[k].what, t[t.size() / 2],
-                sum / static_cast<double>(t.size()), static_cast<unsigned>(t.size()));
+    std::printf("%-52s %9.3f %9.3f  (%u)  %s\n", lines[k].what, t[t.size() / 2],
+                sum / static_cast<double>(t.size()), static_cast<unsigned>(t.size()),
+                answers[k].c_str());
   }
   disp->Release();
   CoUninitialize();
