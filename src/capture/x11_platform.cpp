@@ -667,8 +667,6 @@ bool X11Platform::Lost() const { return s_->Broken(); }
 
 const std::string& X11Platform::DisplayName() const { return s_->name; }
 
-bool X11Platform::UsesSharedMemory() const { return s_->shm; }
-
 std::string X11Platform::Describe() {
   SigpipeHold hold;
   s_->Refresh();

@@ -50,7 +50,6 @@ class X11Platform : public Platform {
   // Which part of the root is the screen, its depth and how images are read,
   // in one line.
   std::string Describe();
-  bool UsesSharedMemory() const;
 
  private:
   struct State;
