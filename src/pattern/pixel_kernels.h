@@ -30,9 +30,9 @@ class DistanceTest8 {
     tolerance_ = _mm_set1_epi16(static_cast<short>(t));
   }
 
-  // Eight 16-bit lanes in pixel order: all-ones where pixel i of p[0..7] is
-  // farther than the tolerance from the color.
-  __m128i Far(const uint32_t* p) const {
+  // Eight 16-bit lanes in pixel order: the ColorDistance of pixel i of
+  // p[0..7] to the color.
+  __m128i Distances(const uint32_t* p) const {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
     // 64-bit lanes: (d0, d2), (d1, d3), (d4, d6), (d5, d7).
@@ -44,9 +44,12 @@ class DistanceTest8 {
     // the odd ones moved into the gaps.
     const __m128i even = _mm_packs_epi32(ae, be);
     const __m128i odd = _mm_packs_epi32(ao, bo);
-    const __m128i d = _mm_or_si128(even, _mm_slli_epi32(odd, 16));
-    return _mm_cmpgt_epi16(d, tolerance_);
+    return _mm_or_si128(even, _mm_slli_epi32(odd, 16));
   }
+
+  // Eight 16-bit lanes in pixel order: all-ones where pixel i of p[0..7] is
+  // farther than the tolerance from the color.
+  __m128i Far(const uint32_t* p) const { return _mm_cmpgt_epi16(Distances(p), tolerance_); }
 
   // Bits 2i and 2i + 1 set when pixel i of p[0..7] is within the tolerance
   // (the byte mask of the eight 16-bit lanes).
@@ -76,6 +79,24 @@ inline unsigned SamePairs(const uint32_t* a, const uint32_t* b, int32_t toleranc
     same[half] = _mm_cmpeq_epi32(over, zero);
   }
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi32(same[0], same[1])));
+}
+
+// Eight 16-bit lanes: MaxChannelDifference(a[i], b[i]) for i in 0..7.
+inline __m128i MaxDifferences8(const uint32_t* a, const uint32_t* b) {
+  const __m128i low24 = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i low8 = _mm_set1_epi32(0xFF);
+  __m128i largest[2];
+  for (int half = 0; half < 2; ++half) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4 * half));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * half));
+    const __m128i diff =
+        _mm_and_si128(_mm_or_si128(_mm_subs_epu8(x, y), _mm_subs_epu8(y, x)), low24);
+    // Byte 0 of each pixel: the largest of its three channel differences.
+    const __m128i m = _mm_max_epu8(_mm_max_epu8(diff, _mm_srli_epi32(diff, 8)),
+                                   _mm_srli_epi32(diff, 16));
+    largest[half] = _mm_and_si128(m, low8);
+  }
+  return _mm_packs_epi32(largest[0], largest[1]);
 }
 
 // The pixel of the lowest and of the highest pair of bits of a pair mask.

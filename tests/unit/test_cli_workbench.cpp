@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "cli_host.h"
 #include "explain.h"
 #include "pattern/feature_string.h"
+#include "pattern/multi_color.h"
 #include "pattern_builder.h"
 #include "pick.h"
 #include "search/color_target.h"
@@ -279,6 +281,104 @@ TEST(WorkbenchExplain, PatternCallsAreFoundAtTheReportedSimilarity) {
       if (!t.inside || t.farther) continue;
       const float edge = LargestSimilarityForDistance(t.distance);
       EXPECT_GE(edge, a.neededSimilarity);
+    }
+  }
+}
+
+// The eight-at-a-time walk over the candidates keeps what the one-by-one
+// walk keeps, on random screens of a few colors (so that distances fall on
+// both sides of the tolerance and many candidates tie), random patterns of
+// both families, both scan orders and tolerances from below 0 to the limits.
+TEST(WorkbenchExplain, ClosestCandidateMatchesThePlainWalk) {
+  std::mt19937 rng(20261224u);
+  auto between = [&](int32_t lo, int32_t hi) {
+    return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+  };
+  const uint32_t palette[] = {0x3C8CDCu, 0x202020u, 0xF0F0F0u, 0x3D8CDBu, 0x000000u, 0xFFFFFFu};
+  int differentBests = 0;
+  for (int round = 0; round < 1500; ++round) {
+    DisplaySnapshot s;
+    s.width = between(1, 40);
+    s.height = between(1, 12);
+    s.pixelCount = s.width * s.height;
+    s.left = between(-5, 5);
+    s.top = between(-5, 5);
+    s.right = s.left + s.width - 1;
+    s.bottom = s.top + s.height - 1;
+    s.pixels.reset(new uint32_t[s.pixelCount]);
+    const int colors = between(1, 6);
+    for (int32_t i = 0; i < s.pixelCount; ++i) {
+      uint32_t w = palette[between(0, colors - 1)];
+      if (between(0, 3) == 0) w ^= static_cast<uint32_t>(between(0, 7)) << (8 * between(0, 2));
+      s.pixels[i] = w | (static_cast<uint32_t>(between(0, 255)) << 24);
+    }
+    PatternCall call;
+    call.shape = between(0, 2) == 0;
+    call.iType = call.shape ? kScanForward : between(0, 1);
+    call.firstColor = s.pixels[between(0, s.pixelCount - 1)] & 0x00FFFFFFu;
+    const int groups = between(1, 6);
+    call.features.count = static_cast<size_t>(3 * groups + between(0, 2));
+    call.features.values.reset(new int32_t[call.features.count]);
+    for (size_t i = 0; i < call.features.count; ++i) {
+      int32_t v;
+      switch (i % 3) {
+        case 0: case 1:
+          v = between(0, 30) == 0 ? between(-100000, 100000) : between(-9, 9);
+          break;
+        default: {
+          const uint32_t w = s.pixels[between(0, s.pixelCount - 1)] & 0x00FFFFFFu;
+          const int32_t value = static_cast<int32_t>(((w & 0xFFu) << 16) | (w & 0xFF00u) | (w >> 16));
+          v = call.shape ? between(0, 2) : (between(0, 3) == 0 ? -value : value);
+        }
+      }
+      call.features.values[i] = v;
+    }
+    switch (between(0, 5)) {
+      case 0: call.tolerance = between(-2, -1); break;
+      case 1: call.tolerance = between(760, 770); break;
+      case 2: call.tolerance = between(0, 1) ? INT32_MIN : INT32_MAX; break;
+      default: call.tolerance = between(0, 40);
+    }
+    const ClosestCandidate plain = FindClosestCandidatePlain(call, s);
+    const ClosestCandidate fast = FindClosestCandidate(call, s);
+    ASSERT_EQ(fast.shown, plain.shown) << "round " << round;
+    ASSERT_EQ(fast.passed, plain.passed) << "round " << round;
+    ASSERT_EQ(fast.shortfall, plain.shortfall) << "round " << round;
+    ASSERT_EQ(fast.lowestTolerance, plain.lowestTolerance) << "round " << round;
+    if (plain.shown > 0 && plain.passed > 0) ++differentBests;
+  }
+  // The rounds reach candidates past the first that pass some tests.
+  EXPECT_GT(differentBests, 100);
+}
+
+// The same on the buttons screen and its JPEG copy, with the calls of the
+// benchmark's kind: many candidates, nothing found.
+TEST(WorkbenchExplain, ClosestCandidateMatchesThePlainWalkOnButtons) {
+  const TestImage screens[] = {ButtonsScreen(), Jpeg(ButtonsScreen(), 60)};
+  const std::vector<std::vector<std::string>> calls = {
+      {"FindMultiColorEx", "0", "0", "319", "119", "3C8CDC", "1|0|3C8CDC,25|6|303030", "0.95", "1"},
+      {"FindMultiColorEx", "0", "0", "319", "119", "3C8CDC", "1|0|3C8CDC,25|6|303030", "0.95", "0"},
+      {"FindMultiColorEx", "0", "0", "319", "119", "202020", "5|-1|302828,0|-7|-202020", "0.97", "1"},
+      {"FindShape", "0", "0", "319", "119", "1|0|1,0|1|1,30|3|1,1|0|0", "1"},
+      {"FindShape", "0", "0", "319", "119", "1|0|1,2|0|1,0|1|1,-1|0|0,0|-1|0,9|9|1", "0.98"},
+  };
+  for (const TestImage& image : screens) {
+    for (const auto& fields : calls) {
+      ImageScreen screen = image.Screen();
+      const Explained e = Call(screen, fields);
+      PatternCall call;
+      ASSERT_TRUE(PatternCallOf(e.view(), call));
+      bool tooLarge = false;
+      const DisplaySnapshot s = WorkbenchSnapshot(screen, call.left, call.top, call.right,
+                                                  call.bottom, tooLarge);
+      ASSERT_TRUE(s.pixels);
+      const ClosestCandidate plain = FindClosestCandidatePlain(call, s);
+      const ClosestCandidate fast = FindClosestCandidate(call, s);
+      EXPECT_GE(plain.shown, 0) << fields[5];
+      EXPECT_EQ(fast.shown, plain.shown) << fields[5];
+      EXPECT_EQ(fast.passed, plain.passed) << fields[5];
+      EXPECT_EQ(fast.shortfall, plain.shortfall) << fields[5];
+      EXPECT_EQ(fast.lowestTolerance, plain.lowestTolerance) << fields[5];
     }
   }
 }

@@ -2,12 +2,14 @@
 // rules, on random buffers: the answers must be the same on every input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "pattern/feature_string.h"
+#include "pattern/group_test.h"
 #include "pattern/multi_color.h"
 #include "pattern/pixel_kernels.h"
 #include "pattern/shape.h"
@@ -148,7 +150,10 @@ TEST(FastPaths, EightPixelTestsAgreeWithThePlainTests) {
       const DistanceTest8 test(color, t);
       for (size_t i = 0; i < px.size(); i += 8) {
         const unsigned pairs = test.NearPairs(px.data() + i);
+        alignas(16) int16_t distances[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(distances), test.Distances(px.data() + i));
         for (int k = 0; k < 8; ++k) {
+          ASSERT_EQ(distances[k], RefDistance(px[i + k], ValueOf(color)));
           const bool near = ColorDistance(px[i + k], color) <= t;
           ASSERT_EQ((pairs >> (2 * k)) & 3u, near ? 3u : 0u)
               << std::hex << px[i + k] << " " << color << std::dec << " t " << t;
@@ -161,7 +166,16 @@ TEST(FastPaths, EightPixelTestsAgreeWithThePlainTests) {
       for (size_t i = 0; i < px.size(); ++i) other[i] = px[(i + shift) % px.size()];
       for (size_t i = 0; i < px.size(); i += 8) {
         const unsigned pairs = SamePairs(other.data() + i, px.data() + i, t);
+        alignas(16) int16_t largest[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(largest),
+                        MaxDifferences8(other.data() + i, px.data() + i));
         for (int k = 0; k < 8; ++k) {
+          int reference = 0;
+          for (int c = 0; c < 3; ++c) {
+            reference = std::max(reference, std::abs(Channel(other[i + k], c) - Channel(px[i + k], c)));
+          }
+          ASSERT_EQ(largest[k], reference);
+          ASSERT_EQ(largest[k], MaxChannelDifference(other[i + k], px[i + k]));
           bool same = true;
           for (int c = 0; c < 3; ++c) {
             if (std::abs(Channel(other[i + k], c) - Channel(px[i + k], c)) > t) same = false;

@@ -147,6 +147,307 @@ int64_t SearchPattern(const PatternCall& call, const DisplaySnapshot& snapshot,
                              tolerance, call.iType);
 }
 
+namespace {
+
+// One walk over the candidates of a pattern call in its scan order, keeping
+// the candidate that came closest (most tests passed in list order, then the
+// smaller shortfall at the first failing test, then the earlier in scan
+// order) and the smallest tolerance at which some candidate passes every
+// test. Visit is the whole rule for one candidate; the walks differ only in
+// which candidates they visit.
+class CandidateWalk {
+ public:
+  // The tests in list order, their fixed parts taken once.
+  struct Test {
+    bool firstPoint;
+    int32_t dx, dy, value;
+    bool farther;
+  };
+
+  CandidateWalk(const PatternCall& call, const DisplaySnapshot& s)
+      : call_(call), s_(s), px_(s.pixels.get()) {
+    if (!call.shape) order_.push_back(Test{true, 0, 0, 0, false});
+    for (size_t g = 0; g < call.features.groupCount(); ++g) {
+      const int32_t* group = call.features.values.get() + 3 * g;
+      order_.push_back(Test{false, group[0], group[1], group[2],
+                            call.shape ? group[2] != 1 : group[2] < 0});
+    }
+  }
+
+  const std::vector<Test>& order() const { return order_; }
+  const ClosestCandidate& result() const { return best_; }
+
+  // The candidate p at (column, row), measured and kept if it comes closer.
+  void Visit(int64_t p, int64_t column, int64_t row) {
+    const int32_t tolerance = call_.tolerance;
+    if (!call_.shape) {
+      // Most pixels fail the first point's own test: they come closest only
+      // by that distance, and help the whole pattern only below the lowest
+      // tolerance so far.
+      const int32_t d = ColorDistance(px_[p], call_.firstColor);
+      if (d > tolerance) {
+        const int64_t shortfall = static_cast<int64_t>(d) - tolerance;
+        if (best_.shown < 0 || (best_.passed == 0 && shortfall < best_.shortfall)) {
+          best_.shown = p;
+          best_.passed = 0;
+          best_.shortfall = shortfall;
+        }
+        if (d >= best_.lowestTolerance) return;
+      }
+    }
+    // In one walk over the tests in list order: how many pass before the
+    // first failure (for the candidate that came closest), and the
+    // tolerances at which every test holds here, low <= tolerance <= high
+    // (for the similarity that finds the whole pattern).
+    size_t passed = 0;
+    bool failed = false;
+    int64_t shortfall = INT64_MAX;
+    int64_t low = 0, high = INT64_MAX;
+    bool possible = true;
+    for (size_t j = 0; j < order_.size() && (!failed || possible); ++j) {
+      const Outcome t = Measure(order_[j], p, column, row);
+      if (!failed) {
+        if (t.holds) {
+          ++passed;
+        } else {
+          failed = true;
+          shortfall = ShortfallOf(t);
+        }
+      }
+      if (!possible) continue;
+      if (!t.inside) {
+        possible = false;
+      } else if (t.farther) {
+        high = std::min<int64_t>(high, static_cast<int64_t>(t.distance) - 1);
+      } else {
+        low = std::max<int64_t>(low, t.distance);
+      }
+      possible = possible && low <= high && low < best_.lowestTolerance;
+    }
+    if (best_.shown < 0 || passed > best_.passed ||
+        (passed == best_.passed && shortfall < best_.shortfall)) {
+      best_.shown = p;
+      best_.passed = passed;
+      best_.shortfall = shortfall;
+    }
+    if (possible) best_.lowestTolerance = low;
+  }
+
+ private:
+  struct Outcome {
+    bool inside = false, holds = false, farther = false;
+    int32_t distance = 0;
+  };
+
+  // The same tests as TestOne, without the positions.
+  Outcome Measure(const Test& spec, int64_t p, int64_t column, int64_t row) const {
+    Outcome o;
+    o.farther = spec.farther;
+    if (spec.firstPoint) {
+      o.inside = true;
+      o.distance = ColorDistance(px_[p], call_.firstColor);
+      o.holds = o.distance <= call_.tolerance;
+      return o;
+    }
+    const int64_t q = OffsetIndexAt(p, column, row, spec.dx, spec.dy, s_.width, s_.pixelCount);
+    if (q < 0) return o;
+    o.inside = true;
+    if (call_.shape) {
+      o.distance = MaxChannelDifference(px_[q], px_[p]);
+      o.holds = ShapeGroupHoldsAtDifference(o.distance, spec.value, call_.tolerance);
+    } else {
+      o.distance = ColorDistance(px_[q], GroupColorWord(spec.value));
+      o.holds = GroupHoldsAtDistance(o.distance, spec.value, call_.tolerance);
+    }
+    return o;
+  }
+
+  int64_t ShortfallOf(const Outcome& o) const {
+    if (!o.inside) return INT64_MAX;
+    return o.farther ? static_cast<int64_t>(call_.tolerance) - o.distance + 1
+                     : static_cast<int64_t>(o.distance) - call_.tolerance;
+  }
+
+  const PatternCall& call_;
+  const DisplaySnapshot& s_;
+  const uint32_t* px_;
+  std::vector<Test> order_;
+  ClosestCandidate best_;
+};
+
+#if defined(VESK_SSE2)
+// Eight candidates of one row at once: whether visiting any of them could
+// change what the walk keeps. Each test's measure comes from the
+// multi-point methods' own eight-pixel kernels (the distance of
+// DistanceTest8, the channel differences of MaxDifferences8), in 16-bit
+// lanes; the figures that decide (tolerances, shortfalls) are bound to the
+// lanes' range so that every comparison decides as the 64-bit one. A block
+// is skipped only when no candidate in it passes more tests than the best
+// so far, nor as many with a smaller shortfall, nor every test at a
+// tolerance below the lowest so far: Visit would keep nothing of it, and
+// the best so far only gets harder to beat.
+class CandidateFilter8 {
+ public:
+  CandidateFilter8(const PatternCall& call, const DisplaySnapshot& s,
+                   const std::vector<CandidateWalk::Test>& order)
+      : call_(call), s_(s), order_(order), px_(s.pixels.get()),
+        tolerance_(_mm_set1_epi16(static_cast<short>(Bound(call.tolerance)))) {
+    for (const CandidateWalk::Test& t : order) {
+      if (call.shape) continue;
+      const uint32_t color = t.firstPoint ? call.firstColor : GroupColorWord(t.value);
+      tests_.emplace_back(color, call.tolerance);
+    }
+    // Where the offset points of eight candidates all lie in the snapshot:
+    // columns [columnLo, columnHi] for the first of the eight, rows from
+    // rowLo, and no point past the last pixel.
+    for (const CandidateWalk::Test& t : order) {
+      if (t.firstPoint) continue;
+      columnLo_ = std::max<int64_t>(columnLo_, -static_cast<int64_t>(t.dx));
+      columnHi_ = std::min<int64_t>(columnHi_, static_cast<int64_t>(s.width) - 8 - t.dx);
+      rowLo_ = std::max<int64_t>(rowLo_, -static_cast<int64_t>(t.dy));
+      furthest_ = std::max<int64_t>(furthest_, static_cast<int64_t>(t.dy) * s.width + t.dx);
+    }
+  }
+
+  // The eight candidates from index `at` (column `column` of row `row`) can
+  // all be measured here.
+  bool Covers(int64_t at, int64_t column, int64_t row) const {
+    return column >= columnLo_ && column <= columnHi_ && row >= rowLo_ &&
+           at + furthest_ + 7 < s_.pixelCount;
+  }
+
+  // Some candidate of the eight could change `best`.
+  bool MayMatter(int64_t at, const ClosestCandidate& best) const {
+    if (best.shown < 0) return true;
+    const __m128i one = _mm_set1_epi16(1);
+    __m128i passed = _mm_setzero_si128();
+    __m128i alive = _mm_cmpeq_epi16(passed, passed);
+    __m128i low = _mm_setzero_si128(), high = _mm_set1_epi16(32767);
+    __m128i atBest = _mm_setzero_si128();  // the measure of test best.passed
+    const size_t bestTest = best.passed;
+    for (size_t j = 0; j < order_.size(); ++j) {
+      const CandidateWalk::Test& t = order_[j];
+      const int64_t q0 = at + static_cast<int64_t>(t.dy) * s_.width + t.dx;
+      const __m128i d = call_.shape ? MaxDifferences8(px_ + q0, px_ + at)
+                                    : tests_[j].Distances(px_ + (t.firstPoint ? at : q0));
+      const __m128i far = _mm_cmpgt_epi16(d, tolerance_);
+      alive = t.farther ? _mm_and_si128(alive, far) : _mm_andnot_si128(far, alive);
+      passed = _mm_sub_epi16(passed, alive);
+      if (j == bestTest) atBest = d;
+      if (t.farther) {
+        high = _mm_min_epi16(high, _mm_sub_epi16(d, one));
+      } else {
+        low = _mm_max_epi16(low, d);
+      }
+    }
+    const __m128i bestPassed = _mm_set1_epi16(static_cast<short>(best.passed));
+    __m128i matters = _mm_cmpgt_epi16(passed, bestPassed);
+    if (bestTest < order_.size()) {
+      __m128i shorter;  // a smaller shortfall at test bestTest
+      if (best.shortfall == INT64_MAX) {
+        shorter = _mm_cmpeq_epi16(passed, passed);
+      } else if (order_[bestTest].farther) {
+        // tolerance - d + 1 < shortfall: d > tolerance + 1 - shortfall
+        const int64_t y = static_cast<int64_t>(call_.tolerance) + 1 - best.shortfall;
+        shorter = _mm_cmpgt_epi16(atBest, _mm_set1_epi16(static_cast<short>(Bound(y))));
+      } else {
+        // d - tolerance < shortfall: d > tolerance + shortfall - 1 fails
+        const int64_t x = static_cast<int64_t>(call_.tolerance) + best.shortfall - 1;
+        shorter = _mm_andnot_si128(
+            _mm_cmpgt_epi16(atBest, _mm_set1_epi16(static_cast<short>(Bound(x)))),
+            _mm_cmpeq_epi16(passed, passed));
+      }
+      matters = _mm_or_si128(
+          matters, _mm_and_si128(_mm_cmpeq_epi16(passed, bestPassed), shorter));
+    }
+    const __m128i lowest = _mm_set1_epi16(static_cast<short>(
+        std::min<int64_t>(best.lowestTolerance, 32767)));
+    const __m128i possible =
+        _mm_andnot_si128(_mm_cmpgt_epi16(low, high), _mm_cmpgt_epi16(lowest, low));
+    matters = _mm_or_si128(matters, possible);
+    return _mm_movemask_epi8(matters) != 0;
+  }
+
+  // Tests beyond this many are counted in lanes that could overflow.
+  static constexpr size_t kMostTests = 30000;
+
+ private:
+  // Measures lie in 0..765: a bound in -1..766 compares alike.
+  static int32_t Bound(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -1, 766)); }
+
+  const PatternCall& call_;
+  const DisplaySnapshot& s_;
+  const std::vector<CandidateWalk::Test>& order_;
+  const uint32_t* px_;
+  __m128i tolerance_;
+  std::vector<DistanceTest8> tests_;
+  int64_t columnLo_ = 0, columnHi_ = INT64_MAX, rowLo_ = 0, furthest_ = 0;
+};
+#endif
+
+}  // namespace
+
+ClosestCandidate FindClosestCandidatePlain(const PatternCall& call, const DisplaySnapshot& s) {
+  CandidateWalk walk(call, s);
+  if (!s.pixels || s.pixelCount <= 0 || s.width <= 0) return walk.result();
+  if (call.iType != kScanForward && call.iType != kScanBackward) return walk.result();
+  const int64_t n = s.pixelCount;
+  const bool forward = call.iType == kScanForward;
+  for (int64_t k = 0; k < n; ++k) {
+    const int64_t p = forward ? k : n - 1 - k;
+    walk.Visit(p, p % s.width, p / s.width);
+  }
+  return walk.result();
+}
+
+ClosestCandidate FindClosestCandidate(const PatternCall& call, const DisplaySnapshot& s) {
+#if defined(VESK_SSE2)
+  CandidateWalk walk(call, s);
+  if (!s.pixels || s.pixelCount <= 0 || s.width <= 0) return walk.result();
+  if (call.iType != kScanForward && call.iType != kScanBackward) return walk.result();
+  if (walk.order().size() > CandidateFilter8::kMostTests) return FindClosestCandidatePlain(call, s);
+  const CandidateFilter8 filter(call, s, walk.order());
+  const int64_t n = s.pixelCount, w = s.width;
+  const int64_t rows = (n + w - 1) / w;
+  const bool forward = call.iType == kScanForward;
+  // Row after row in scan order, each row's candidates in scan order, eight
+  // at a time where the filter can measure them.
+  for (int64_t k = 0; k < rows; ++k) {
+    const int64_t row = forward ? k : rows - 1 - k;
+    const int64_t rowStart = row * w;
+    const int64_t rowEnd = std::min(rowStart + w, n);
+    if (forward) {
+      for (int64_t p = rowStart; p < rowEnd;) {
+        if (p + 8 <= rowEnd && filter.Covers(p, p - rowStart, row)) {
+          if (filter.MayMatter(p, walk.result())) {
+            for (int64_t i = p; i < p + 8; ++i) walk.Visit(i, i - rowStart, row);
+          }
+          p += 8;
+        } else {
+          walk.Visit(p, p - rowStart, row);
+          ++p;
+        }
+      }
+    } else {
+      for (int64_t p = rowEnd; p > rowStart;) {
+        if (p - 8 >= rowStart && filter.Covers(p - 8, p - 8 - rowStart, row)) {
+          if (filter.MayMatter(p - 8, walk.result())) {
+            for (int64_t i = p - 1; i >= p - 8; --i) walk.Visit(i, i - rowStart, row);
+          }
+          p -= 8;
+        } else {
+          --p;
+          walk.Visit(p, p - rowStart, row);
+        }
+      }
+    }
+  }
+  return walk.result();
+#else
+  return FindClosestCandidatePlain(call, s);
+#endif
+}
+
 PatternAnalysis AnalyzePattern(Platform& platform, const PatternCall& call) {
   PatternAnalysis a;
   a.snapshot = WorkbenchSnapshot(platform, call.left, call.top, call.right, call.bottom, a.tooLarge);
@@ -164,125 +465,14 @@ PatternAnalysis AnalyzePattern(Platform& platform, const PatternCall& call) {
     return a;
   }
   if (call.iType != kScanForward && call.iType != kScanBackward) return a;
-
-  const size_t tests = TestCount(call);
-  const int64_t n = s.pixelCount;
-  size_t bestPassed = 0;
-  int64_t bestShortfall = INT64_MAX;
-  int64_t bestLow = INT64_MAX;  // the smallest tolerance at which some candidate matches
-  // The tests in list order, their fixed parts taken once.
-  struct Test {
-    bool firstPoint;
-    int32_t dx, dy, value;
-    bool farther;
-  };
-  std::vector<Test> order;
-  if (!call.shape) order.push_back(Test{true, 0, 0, 0, false});
-  for (size_t g = 0; g < call.features.groupCount(); ++g) {
-    const int32_t* group = call.features.values.get() + 3 * g;
-    order.push_back(Test{false, group[0], group[1], group[2],
-                         call.shape ? group[2] != 1 : group[2] < 0});
-  }
-  const uint32_t* px = s.pixels.get();
-  struct Outcome {
-    bool inside = false, holds = false, farther = false;
-    int32_t distance = 0;
-  } t;
-  // The same tests as TestOne, without the positions.
-  auto test = [&](const Test& spec, int64_t p, int64_t column, int64_t row) {
-    Outcome o;
-    o.farther = spec.farther;
-    if (spec.firstPoint) {
-      o.inside = true;
-      o.distance = ColorDistance(px[p], call.firstColor);
-      o.holds = o.distance <= call.tolerance;
-      return o;
-    }
-    const int64_t q = OffsetIndexAt(p, column, row, spec.dx, spec.dy, s.width, s.pixelCount);
-    if (q < 0) return o;
-    o.inside = true;
-    if (call.shape) {
-      o.distance = MaxChannelDifference(px[q], px[p]);
-      o.holds = ShapeGroupHoldsAtDifference(o.distance, spec.value, call.tolerance);
-    } else {
-      o.distance = ColorDistance(px[q], GroupColorWord(spec.value));
-      o.holds = GroupHoldsAtDistance(o.distance, spec.value, call.tolerance);
-    }
-    return o;
-  };
-  auto shortfallOf = [&](const Outcome& o) {
-    if (!o.inside) return INT64_MAX;
-    return o.farther ? static_cast<int64_t>(call.tolerance) - o.distance + 1
-                     : static_cast<int64_t>(o.distance) - call.tolerance;
-  };
-  const bool forward = call.iType == kScanForward;
-  int64_t column = forward ? 0 : (n - 1) % s.width, row = forward ? 0 : (n - 1) / s.width;
-  for (int64_t k = 0; k < n; ++k) {
-    const int64_t p = forward ? k : n - 1 - k;
-    if (k > 0) {  // the column and row of p, kept as the scan goes
-      if (forward) {
-        if (++column == s.width) column = 0, ++row;
-      } else if (column-- == 0) {
-        column = s.width - 1, --row;
-      }
-    }
-    if (!call.shape) {
-      // Most pixels fail the first point's own test: they come closest only
-      // by that distance, and help the whole pattern only below bestLow.
-      const int32_t d = ColorDistance(px[p], call.firstColor);
-      if (d > call.tolerance) {
-        const int64_t shortfall = static_cast<int64_t>(d) - call.tolerance;
-        if (a.shown < 0 || (bestPassed == 0 && shortfall < bestShortfall)) {
-          a.shown = p;
-          bestPassed = 0;
-          bestShortfall = shortfall;
-        }
-        if (d >= bestLow) continue;
-      }
-    }
-    // In one walk over the tests in list order: how many pass before the
-    // first failure (for the candidate that came closest), and the
-    // tolerances at which every test holds here, low <= tolerance <= high
-    // (for the similarity that finds the whole pattern).
-    size_t passed = 0;
-    bool failed = false;
-    int64_t shortfall = INT64_MAX;
-    int64_t low = 0, high = INT64_MAX;
-    bool possible = true;
-    for (size_t j = 0; j < tests && (!failed || possible); ++j) {
-      t = test(order[j], p, column, row);
-      if (!failed) {
-        if (t.holds) {
-          ++passed;
-        } else {
-          failed = true;
-          shortfall = shortfallOf(t);
-        }
-      }
-      if (!possible) continue;
-      if (!t.inside) {
-        possible = false;
-      } else if (t.farther) {
-        high = std::min<int64_t>(high, static_cast<int64_t>(t.distance) - 1);
-      } else {
-        low = std::max<int64_t>(low, t.distance);
-      }
-      possible = possible && low <= high && low < bestLow;
-    }
-    if (a.shown < 0 || passed > bestPassed ||
-        (passed == bestPassed && shortfall < bestShortfall)) {
-      a.shown = p;
-      bestPassed = passed;
-      bestShortfall = shortfall;
-    }
-    if (possible) bestLow = low;
-  }
+  const ClosestCandidate closest = FindClosestCandidate(call, s);
+  a.shown = closest.shown;
   if (a.shown >= 0) {
     a.tests = TestsAt(call, s, a.shown);
-    a.passed = bestPassed;
+    a.passed = closest.passed;
   }
-  if (bestLow != INT64_MAX) {
-    a.neededSimilarity = LargestSimilarityForDistance(static_cast<int32_t>(bestLow));
+  if (closest.lowestTolerance != INT64_MAX) {
+    a.neededSimilarity = LargestSimilarityForDistance(static_cast<int32_t>(closest.lowestTolerance));
     a.foundAtNeeded = SearchPattern(call, s, a.neededSimilarity);
     a.reachable = a.foundAtNeeded >= 0;
   }

@@ -5,6 +5,7 @@
 // walk run again at that similarity on the same pixels.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -82,6 +83,22 @@ struct PatternAnalysis {
 };
 
 PatternAnalysis AnalyzePattern(Platform& platform, const PatternCall& call);
+
+// Of every candidate of a call that finds nothing, in the call's scan order:
+// the one that came closest (most tests passed in list order, then the
+// smaller shortfall at the first failing test, then the earlier), and the
+// smallest tolerance at which some candidate passes every test.
+struct ClosestCandidate {
+  int64_t shown = -1;                   // snapshot index, -1 when none
+  size_t passed = 0;                    // tests passed there before the first failure
+  int64_t shortfall = INT64_MAX;        // how far the first failing test is from holding
+  int64_t lowestTolerance = INT64_MAX;  // INT64_MAX: no tolerance makes any match
+};
+// Every candidate measured one by one: the reference.
+ClosestCandidate FindClosestCandidatePlain(const PatternCall& call, const DisplaySnapshot& snapshot);
+// The same answer, measuring eight candidates at once and looking closer
+// only at blocks where some candidate could come closer.
+ClosestCandidate FindClosestCandidate(const PatternCall& call, const DisplaySnapshot& snapshot);
 
 // The tests of every group (and the first point) at snapshot index p.
 std::vector<PointTest> TestsAt(const PatternCall& call, const DisplaySnapshot& snapshot,
