@@ -21,46 +21,13 @@ ColorMatcher::ColorMatcher(const ColorTarget& target, float threshold)
 namespace {
 
 #if defined(VESK_SSE2)
-// Which 32-bit pixels of a 16-byte load have every channel within `bound`
-// of the target: each channel inside [lo, hi] = [target - bound, target +
-// bound] (saturated at 0 and 255), tested as (v - lo) mod 256 <= hi - lo;
-// the fourth byte's window is 0..255.
-class Window {
- public:
-  Window(const ColorTarget& t, int32_t bound) {
-    uint8_t lo[4], span[4];
-    for (int i = 0; i < 3; ++i) {
-      lo[i] = static_cast<uint8_t>(std::max(0, t.bytes[i] - bound));
-      span[i] = static_cast<uint8_t>(std::min(255, t.bytes[i] + bound) - lo[i]);
-    }
-    lo[3] = 0;
-    span[3] = 255;
-    uint32_t l, s;
-    std::memcpy(&l, lo, 4);
-    std::memcpy(&s, span, 4);
-    lo_ = _mm_set1_epi32(static_cast<int32_t>(l));
-    span_ = _mm_set1_epi32(static_cast<int32_t>(s));
-  }
-  // 0xFFFFFFFF in the lanes of the pixels inside the window.
-  __m128i Inside(__m128i v) const {
-    return _mm_cmpeq_epi32(Outside(v), _mm_setzero_si128());
-  }
-  // Zero in the lanes of the pixels inside the window, nonzero elsewhere.
-  __m128i Outside(__m128i v) const {
-    return _mm_subs_epu8(_mm_sub_epi8(v, lo_), span_);
-  }
-
- private:
-  __m128i lo_, span_;
-};
-
 inline __m128i Load(const uint8_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
 // A bit for each of the 16 pixels at p that lies inside the window (bit i
 // for pixel i). The signed packs keep a lane zero exactly when it was zero.
-inline int Inside16(const Window& w, const uint8_t* p) {
+inline int Inside16(const ChannelWindow& w, const uint8_t* p) {
   const __m128i a = _mm_packs_epi32(w.Outside(Load(p)), w.Outside(Load(p + 16)));
   const __m128i b = _mm_packs_epi32(w.Outside(Load(p + 32)), w.Outside(Load(p + 48)));
   return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packs_epi16(a, b), _mm_setzero_si128()));
@@ -79,7 +46,7 @@ int32_t ColorMatcher::FirstInRow(const uint8_t* row, uint32_t bytesPerPixel,
   if (bytesPerPixel == 4) {
     // Chunks of 16 pixels without a pixel near the target are passed over;
     // the others are tested pixel by pixel, in the walk's direction.
-    const Window near(target_, test_.maxChannelDifference());
+    const ChannelWindow near(target_, test_.maxChannelDifference());
     if (forward) {
       int32_t c = c0;
       for (; static_cast<int64_t>(c) + 16 <= static_cast<int64_t>(c1) + 1; c += 16) {
@@ -128,9 +95,9 @@ void ColorMatcher::MatchRow(const uint8_t* row, uint32_t bytesPerPixel,
   if (bytesPerPixel == 4) {
     // Sixteen pixels at a time: outside the near window they fail, inside
     // the sure window they pass, and between the two the test decides.
-    const Window near(target_, test_.maxChannelDifference());
+    const ChannelWindow near(target_, test_.maxChannelDifference());
     const bool anySure = test_.maxSureDifference() >= 0;
-    const Window sure(target_, anySure ? test_.maxSureDifference() : 0);
+    const ChannelWindow sure(target_, anySure ? test_.maxSureDifference() : 0);
     const __m128i ones = _mm_set1_epi8(1);
     for (; static_cast<int64_t>(c) + 16 <= static_cast<int64_t>(c1) + 1; c += 16) {
       const uint8_t* p = at(c);

@@ -13,10 +13,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "capture/platform.h"
 #include "capture/screen_image.h"
 #include "search/color_target.h"
+#include "simd.h"
 
 namespace vesk {
 
@@ -33,6 +35,41 @@ inline int64_t LastWalkedAt(int32_t c, int64_t hi, int32_t size) {
 inline const uint8_t* RowAt(const ScreenImage& image, int32_t row) {
   return image.pixels.get() + static_cast<uint32_t>(row) * image.stride;
 }
+
+#if defined(VESK_SSE2)
+// Which 32-bit pixels of a 16-byte load have every channel within `bound`
+// of the target: each channel inside [lo, hi] = [target - bound, target +
+// bound] (saturated at 0 and 255), tested as (v - lo) mod 256 <= hi - lo;
+// the fourth byte's window is 0..255.
+class ChannelWindow {
+ public:
+  ChannelWindow(const ColorTarget& t, int32_t bound) {
+    uint8_t lo[4], span[4];
+    for (int i = 0; i < 3; ++i) {
+      lo[i] = static_cast<uint8_t>(std::max(0, t.bytes[i] - bound));
+      span[i] = static_cast<uint8_t>(std::min(255, t.bytes[i] + bound) - lo[i]);
+    }
+    lo[3] = 0;
+    span[3] = 255;
+    uint32_t l, s;
+    std::memcpy(&l, lo, 4);
+    std::memcpy(&s, span, 4);
+    lo_ = _mm_set1_epi32(static_cast<int32_t>(l));
+    span_ = _mm_set1_epi32(static_cast<int32_t>(s));
+  }
+  // 0xFFFFFFFF in the lanes of the pixels inside the window.
+  __m128i Inside(__m128i v) const {
+    return _mm_cmpeq_epi32(Outside(v), _mm_setzero_si128());
+  }
+  // Zero in the lanes of the pixels inside the window, nonzero elsewhere.
+  __m128i Outside(__m128i v) const {
+    return _mm_subs_epu8(_mm_sub_epi8(v, lo_), span_);
+  }
+
+ private:
+  __m128i lo_, span_;
+};
+#endif
 
 // The similarity test against one target at one threshold, on pixels of
 // 3 or 4 bytes. Gives exactly IsColorSimilar(target, pixel, threshold).

@@ -152,6 +152,54 @@ TEST(WorkbenchExplain, FindColorClosestPixelIsFoundAtTheReportedSimilarity) {
   }
 }
 
+// The best similarity measured only where a pixel could beat the best so far
+// is the one of every pixel measured, to the bit, on random screens of a few
+// near colors (many pixels within a channel or two of the target, many of
+// one color), the buttons screen and its JPEG copies, over random parts.
+TEST(WorkbenchExplain, BestSimilarityMatchesEveryPixelMeasured) {
+  std::mt19937 rng(20261225u);
+  auto between = [&](int32_t lo, int32_t hi) {
+    return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+  };
+  std::vector<TestImage> screens = {ButtonsScreen(), Jpeg(ButtonsScreen(), 85), Jpeg(ButtonsScreen(), 30)};
+  for (int k = 0; k < 6; ++k) {
+    TestImage image(between(1, 300), between(1, 40));
+    const uint32_t base = static_cast<uint32_t>(rng()) & 0x00FFFFFFu;
+    for (uint32_t& w : image.pixels) {
+      w = base;
+      for (int c = 0; c < 3; ++c) {
+        if (between(0, 2) == 0) {
+          const int v = std::clamp(static_cast<int>((base >> (8 * c)) & 0xFF) + between(-3, 3), 0, 255);
+          w = (w & ~(0xFFu << (8 * c))) | static_cast<uint32_t>(v) << (8 * c);
+        }
+      }
+      if (between(0, 50) == 0) w = static_cast<uint32_t>(rng()) & 0x00FFFFFFu;
+      w |= static_cast<uint32_t>(between(0, 255)) << 24;
+    }
+    screens.push_back(image);
+  }
+  int rounds = 0;
+  for (const TestImage& t : screens) {
+    ImageScreen screen = t.Screen();
+    ScreenImage image;
+    ASSERT_TRUE(TakeScreenImage(screen, image, kSrcCopyCaptureBlt));
+    for (int k = 0; k < 40; ++k, ++rounds) {
+      const int32_t c0 = between(0, t.width - 1), c1 = between(c0, t.width - 1);
+      const int32_t r0 = between(0, t.height - 1), r1 = between(r0, t.height - 1);
+      // A target from the screen itself, moved a little, or any color.
+      const uint32_t w = t.At(between(0, t.width - 1), between(0, t.height - 1));
+      ColorTarget target;
+      for (int c = 0; c < 3; ++c) {
+        const int v = static_cast<int>((w >> (8 * c)) & 0xFF) + (between(0, 1) ? between(-2, 2) : 0);
+        target.bytes[c] = static_cast<uint8_t>(between(0, 5) == 0 ? between(0, 255) : std::clamp(v, 0, 255));
+      }
+      const double plain = BestSimilarityPlain(image, target, c0, c1, r0, r1);
+      const double fast = BestSimilarity(image, target, c0, c1, r0, r1);
+      ASSERT_EQ(fast, plain) << SimilarityText(fast) << " vs " << SimilarityText(plain) << " round " << rounds;
+    }
+  }
+}
+
 TEST(WorkbenchExplain, FindColorSaysWhyNothingIsWalked) {
   ImageScreen screen = ButtonsScreen().Screen();
   for (const auto& call : std::vector<std::vector<std::string>>{

@@ -587,24 +587,13 @@ std::string EmptyWalk(int32_t left, int32_t top, int32_t right, int32_t bottom,
 
 }  // namespace
 
-FindColorAnalysis AnalyzeFindColor(Platform& platform, const CallView& call) {
-  FindColorAnalysis a;
-  const int32_t left = call.arg(0).i, top = call.arg(1).i, right = call.arg(2).i,
-                bottom = call.arg(3).i;
-  const int32_t order = ScanOrderOf(call.arg(5).i);
-  a.nothingWalked = EmptyWalk(left, top, right, bottom, call.arg(5).i);
-  ScreenImage image;
-  if (!TakeScreenImage(platform, image, kSrcCopyCaptureBlt)) return a;
-  a.captured = true;
-  if (!a.nothingWalked.empty()) return a;
-  const ColorTarget target = ParseColorTarget(call.arg(4).text.c_str());
-  // The walk reads the screen lines its coordinates clamp to. For each sum of
-  // channel differences keep the smallest sum of squares: for a fixed sum the
-  // similarity falls as the squares grow, so the best pixel is among these.
+// For each sum of channel differences the smallest sum of squares: for a
+// fixed sum the similarity falls as the squares grow, so the best pixel is
+// among these.
+double BestSimilarityPlain(const ScreenImage& image, const ColorTarget& target, int32_t c0,
+                           int32_t c1, int32_t r0, int32_t r1) {
   int32_t minSquares[SimilarityTest::kMaxSum + 1];
   std::fill(std::begin(minSquares), std::end(minSquares), INT32_MAX);
-  const int32_t c0 = ScreenLineOf(left, image.width), c1 = ScreenLineOf(right, image.width);
-  const int32_t r0 = ScreenLineOf(top, image.height), r1 = ScreenLineOf(bottom, image.height);
   const uint8_t* t = target.bytes;
   for (int32_t r = r0; r <= r1; ++r) {
     const uint8_t* px = RowAt(image, r) + static_cast<size_t>(c0) * image.bytesPerPixel;
@@ -619,12 +608,78 @@ FindColorAnalysis AnalyzeFindColor(Platform& platform, const CallView& call) {
       m = std::min(m, d0 * d0 + d1 * d1 + d2 * d2);
     }
   }
-  a.bestSimilarity = -2.0;
+  double best = -2.0;
   for (int32_t s1 = 0; s1 <= SimilarityTest::kMaxSum; ++s1) {
-    if (minSquares[s1] != INT32_MAX) {
-      a.bestSimilarity = std::max(a.bestSimilarity, SimilarityOfSums(s1, minSquares[s1]));
-    }
+    if (minSquares[s1] != INT32_MAX) best = std::max(best, SimilarityOfSums(s1, minSquares[s1]));
   }
+  return best;
+}
+
+// A sample of the pixels first, for a similarity some pixel reaches; then
+// only the pixels that could pass FindColor's own test at that similarity
+// (every channel within its largest channel difference, sixteen pixels at
+// a time) and whose color is not the best one's are measured. Any other
+// pixel is less similar than the sample's best, or exactly as similar as
+// the best so far.
+double BestSimilarity(const ScreenImage& image, const ColorTarget& target, int32_t c0,
+                      int32_t c1, int32_t r0, int32_t r1) {
+#if defined(VESK_SSE2)
+  if (image.bytesPerPixel != 4) return BestSimilarityPlain(image, target, c0, c1, r0, r1);
+  double best = -2.0;
+  uint32_t bestColor = 0;
+  const auto measure = [&](const uint8_t* px) {
+    const double similarity = ColorSimilarity(target.bytes, px);
+    if (similarity > best) {
+      best = similarity;
+      bestColor = static_cast<uint32_t>(px[0]) | static_cast<uint32_t>(px[1]) << 8 |
+                  static_cast<uint32_t>(px[2]) << 16;
+    }
+  };
+  for (int32_t r = r0; r <= r1; r += 8) {
+    for (int32_t c = c0; c <= c1; c += 61) measure(RowAt(image, r) + static_cast<size_t>(c) * 4);
+  }
+  const SimilarityTest test(LargestThresholdFor(best));
+  const ChannelWindow near(target, test.maxChannelDifference() < 0 ? 255 : test.maxChannelDifference());
+  const __m128i low24 = _mm_set1_epi32(0x00FFFFFF);
+  for (int32_t r = r0; r <= r1; ++r) {
+    const uint8_t* row = RowAt(image, r);
+    int64_t c = c0;
+    for (; c + 16 <= static_cast<int64_t>(c1) + 1; c += 16) {
+      const uint8_t* p = row + static_cast<size_t>(c) * 4;
+      const __m128i color = _mm_set1_epi32(static_cast<int32_t>(bestColor));
+      __m128i open[4];
+      for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        open[k] = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(v, low24), color), near.Inside(v));
+      }
+      int bits = _mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(open[0], open[1]),
+                                                   _mm_packs_epi32(open[2], open[3])));
+      for (; bits != 0; bits &= bits - 1) measure(p + 4 * __builtin_ctz(static_cast<unsigned>(bits)));
+    }
+    for (; c <= c1; ++c) measure(row + static_cast<size_t>(c) * 4);
+  }
+  return best;
+#else
+  return BestSimilarityPlain(image, target, c0, c1, r0, r1);
+#endif
+}
+
+FindColorAnalysis AnalyzeFindColor(Platform& platform, const CallView& call) {
+  FindColorAnalysis a;
+  const int32_t left = call.arg(0).i, top = call.arg(1).i, right = call.arg(2).i,
+                bottom = call.arg(3).i;
+  const int32_t order = ScanOrderOf(call.arg(5).i);
+  a.nothingWalked = EmptyWalk(left, top, right, bottom, call.arg(5).i);
+  ScreenImage image;
+  if (!TakeScreenImage(platform, image, kSrcCopyCaptureBlt)) return a;
+  a.captured = true;
+  if (!a.nothingWalked.empty()) return a;
+  const ColorTarget target = ParseColorTarget(call.arg(4).text.c_str());
+  // The walk reads the screen lines its coordinates clamp to.
+  a.bestSimilarity = BestSimilarity(image, target, ScreenLineOf(left, image.width),
+                                    ScreenLineOf(right, image.width),
+                                    ScreenLineOf(top, image.height),
+                                    ScreenLineOf(bottom, image.height));
   a.at = FindColorInImage(image, left, top, right, bottom, target, order,
                           LargestThresholdFor(a.bestSimilarity));
   if (!a.at.found) return a;

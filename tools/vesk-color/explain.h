@@ -121,6 +121,15 @@ struct FindColorAnalysis {
 };
 FindColorAnalysis AnalyzeFindColor(Platform& platform, const CallView& call);
 
+// The largest similarity to the target of the pixels of screen columns
+// c0..c1 and rows r0..r1 (on the screen, c0 <= c1, r0 <= r1): every pixel
+// measured (the reference), and the same figure measuring only the pixels
+// that could beat the best so far.
+double BestSimilarityPlain(const ScreenImage& image, const ColorTarget& target, int32_t c0,
+                           int32_t c1, int32_t r0, int32_t r1);
+double BestSimilarity(const ScreenImage& image, const ColorTarget& target, int32_t c0,
+                      int32_t c1, int32_t r0, int32_t r1);
+
 // ---- FindColorBlock ----------------------------------------------------
 
 struct FindColorBlockAnalysis {
