@@ -99,6 +99,20 @@ expect_batch() {
   [ "$got" = "$3" ] || fail "$label: got '$(echo "$got" | tr '\n' ' ')', want '$(echo "$3" | tr '\n' ' ')'"
 }
 
+echo "x11: a 15-bit screen, and an 8-bit one that is refused"
+xvfb -screen 0 64x64x15
+show "$tmp/gray.png" && {
+  got=$("$V" GetPixelColor 3 3 0 2>&1)
+  [ "$got" = 848484 ] || fail "15-bit gray read as '$got', want 848484"
+}
+stop_painter
+stop_xvfb
+xvfb -screen 0 64x64x8
+"$V" GetPixelColor 0 0 0 >"$tmp/out" 2>"$tmp/err"; status=$?
+{ [ "$status" -eq 2 ] && grep -q "is not TrueColor" "$tmp/err"; } ||
+  fail "an 8-bit screen: exit $status, stderr '$(cat "$tmp/err")'"
+stop_xvfb
+
 echo "x11: monitors: the RandR primary monitor is the screen, or the root without one"
 printf 'size 1280 480\nfill 0000FF\nrect 640 0 640 480 FF0000\npixel 640 0 00FF00\npixel 639 0 FFFFFF\n' >"$tmp/two.scene"
 "$SCENE2PNG" "$tmp/two.scene" "$tmp/two.png"
