@@ -168,8 +168,10 @@ BENCHMARK(BM_Blocks_CountRootPieces)
 
 // The labelling with the pieces folded into blocks as it runs, and the text,
 // on an image already taken: GetBlockRange less the screen copy. Reports the
-// memory of the call beside the image (by the capacities of the vectors;
-// the walk's stack and match memo add 21 KB, the folding 4 bytes a piece).
+// memory the call writes beside the image (the blocks as stored and the
+// text; the stores reserve room for as many pieces as there are matching
+// pixels, up to 2^21, which is not written unless used; the walk's stack
+// and match memo add 21 KB, the folding 4 bytes a piece).
 void BM_Blocks_RangesOfImage(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   const ScreenImage image = ImageOf(ScreenFor(which));
@@ -178,7 +180,7 @@ void BM_Blocks_RangesOfImage(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<BlockBounds> resolved;
     vesk::LabelBlockRoots(image, q, resolved);
-    blockBytes = resolved.capacity() * sizeof(BlockBounds);
+    blockBytes = resolved.size() * sizeof(BlockBounds);
     blocks = resolved.size();
     const std::string text = vesk::FormatBlockRangesLastFirst(resolved);
     textBytes = text.capacity();

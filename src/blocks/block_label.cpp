@@ -7,6 +7,10 @@
 
 #include "simd.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace vesk {
 
 bool LabelGrid::SizeFor(int32_t left, int32_t top, int32_t right,
@@ -27,13 +31,54 @@ bool LabelGrid::SizeFor(int32_t left, int32_t top, int32_t right,
   return true;
 }
 
+#if defined(__linux__)
+namespace {
+constexpr size_t kHugePage = size_t{2} << 20;
+}  // namespace
+#endif
+
+void LabelGrid::Release::operator()(int32_t* cells) const {
+#if defined(__linux__)
+  if (mappedBytes > 0) {
+    munmap(cells, mappedBytes);
+    return;
+  }
+#endif
+  delete[] cells;
+}
+
 bool LabelGrid::Allocate(int64_t columns, int64_t rows) {
   cells_.reset();
   columns_ = 0;
   rows_ = 0;
   const uint64_t n = static_cast<uint64_t>(columns) * static_cast<uint64_t>(rows);
   if (columns <= 0 || rows <= 0 || n > SIZE_MAX / sizeof(int32_t)) return false;
-  cells_.reset(new (std::nothrow) int32_t[static_cast<size_t>(n)]);
+  const size_t bytes = static_cast<size_t>(n) * sizeof(int32_t);
+#if defined(__linux__)
+  // A grid of a few MiB or more goes in whole 2 MiB pages, which the
+  // kernel gives to a mapping that asks for them: a walk steps from row to
+  // row, a row's length apart, and with 4 KiB pages nearly every step down
+  // is a TLB miss. The mapping is aligned to 2 MiB by cutting off the ends
+  // of a larger one.
+  if (bytes >= 2 * kHugePage && bytes <= SIZE_MAX - 2 * kHugePage) {
+    const size_t mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* raw = mmap(nullptr, mapped + kHugePage, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return false;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start) munmap(raw, aligned - start);
+    if (start + kHugePage > aligned)
+      munmap(reinterpret_cast<void*>(aligned + mapped), start + kHugePage - aligned);
+    void* p = reinterpret_cast<void*>(aligned);
+    madvise(p, mapped, MADV_HUGEPAGE);  // a request: refused, small pages serve
+    cells_ = std::unique_ptr<int32_t[], Release>(static_cast<int32_t*>(p), Release(mapped));
+    columns_ = columns;
+    rows_ = rows;
+    return true;
+  }
+#endif
+  cells_ = std::unique_ptr<int32_t[], Release>(new (std::nothrow) int32_t[static_cast<size_t>(n)]);
   if (!cells_) return false;
   columns_ = columns;
   rows_ = rows;
@@ -189,8 +234,8 @@ void CutCleanBands(const ScreenImage& image, ImageRect& rect, MatchMemo& memo) {
 // with PixelAt's clamping: left of the screen column 0, at or past its right
 // edge the last column, and likewise for rows.
 //
-// Returns whether every pixel of the rectangle matches.
-bool FillMatchGrid(const ScreenImage& image, const ImageRect& rect,
+// Returns the number of matching pixels in the rectangle.
+int64_t FillMatchGrid(const ScreenImage& image, const ImageRect& rect,
                    LabelGrid& grid, MatchMemo& memo) {
   const int64_t columns = grid.columns();
   const int64_t rows = grid.rows();
@@ -210,7 +255,8 @@ bool FillMatchGrid(const ScreenImage& image, const ImageRect& rect,
   const int64_t afterScreen = pixelsPerRow - beforeScreen - onScreen;
   const uint32_t bpp = image.bytesPerPixel;
 
-  bool allMatch = true;
+  int64_t matching = 0;
+  int64_t matchingInRow = 0;
   int64_t previousScreenRow = -1;
   for (int64_t row = 1; row < rows - 1; ++row) {
     int32_t* line = cells + row * columns;
@@ -218,6 +264,7 @@ bool FillMatchGrid(const ScreenImage& image, const ImageRect& rect,
     const int64_t screenRow = y < image.height ? (y < 0 ? 0 : y) : image.height - 1;
     if (screenRow == previousScreenRow) {
       std::memcpy(line, line - columns, static_cast<size_t>(columns) * sizeof(int32_t));
+      matching += matchingInRow;
       continue;
     }
     previousScreenRow = screenRow;
@@ -234,13 +281,12 @@ bool FillMatchGrid(const ScreenImage& image, const ImageRect& rect,
     if (afterScreen > 0)
       std::fill(out, out + afterScreen,
                 memo.CellFor(rowStart + static_cast<size_t>(width - 1) * bpp));
-    if (allMatch) {
-      int32_t any = 0;  // cells are 0 or -1
-      for (int64_t i = 1; i < columns - 1; ++i) any |= line[i];
-      allMatch = any == 0;
-    }
+    int64_t notMatching = 0;  // cells are 0 or -1
+    for (int64_t i = 1; i < columns - 1; ++i) notMatching -= line[i];
+    matchingInRow = pixelsPerRow - notMatching;
+    matching += matchingInRow;
   }
-  return allMatch;
+  return matching;
 }
 
 // The eight neighbours in the order a step visits them.
@@ -378,7 +424,8 @@ LabelStatus Label(const ScreenImage& image, const LabelRequest& request,
   const int32_t depthLimit = std::max(request.depthLimit, 0);
   std::unique_ptr<Frame[]> stack(new (std::nothrow) Frame[static_cast<size_t>(depthLimit) + 1]);
   if (!stack) return LabelStatus::kNoMemory;
-  const bool allMatch = FillMatchGrid(image, rect, grid, *memo);
+  const int64_t matching = FillMatchGrid(image, rect, grid, *memo);
+  const bool allMatch = matching == (columns - 2) * (rows - 2);
   if (Sink::TakesSolidRectangle() && allMatch && depthLimit >= 1) {
     // Every pixel matches, and every walk visits at least the neighbours of
     // its first pixel: each piece but the first opens next to a pixel
@@ -394,6 +441,7 @@ LabelStatus Label(const ScreenImage& image, const LabelRequest& request,
     return sink.SolidRectangle(whole) ? LabelStatus::kOk : LabelStatus::kNoMemory;
   }
 
+  sink.Expect(matching);  // no more pieces than matching pixels
   int32_t* cells = grid.cells();
   int32_t lastLabel = 0;
   for (int64_t row = 1; row < rows - 1; ++row) {
@@ -435,6 +483,7 @@ LabelStatus LabelBlocks(const ScreenImage& image, const LabelRequest& request,
   struct Keep {
     static constexpr bool TakesSolidRectangle() { return false; }
     bool SolidRectangle(const BlockBounds&) { return false; }
+    void Expect(int64_t) {}
     std::vector<BlockPiece>& pieces;
     bool operator()(const BlockPiece& piece) {
       try {
@@ -462,6 +511,7 @@ LabelStatus CountRootPieces(const ScreenImage& image,
       return true;
     }
     int32_t roots = 0;
+    void Expect(int64_t) {}
     bool operator()(const BlockPiece& piece) {
       if (piece.mergeLabel == piece.label) ++roots;
       return true;
@@ -483,6 +533,20 @@ LabelStatus LabelBlockRoots(const ScreenImage& image, const LabelRequest& reques
     static constexpr bool TakesSolidRectangle() { return true; }
     std::vector<BlockBounds>& blocks;
     std::vector<int32_t> rootOf;  // by label - 1: the root's index in `blocks`
+
+    // Room for as many pieces as may come, up to a few million: memory
+    // that is reserved but never written costs no page, and the stores
+    // neither grow nor move while the scan runs. Without that room they
+    // grow as they must.
+    void Expect(int64_t pieces) {
+      constexpr int64_t kMostReserved = int64_t{1} << 21;
+      const size_t n = static_cast<size_t>(std::min(pieces, kMostReserved));
+      try {
+        rootOf.reserve(n);
+        blocks.reserve(n);
+      } catch (const std::bad_alloc&) {
+      }
+    }
 
     bool SolidRectangle(const BlockBounds& whole) {
       try {
@@ -590,32 +654,70 @@ char* WriteDecimalBackwards(char* end, int64_t value) {
   return p;
 }
 
+// The digits of every number below 10000, left-aligned in four bytes, and
+// their count: screen coordinates and sizes are such numbers, so most of a
+// ranges text is written by one four-byte copy a number.
+struct SmallDecimals {
+  static constexpr uint32_t kCount = 10000;
+  char digits[kCount][4];
+  uint8_t length[kCount];
+  SmallDecimals() {
+    for (uint32_t v = 0; v < kCount; ++v) {
+      char text[4] = {' ', ' ', ' ', ' '};
+      char* start = WriteDecimalBackwards(text + 4, v);
+      length[v] = static_cast<uint8_t>(text + 4 - start);
+      std::memcpy(digits[v], start, length[v]);
+      std::memset(digits[v] + length[v], ' ', 4 - length[v]);
+    }
+  }
+};
+
+const SmallDecimals& SmallDecimalTable() {
+  static const SmallDecimals table;
+  return table;
+}
+
 // The ranges text of `n` blocks, block(i) the i-th to report.
 template <class BlockAt>
 std::string FormatRanges(size_t n, BlockAt block) {
   if (n == 0) return "-1,-1,-1,-1";
-  // The exact length first, so the text is allocated once; then every entry
-  // is written from its end.
+  const SmallDecimals& small = SmallDecimalTable();
+  auto lengthOf = [&small](int64_t v) -> size_t {
+    return static_cast<uint64_t>(v) < SmallDecimals::kCount ? small.length[v] : DecimalLength(v);
+  };
+  // The exact length first, so the text is allocated once, with room for
+  // the last four-byte copy to run past its end; then every entry is
+  // written from its start.
   size_t length = n - 1;  // the bars
   for (size_t i = 0; i < n; ++i) {
     const BlockBounds& b = block(i);
-    length += 3 + DecimalLength(b.left) + DecimalLength(b.top) +
-              DecimalLength(int64_t{b.right} - b.left + 1) +
-              DecimalLength(int64_t{b.bottom} - b.top + 1);
+    length += 3 + lengthOf(b.left) + lengthOf(b.top) + lengthOf(int64_t{b.right} - b.left + 1) +
+              lengthOf(int64_t{b.bottom} - b.top + 1);
   }
-  std::string text(length, '\0');
-  char* out = &text[0] + length;
-  for (size_t i = n; i-- > 0;) {
+  constexpr size_t kSlack = 4;
+  std::string text(length + kSlack, '\0');
+  char* out = &text[0];
+  auto put = [&small, &out](int64_t v) {
+    if (static_cast<uint64_t>(v) < SmallDecimals::kCount) {
+      std::memcpy(out, small.digits[v], 4);
+      out += small.length[v];
+    } else {
+      out += DecimalLength(v);
+      WriteDecimalBackwards(out, v);
+    }
+  };
+  for (size_t i = 0; i < n; ++i) {
     const BlockBounds& b = block(i);
-    out = WriteDecimalBackwards(out, int64_t{b.bottom} - b.top + 1);
-    *--out = ',';
-    out = WriteDecimalBackwards(out, int64_t{b.right} - b.left + 1);
-    *--out = ',';
-    out = WriteDecimalBackwards(out, b.top);
-    *--out = ',';
-    out = WriteDecimalBackwards(out, b.left);
-    if (i > 0) *--out = '|';
+    if (i > 0) *out++ = '|';
+    put(b.left);
+    *out++ = ',';
+    put(b.top);
+    *out++ = ',';
+    put(int64_t{b.right} - b.left + 1);
+    *out++ = ',';
+    put(int64_t{b.bottom} - b.top + 1);
   }
+  text.resize(length);
   return text;
 }
 

@@ -81,7 +81,14 @@ class LabelGrid {
   int64_t rows() const { return rows_; }
 
  private:
-  std::unique_ptr<int32_t[]> cells_;
+  // Frees the cells: a mapping of `mappedBytes`, or an array when 0.
+  struct Release {
+    Release() noexcept : mappedBytes(0) {}
+    explicit Release(size_t bytes) noexcept : mappedBytes(bytes) {}
+    size_t mappedBytes;
+    void operator()(int32_t* cells) const;
+  };
+  std::unique_ptr<int32_t[], Release> cells_;
   int64_t columns_ = 0;
   int64_t rows_ = 0;
 };

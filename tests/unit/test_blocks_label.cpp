@@ -720,6 +720,16 @@ TEST(BlockLabelling, FormatMatchesPrintf) {
     if (int64_t{l} + w > INT_MAX || int64_t{t} + h > INT_MAX) continue;
     blocks.push_back({l, t, l + w, t + h});
   }
+  // Screen-sized numbers, around the ten thousand where the writer changes
+  // its way, and the numbers next to each power of ten.
+  for (int i = 0; i < 2000; ++i) {
+    const int32_t l = static_cast<int32_t>(rng() % 12100) - 50;
+    const int32_t t = static_cast<int32_t>(rng() % 12100) - 50;
+    blocks.push_back({l, t, l + static_cast<int32_t>(rng() % 12000),
+                      t + static_cast<int32_t>(rng() % 12000)});
+  }
+  for (int32_t p = 1; p <= 100000; p *= 10)
+    for (int32_t v : {p - 1, p, p + 1}) blocks.push_back({v, -v, v + v - 1, p - 1});
   std::string want;
   for (const BlockBounds& b : blocks) {
     char buf[64];
