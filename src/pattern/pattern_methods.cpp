@@ -26,6 +26,16 @@ void MarginsOf(const FeatureValues& features, int32_t& marginX, int32_t& marginY
   marginY = static_cast<int32_t>(std::min<int64_t>(my, INT32_MAX));
 }
 
+// The compact snapshot of the rectangle with room for every offset point of
+// the groups.
+CompactSnapshot SnapshotForGroups(Platform& platform, int32_t iLeft, int32_t iTop,
+                                  int32_t iRight, int32_t iBottom,
+                                  const FeatureValues& features) {
+  int32_t marginX = 0, marginY = 0;
+  MarginsOf(features, marginX, marginY);
+  return TakeCompactSnapshot(platform, iLeft, iTop, iRight, iBottom, marginX, marginY);
+}
+
 // The screen position that compact index p stands for: of the full lines
 // its column and row stand for, the first ones when the search ran forward,
 // the last ones when it ran backward; "-1|-1" for p < 0.
@@ -78,10 +88,7 @@ std::string FindMultiColorEx(Platform& platform, int32_t iLeft, int32_t iTop,
                              const std::string& cmpColor, float similar,
                              int32_t iType) {
   FeatureValues features = ParseFeatureString(cmpColor.c_str());
-  int32_t marginX = 0, marginY = 0;
-  MarginsOf(features, marginX, marginY);
-  CompactSnapshot compact =
-      TakeCompactSnapshot(platform, iLeft, iTop, iRight, iBottom, marginX, marginY);
+  CompactSnapshot compact = SnapshotForGroups(platform, iLeft, iTop, iRight, iBottom, features);
   int64_t found = -1;
   if (compact.pixels && features.ok) {
     const uint32_t firstColor = PixelWordOf(
@@ -99,10 +106,7 @@ std::string FindShape(Platform& platform, int32_t iLeft, int32_t iTop,
                       int32_t iRight, int32_t iBottom,
                       const std::string& cmpColor, float similar) {
   FeatureValues features = ParseFeatureString(cmpColor.c_str());
-  int32_t marginX = 0, marginY = 0;
-  MarginsOf(features, marginX, marginY);
-  CompactSnapshot compact =
-      TakeCompactSnapshot(platform, iLeft, iTop, iRight, iBottom, marginX, marginY);
+  CompactSnapshot compact = SnapshotForGroups(platform, iLeft, iTop, iRight, iBottom, features);
   int64_t found = -1;
   if (compact.pixels && features.ok) {
     found = FindShapeIndex(compact.pixels.get(), compact.pixelCount, compact.width,
