@@ -245,6 +245,46 @@ TEST(WorkbenchExplain, FindColorBlockLargestBlockAndTheSimilarityThatFindsTheAsk
   }
 }
 
+// The largest solid block found with runs of equal heights as bars is the
+// one found column by column (place and size, so the same of equal areas),
+// on screens of blobs of one color with noise and the buttons screens.
+TEST(WorkbenchExplain, LargestSolidBlockMatchesTheColumnByColumnSearch) {
+  std::mt19937 rng(20261226u);
+  auto between = [&](int32_t lo, int32_t hi) {
+    return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+  };
+  std::vector<TestImage> screens = {ButtonsScreen(), Jpeg(ButtonsScreen(), 60)};
+  for (int k = 0; k < 20; ++k) {
+    TestImage image(between(1, 90), between(1, 40), 0x00F0F0F0u);
+    for (int b = between(0, 12); b > 0; --b) {
+      image.Fill(between(0, image.width - 1), between(0, image.height - 1), between(1, 30),
+                 between(1, 20), between(0, 1) ? 0x00DC8C3Cu : 0x00DB8C3Du);
+    }
+    for (int n = between(0, 40); n > 0; --n) {
+      image.Set(between(0, image.width - 1), between(0, image.height - 1), 0x00202020u);
+    }
+    screens.push_back(image);
+  }
+  int blocks = 0;
+  for (const TestImage& t : screens) {
+    ImageScreen screen = t.Screen();
+    ScreenImage image;
+    ASSERT_TRUE(TakeScreenImage(screen, image, kSrcCopyCaptureBlt));
+    for (int k = 0; k < 10; ++k) {
+      const int32_t x0 = between(0, t.width - 1), x1 = between(x0, t.width - 1);
+      const int32_t y0 = between(0, t.height - 1), y1 = between(y0, t.height - 1);
+      const float similarity = between(0, 1) ? 0.9f : 1.0f;
+      const ColorMatcher matcher(ParseColorTarget("3C8CDC"), similarity);
+      const size_t cw = static_cast<size_t>(x1 - x0 + 1), ch = static_cast<size_t>(y1 - y0 + 1);
+      const SolidBlock plain = LargestSolidBlockPlain(image, matcher, x0, y0, cw, ch);
+      const SolidBlock fast = LargestSolidBlock(image, matcher, x0, y0, cw, ch);
+      ASSERT_EQ(Pt(fast.x, fast.y) + " " + Pt(fast.w, fast.h), Pt(plain.x, plain.y) + " " + Pt(plain.w, plain.h));
+      if (plain.w > 1 && plain.h > 1) ++blocks;
+    }
+  }
+  EXPECT_GT(blocks, 50);
+}
+
 // The search over the pixels' similarities and the plain running minimum
 // give the same threshold for the best block, on clean and JPEG screens and random sizes.
 TEST(WorkbenchExplain, BestBlockSearchMatchesTheRunningMinimum) {

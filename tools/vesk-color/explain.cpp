@@ -4,6 +4,7 @@
 #include <climits>
 #include <functional>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "blocks/block_label.h"
@@ -769,6 +770,22 @@ double BestBlockByFilter(const ScreenImage& image, const ColorTarget& target, in
   return best;
 }
 
+#if defined(VESK_SSE2)
+// Each of the sixteen 4-byte pixels at p has the blue, green and red of the
+// pixel before it (p[-4] for the first).
+inline bool SameAsPredecessors16(const uint8_t* p) {
+  const __m128i low24 = _mm_set1_epi32(0x00FFFFFF);
+  __m128i same = _mm_set1_epi32(-1);
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k - 4));
+    same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(v, before), low24),
+                                               _mm_setzero_si128()));
+  }
+  return _mm_movemask_epi8(same) == 0xFFFF;
+}
+#endif
+
 // The same figure found with the search itself: the similarities that the
 // pixels of the screen part have, and the largest at which FindColorBlock's
 // own walk finds a block (it finds one at every lower threshold too). False
@@ -785,6 +802,16 @@ bool BestBlockBySearch(const ScreenImage& image, int32_t left, int32_t top, int3
                         static_cast<size_t>(x0) * image.bytesPerPixel;
     const uint8_t* previous = nullptr;
     for (size_t c = 0; c < cw; ++c, px += image.bytesPerPixel) {
+#if defined(VESK_SSE2)
+      // Sixteen pixels, each of its predecessor's color, add nothing.
+      while (previous && image.bytesPerPixel == 4 && c + 16 <= cw &&
+             SameAsPredecessors16(px)) {
+        c += 16;
+        px += 64;
+        previous = px - 4;
+      }
+      if (c == cw) break;
+#endif
       if (previous && px[0] == previous[0] && px[1] == previous[1] && px[2] == previous[2]) continue;
       previous = px;
       const int32_t d0 = std::abs(px[0] - t[0]), d1 = std::abs(px[1] - t[1]),
@@ -825,6 +852,117 @@ bool BestBlockBySearch(const ScreenImage& image, int32_t left, int32_t top, int3
   return true;
 }
 
+namespace {
+
+// Records the rectangle of `height` rows ending at row r, columns
+// start .. past - 1, when it is larger than the largest so far.
+inline void Consider(SolidBlock& best, int64_t& bestArea, int32_t height, size_t start,
+                     size_t past, int64_t x0, int64_t y0, size_t r) {
+  const int64_t area = static_cast<int64_t>(height) * static_cast<int64_t>(past - start);
+  if (area > bestArea) {
+    bestArea = area;
+    best.x = static_cast<int32_t>(x0 + start);
+    best.y = static_cast<int32_t>(y0 + r + 1 - height);
+    best.w = static_cast<int32_t>(past - start);
+    best.h = height;
+  }
+}
+
+}  // namespace
+
+// Row by row, the height of the run of matches ending at each column, and
+// the largest rectangle under those heights: each column pushed on a stack
+// of rising heights, and every rectangle it ends popped and measured.
+SolidBlock LargestSolidBlockPlain(const ScreenImage& image, const ColorMatcher& matcher,
+                                  int64_t x0, int64_t y0, size_t cw, size_t ch) {
+  SolidBlock best;
+  std::vector<uint8_t> match(cw);
+  std::vector<int32_t> height(cw + 1, 0);
+  std::vector<size_t> stack;
+  int64_t bestArea = 0;
+  for (size_t r = 0; r < ch; ++r) {
+    matcher.MatchRow(RowAt(image, static_cast<int32_t>(y0 + r)), image.bytesPerPixel,
+                     static_cast<int32_t>(x0), static_cast<int32_t>(x0 + cw - 1), match.data());
+    for (size_t c = 0; c < cw; ++c) height[c] = match[c] ? height[c] + 1 : 0;
+    stack.clear();
+    for (size_t c = 0; c <= cw; ++c) {
+      const int32_t h = c < cw ? height[c] : 0;
+      while (!stack.empty() && height[stack.back()] >= h) {
+        const int32_t top = height[stack.back()];
+        stack.pop_back();
+        Consider(best, bestArea, top, stack.empty() ? 0 : stack.back() + 1, c, x0, y0, r);
+      }
+      if (c < cw) stack.push_back(c);
+    }
+  }
+  return best;
+}
+
+// The same with each run of equal heights taken as one bar. A run's column
+// after its first pops only the column before it, a rectangle narrower
+// than the one the run's last column pops later with the same left edge:
+// it is never the largest, and the largest of the run's comes after it, so
+// leaving those out keeps the rectangle that is kept.
+SolidBlock LargestSolidBlock(const ScreenImage& image, const ColorMatcher& matcher, int64_t x0,
+                             int64_t y0, size_t cw, size_t ch) {
+  SolidBlock best;
+  std::vector<uint8_t> match(cw);
+  std::vector<int32_t> height(cw + 1, 0);
+  struct Bar {
+    int32_t height;
+    size_t last;  // the run's last column
+  };
+  std::vector<Bar> stack;
+  std::vector<size_t> starts;
+  int64_t bestArea = 0;
+  for (size_t r = 0; r < ch; ++r) {
+    matcher.MatchRow(RowAt(image, static_cast<int32_t>(y0 + r)), image.bytesPerPixel,
+                     static_cast<int32_t>(x0), static_cast<int32_t>(x0 + cw - 1), match.data());
+    int32_t* hs = height.data();
+    const uint8_t* m = match.data();
+    // The new heights, and the columns where a run of equal heights starts.
+    starts.clear();
+    size_t c = 0;
+#if defined(VESK_SSE2)
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
+    __m128i before = _mm_set1_epi32(-1);  // column -1: no height
+    for (; c + 4 <= cw; c += 4) {
+      int32_t flags;
+      std::memcpy(&flags, m + c, 4);
+      const __m128i matched = _mm_cmpeq_epi32(
+          _mm_cmpeq_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(flags), zero), zero), zero),
+          zero);
+      __m128i* at = reinterpret_cast<__m128i*>(hs + c);
+      const __m128i h = _mm_and_si128(_mm_add_epi32(_mm_loadu_si128(at), one), matched);
+      _mm_storeu_si128(at, h);
+      // Each column's height beside the one before it.
+      const __m128i previous = _mm_or_si128(_mm_slli_si128(h, 4), _mm_srli_si128(before, 12));
+      before = h;
+      int differs = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(h, previous))) & 0xF;
+      for (; differs != 0; differs &= differs - 1) starts.push_back(c + __builtin_ctz(static_cast<unsigned>(differs)));
+    }
+#endif
+    for (; c < cw; ++c) {
+      hs[c] = m[c] ? hs[c] + 1 : 0;
+      if (c == 0 || hs[c] != hs[c - 1]) starts.push_back(c);
+    }
+    starts.push_back(cw);
+    stack.clear();
+    for (size_t k = 0; k < starts.size(); ++k) {
+      const size_t c = starts[k];
+      const int32_t h = c < cw ? hs[c] : 0;
+      const size_t last = c < cw ? starts[k + 1] - 1 : c;
+      while (!stack.empty() && stack.back().height >= h) {
+        const int32_t top = stack.back().height;
+        stack.pop_back();
+        Consider(best, bestArea, top, stack.empty() ? 0 : stack.back().last + 1, c, x0, y0, r);
+      }
+      if (c < cw) stack.push_back(Bar{h, last});
+    }
+  }
+  return best;
+}
+
 FindColorBlockAnalysis AnalyzeFindColorBlock(Platform& platform, const CallView& call) {
   FindColorBlockAnalysis a;
   const int32_t left = call.arg(0).i, top = call.arg(1).i, right = call.arg(2).i,
@@ -853,37 +991,12 @@ FindColorBlockAnalysis AnalyzeFindColorBlock(Platform& platform, const CallView&
   }
   const size_t cw = static_cast<size_t>(x1 - x0 + 1), ch = static_cast<size_t>(y1 - y0 + 1);
   try {
-    // The largest all-matching rectangle: row by row, the height of the run
-    // of matches ending at each column, and the largest rectangle under it.
-    const ColorMatcher matcher(target, similarity);
-    std::vector<uint8_t> match(cw);
-    std::vector<int32_t> height(cw + 1, 0);
-    std::vector<size_t> stack;
-    int64_t bestArea = 0;
-    for (size_t r = 0; r < ch; ++r) {
-      matcher.MatchRow(RowAt(image, static_cast<int32_t>(y0 + r)), image.bytesPerPixel,
-                       static_cast<int32_t>(x0), static_cast<int32_t>(x1), match.data());
-      for (size_t c = 0; c < cw; ++c) height[c] = match[c] ? height[c] + 1 : 0;
-      stack.clear();
-      for (size_t c = 0; c <= cw; ++c) {
-        const int32_t h = c < cw ? height[c] : 0;
-        while (!stack.empty() && height[stack.back()] >= h) {
-          const int32_t top_h = height[stack.back()];
-          stack.pop_back();
-          const size_t start = stack.empty() ? 0 : stack.back() + 1;
-          const int64_t area = static_cast<int64_t>(top_h) * static_cast<int64_t>(c - start);
-          if (area > bestArea) {
-            bestArea = area;
-            a.blockX = static_cast<int32_t>(x0 + start);
-            a.blockY = static_cast<int32_t>(y0 + r + 1 - top_h);
-            a.blockW = static_cast<int32_t>(c - start);
-            a.blockH = top_h;
-          }
-        }
-        if (c < cw) stack.push_back(c);
-      }
-      height[cw] = 0;
-    }
+    const SolidBlock block =
+        LargestSolidBlock(image, ColorMatcher(target, similarity), x0, y0, cw, ch);
+    a.blockX = block.x;
+    a.blockY = block.y;
+    a.blockW = block.w;
+    a.blockH = block.h;
     // The similarity at which a block of the asked size passes: for every
     // anchor the least similar pixel of its block, and the best of those.
     if (static_cast<size_t>(bw) > cw || static_cast<size_t>(bh) > ch) return a;

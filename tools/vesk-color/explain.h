@@ -16,6 +16,7 @@
 #include "plugin/method_table.h"
 #include "search/color_target.h"
 #include "search/find_color.h"
+#include "search/screen_scan.h"
 
 namespace vesk::workbench {
 
@@ -143,6 +144,18 @@ struct FindColorBlockAnalysis {
   FoundPoint at;           // FindColorBlock's answer at `threshold`
 };
 FindColorBlockAnalysis AnalyzeFindColorBlock(Platform& platform, const CallView& call);
+
+// The largest rectangle (by area, the first found of that area) whose every
+// pixel matches, on the screen part (x0, y0, cw x ch) of the rectangle:
+// column by column (the reference), and with each run of equal heights as
+// one bar.
+struct SolidBlock {
+  int32_t x = 0, y = 0, w = 0, h = 0;  // w == 0: no pixel matches
+};
+SolidBlock LargestSolidBlockPlain(const ScreenImage& image, const ColorMatcher& matcher,
+                                  int64_t x0, int64_t y0, size_t cw, size_t ch);
+SolidBlock LargestSolidBlock(const ScreenImage& image, const ColorMatcher& matcher, int64_t x0,
+                             int64_t y0, size_t cw, size_t ch);
 
 // The two ways of finding the best, over all anchors whose block lies in the
 // screen part (x0, y0, cw x ch) of the rectangle, of the least similarity
