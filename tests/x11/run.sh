@@ -209,6 +209,19 @@ for k in 2 4 5; do
 done
 wait "$xvfb_pid" 2>/dev/null
 
+# ... and during a call: the watch that was running answers an error, not
+# what its failed capture gave.
+xvfb -screen 0 64x64x24
+{
+  printf 'IsDisplayDead\t0\t0\t9\t9\t3000\n'
+  sleep 0.5
+  kill "$xvfb_pid"
+} | timeout 60 "$V" --batch >"$tmp/gone.txt" 2>&1
+status=$?
+[ "$status" -eq 1 ] && grep -q '^error: IsDisplayDead: .*closed the connection' "$tmp/gone.txt" ||
+  fail "a display that goes away during IsDisplayDead: exit $status, '$(cat "$tmp/gone.txt")'"
+wait "$xvfb_pid" 2>/dev/null
+
 echo "x11: --batch of 10,000 calls in one process, one shared segment reused"
 xvfb -screen 0 640x480x24
 show "$tmp/screen.png" && {
