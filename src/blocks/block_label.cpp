@@ -327,7 +327,11 @@ void FillPiece(int32_t* cells, int64_t columns, Frame* stack, int32_t depthLimit
   // cannot be taken to change it.
   const int32_t label = walk.label;
   int32_t merge = walk.mergeLabel;
-  int32_t minColumn = column, maxColumn = column, minRow = row, maxRow = row;
+  // `start` is the first cell still 0 in row order (the scan opens pieces
+  // there), so every cell the walk labels lies in its row or below: the
+  // piece's top is that row.
+  const int32_t minRow = row;
+  int32_t minColumn = column, maxColumn = column, maxRow = row;
   int32_t* cell = cells + start;
   int32_t depth = 0;
   *cell = label;
@@ -346,10 +350,12 @@ void FillPiece(int32_t* cells, int64_t columns, Frame* stack, int32_t depthLimit
     *n = label;
     const int32_t nc = column + kNeighbours[K].dx;
     const int32_t nr = row + kNeighbours[K].dy;
-    minColumn = std::min(minColumn, nc);
-    maxColumn = std::max(maxColumn, nc);
-    minRow = std::min(minRow, nr);
-    maxRow = std::max(maxRow, nr);
+    // A step to the left can only lower the left bound, one to the right
+    // only raise the right one, one down only the bottom; the top is the
+    // first cell's row (see above).
+    if constexpr (kNeighbours[K].dx < 0) minColumn = std::min(minColumn, nc);
+    if constexpr (kNeighbours[K].dx > 0) maxColumn = std::max(maxColumn, nc);
+    if constexpr (kNeighbours[K].dy > 0) maxRow = std::max(maxRow, nr);
     if (depth + 1 >= depthLimit) return false;  // labelled, not expanded
     stack[depth++] = static_cast<Frame>(K);
     cell = n;
