@@ -12,6 +12,15 @@
 
 #ifdef VESK_HAVE_PNG
 #include <png.h>
+#elif defined(VESK_PNG_WITH_STB)
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include "stb_image.h"
+#endif
+#if defined(VESK_HAVE_PNG) || defined(VESK_PNG_WITH_STB)
+#define VESK_READS_PNG 1
 #endif
 #ifdef VESK_HAVE_JPEG
 #include <jpeglib.h>
@@ -217,7 +226,7 @@ bool ReadBmp(const std::string& b, ImageFile& image, std::string& reason) {
 
 // ---- PNG -----------------------------------------------------------------
 
-#ifdef VESK_HAVE_PNG
+#ifdef VESK_READS_PNG
 
 uint32_t Be32(const std::string& b, size_t at) {
   return (static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24) |
@@ -268,6 +277,10 @@ bool CheckPngChunks(const std::string& b, std::string& reason) {
                   : "truncated: the file ends before its PNG header";
   return false;
 }
+
+#endif
+
+#ifdef VESK_HAVE_PNG
 
 struct PngSource {
   const std::string* bytes;
@@ -353,6 +366,42 @@ bool ReadPng(const std::string& b, ImageFile& image, std::string& reason) {
   return ok;
 }
 
+#endif
+
+#ifdef VESK_PNG_WITH_STB
+// Where libpng is not at hand (the Windows build): the same chunk walk first,
+// so that only a file that can hold its pixels is decoded.
+bool ReadPng(const std::string& b, ImageFile& image, std::string& reason) {
+  if (!CheckPngChunks(b, reason)) return false;
+  if (b.size() > static_cast<size_t>(INT32_MAX)) {
+    reason = "too large a file";
+    return false;
+  }
+  const auto* data = reinterpret_cast<const stbi_uc*>(b.data());
+  const int length = static_cast<int>(b.size());
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(data, length, &w, &h, &channels)) {
+    reason = std::string("unexpected PNG layout: ") + stbi_failure_reason();
+    return false;
+  }
+  if (!SidesFit(w, h, reason) || !Allocate(image, w, h, reason)) {
+    image = ImageFile();
+    return false;
+  }
+  stbi_uc* rgb = stbi_load_from_memory(data, length, &w, &h, &channels, 3);
+  if (rgb == nullptr || w != image.width || h != image.height) {
+    reason = std::string("corrupt PNG data: ") + stbi_failure_reason();
+    stbi_image_free(rgb);
+    image = ImageFile();
+    return false;
+  }
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+  for (size_t i = 0; i < n; ++i) {
+    image.pixels[i] = Word(rgb[3 * i + 2], rgb[3 * i + 1], rgb[3 * i]);
+  }
+  stbi_image_free(rgb);
+  return true;
+}
 #endif
 
 // ---- JPEG ----------------------------------------------------------------
@@ -501,9 +550,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
 }  // namespace
 
 const char* ImageFormatsRead() {
-#if defined(VESK_HAVE_PNG) && defined(VESK_HAVE_JPEG)
+#if defined(VESK_READS_PNG) && defined(VESK_HAVE_JPEG)
   return "BMP, PNG and JPEG";
-#elif defined(VESK_HAVE_PNG)
+#elif defined(VESK_READS_PNG)
   return "BMP and PNG";
 #elif defined(VESK_HAVE_JPEG)
   return "BMP and JPEG";
@@ -519,7 +568,7 @@ bool ReadImageFile(const std::string& path, ImageFile& image, std::string& error
   if (ok) {
     if (bytes.compare(0, 2, "BM") == 0) {
       ok = ReadBmp(bytes, image, reason);
-#ifdef VESK_HAVE_PNG
+#ifdef VESK_READS_PNG
     } else if (bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0) {
       ok = ReadPng(bytes, image, reason);
 #endif

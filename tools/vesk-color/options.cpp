@@ -8,7 +8,7 @@ namespace vesk::cli {
 
 const OptionSpec kOptions[] = {
 #ifdef _WIN32
-    {"--screen", "IMAGE", "an image file (BMP) as the screen: its size, its pixels",
+    {"--screen", "IMAGE", "an image file (BMP or PNG) as the screen: its size, its pixels",
      &Options::screenPath, nullptr},
 #else
     {"--screen", "IMAGE", "an image file (BMP, PNG or JPEG) as the screen: its size, its pixels",
