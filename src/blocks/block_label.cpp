@@ -340,11 +340,15 @@ void FillPiece(int32_t* cells, int64_t columns, Frame* stack, int32_t depthLimit
   // it (it is the current step now).
   auto visit = [&](auto neighbour) {
     constexpr int K = decltype(neighbour)::value;
-    int32_t* const n = cell + offset(K);
+    // The neighbour's row first, then its column in it: the row's address
+    // moves with the step, so only the row length stays in a register.
+    int32_t* const rowOfN = kNeighbours[K].dy < 0 ? cell - c : kNeighbours[K].dy > 0 ? cell + c : cell;
+    int32_t* const n = rowOfN + kNeighbours[K].dx;
     const int32_t v = *n;
     if (v != 0) {
-      // The label of an earlier piece, 1 .. label - 1; not -1 nor its own.
-      if (static_cast<uint32_t>(v - 1) < static_cast<uint32_t>(label - 1)) merge = v;
+      // The label of an earlier piece, 1 .. label - 1: not -1 (the largest
+      // unsigned value) nor its own.
+      if (static_cast<uint32_t>(v) < static_cast<uint32_t>(label)) merge = v;
       return false;
     }
     *n = label;
