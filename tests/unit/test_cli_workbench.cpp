@@ -19,6 +19,7 @@
 #include "pattern_builder.h"
 #include "pick.h"
 #include "search/color_target.h"
+#include "search/find_color_block.h"
 #include "thresholds.h"
 #include "workbench_fixtures.h"
 #include "workbench_jpeg.h"
@@ -304,9 +305,17 @@ TEST(WorkbenchExplain, BestBlockSearchMatchesTheRunningMinimum) {
       const int32_t x1 = 319 - static_cast<int32_t>(next(100)), y1 = 119 - static_cast<int32_t>(next(30));
       const double filtered = BestBlockByFilter(image, target, bw, bh, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
       double best = 0.0;
-      if (BestBlockBySearch(image, x0, y0, x1, y1, target, bw, bh, static_cast<int32_t>(next(4)), x0,
-                            y0, x1 - x0 + 1, y1 - y0 + 1, best)) {
+      const int32_t order = static_cast<int32_t>(next(4));
+      FoundPoint at;
+      if (BestBlockBySearch(image, x0, y0, x1, y1, target, bw, bh, order, x0,
+                            y0, x1 - x0 + 1, y1 - y0 + 1, best, &at)) {
         ++searched;
+        // The walk it hands back, when it does, is the method's answer at that threshold.
+        if (at.found) {
+          const FoundPoint again = FindColorBlockInImage(image, x0, y0, x1, y1, target, bw, bh,
+                                                         order, LargestThresholdFor(best));
+          EXPECT_EQ(Pt(at.x, at.y), Pt(again.x, again.y));
+        }
         // Two similarities may share one float threshold; the threshold is
         // what the call sees, and it is the same.
         EXPECT_EQ(LargestThresholdFor(best), LargestThresholdFor(filtered)) << bw << "x" << bh;

@@ -793,7 +793,7 @@ inline bool SameAsPredecessors16(const uint8_t* p) {
 bool BestBlockBySearch(const ScreenImage& image, int32_t left, int32_t top, int32_t right,
                        int32_t bottom, const ColorTarget& target, int32_t bw, int32_t bh,
                        int32_t order, int64_t x0, int64_t y0, size_t cw, size_t ch,
-                       double& best) {
+                       double& best, FoundPoint* at) {
   constexpr size_t kMostSums = 4096;
   std::vector<uint32_t> sums;  // S1 << 18 | S2 of every run's first pixel
   const uint8_t* t = target.bytes;
@@ -836,18 +836,38 @@ bool BestBlockBySearch(const ScreenImage& image, int32_t left, int32_t top, int3
   std::sort(sims.begin(), sims.end(), std::greater<double>());
   sims.erase(std::unique(sims.begin(), sims.end()), sims.end());
   // found(i): a block passes at the threshold of sims[i]; false for small i,
-  // true from some i on (the least similarity of the best block).
+  // true from some i on (the least similarity of the best block). The walk
+  // of the last index found is kept: the explanation asks it again.
+  FoundPoint walked;
+  size_t walkedAt = SIZE_MAX;
   auto found = [&](size_t i) {
-    return FindColorBlockInImage(image, left, top, right, bottom, target, bw, bh, order,
-                                 LargestThresholdFor(sims[i]))
-        .found;
+    const FoundPoint p = FindColorBlockInImage(image, left, top, right, bottom, target, bw,
+                                               bh, order, LargestThresholdFor(sims[i]));
+    if (p.found) walked = p, walkedAt = i;
+    return p.found;
   };
   if (sims.empty() || !found(sims.size() - 1)) return false;
   size_t lo = 0, hi = sims.size() - 1;  // found(hi)
   while (lo < hi) {
     const size_t mid = lo + (hi - lo) / 2;
-    if (found(mid)) hi = mid; else lo = mid + 1;
+    if (!found(mid)) {
+      lo = mid + 1;
+      continue;
+    }
+    hi = mid;
+    // The block found passes at the threshold of its own least similarity
+    // too, which may be a smaller index still.
+    double least = 2.0;
+    for (int32_t dy = 0; dy < bh; ++dy) {
+      for (int32_t dx = 0; dx < bw; ++dx) {
+        least = std::min(least, ColorSimilarity(target.bytes, PixelAt(image, walked.x + dx, walked.y + dy)));
+      }
+    }
+    const size_t index = static_cast<size_t>(
+        std::lower_bound(sims.begin(), sims.end(), least, std::greater<double>()) - sims.begin());
+    if (index < hi && sims[index] == least) hi = std::max(index, lo);
   }
+  if (at != nullptr && walkedAt == hi) *at = walked;
   best = sims[hi];
   return true;
 }
@@ -1002,12 +1022,14 @@ FindColorBlockAnalysis AnalyzeFindColorBlock(Platform& platform, const CallView&
     if (static_cast<size_t>(bw) > cw || static_cast<size_t>(bh) > ch) return a;
     const int32_t order = ScanOrderOf(direct);
     double best = -2.0;
+    FoundPoint searched;  // the search's own walk at the best threshold, when it made one
     if (!BestBlockBySearch(image, left, top, right, bottom, target, bw, bh, order, x0, y0, cw,
-                           ch, best)) {
+                           ch, best, &searched)) {
       best = BestBlockByFilter(image, target, bw, bh, x0, y0, cw, ch);
     }
-    a.at = FindColorBlockInImage(image, left, top, right, bottom, target, bw, bh, order,
-                                 LargestThresholdFor(best));
+    a.at = searched.found ? searched
+                          : FindColorBlockInImage(image, left, top, right, bottom, target, bw,
+                                                  bh, order, LargestThresholdFor(best));
     if (!a.at.found) return a;
     a.reachable = true;
     double least = 2.0;

@@ -161,7 +161,8 @@ SolidBlock LargestSolidBlock(const ScreenImage& image, const ColorMatcher& match
 // screen part (x0, y0, cw x ch) of the rectangle, of the least similarity
 // in the block: a running minimum over rows and columns, and a search over
 // the similarities the pixels have, with FindColorBlock's own walk as the
-// test (false when there are too many of them for a short search). The
+// test (false when there are too many of them for a short search), and
+// into `at`, when given, FindColorBlock's answer at that threshold. The
 // search may answer a similarity that shares its float threshold with the
 // exact figure; the threshold, which is all a call sees, is the same. The
 // explanation uses the search when it can.
@@ -170,7 +171,7 @@ double BestBlockByFilter(const ScreenImage& image, const ColorTarget& target, in
 bool BestBlockBySearch(const ScreenImage& image, int32_t left, int32_t top, int32_t right,
                        int32_t bottom, const ColorTarget& target, int32_t bw, int32_t bh,
                        int32_t order, int64_t x0, int64_t y0, size_t cw, size_t ch,
-                       double& best);
+                       double& best, FoundPoint* at = nullptr);
 
 // ---- The whole explanation ----------------------------------------------
 
