@@ -771,18 +771,19 @@ double BestBlockByFilter(const ScreenImage& image, const ColorTarget& target, in
 }
 
 #if defined(VESK_SSE2)
-// Each of the sixteen 4-byte pixels at p has the blue, green and red of the
-// pixel before it (p[-4] for the first).
-inline bool SameAsPredecessors16(const uint8_t* p) {
+// Bit i set when 4-byte pixel i of the sixteen at p differs in blue, green
+// or red from the pixel before it (p[-4] for the first).
+inline unsigned DifferFromPredecessors16(const uint8_t* p) {
   const __m128i low24 = _mm_set1_epi32(0x00FFFFFF);
-  __m128i same = _mm_set1_epi32(-1);
+  __m128i same[4];
   for (int k = 0; k < 4; ++k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k - 4));
-    same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(v, before), low24),
-                                               _mm_setzero_si128()));
+    same[k] = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(v, before), low24), _mm_setzero_si128());
   }
-  return _mm_movemask_epi8(same) == 0xFFFF;
+  const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(same[0], same[1]),
+                                        _mm_packs_epi32(same[2], same[3]));
+  return ~static_cast<unsigned>(_mm_movemask_epi8(bytes)) & 0xFFFFu;
 }
 #endif
 
@@ -797,27 +798,38 @@ bool BestBlockBySearch(const ScreenImage& image, int32_t left, int32_t top, int3
   constexpr size_t kMostSums = 4096;
   std::vector<uint32_t> sums;  // S1 << 18 | S2 of every run's first pixel
   const uint8_t* t = target.bytes;
+  // The sums added lately, by a hash of the sum: a run of a color seen
+  // just before adds nothing new (the set of sums is the same either way).
+  uint32_t recent[256] = {};  // sum + 1; 0 for none
+  const auto add = [&](const uint8_t* px) {
+    const int32_t d0 = std::abs(px[0] - t[0]), d1 = std::abs(px[1] - t[1]),
+                  d2 = std::abs(px[2] - t[2]);
+    const uint32_t key = static_cast<uint32_t>(d0 + d1 + d2) << 18 |
+                         static_cast<uint32_t>(d0 * d0 + d1 * d1 + d2 * d2);
+    uint32_t& slot = recent[(key * 2654435761u) >> 24];
+    if (slot == key + 1) return;
+    slot = key + 1;
+    sums.push_back(key);
+  };
+  const size_t step = image.bytesPerPixel;
   for (size_t r = 0; r < ch; ++r) {
-    const uint8_t* px = RowAt(image, static_cast<int32_t>(y0 + r)) +
-                        static_cast<size_t>(x0) * image.bytesPerPixel;
-    const uint8_t* previous = nullptr;
-    for (size_t c = 0; c < cw; ++c, px += image.bytesPerPixel) {
+    const uint8_t* row = RowAt(image, static_cast<int32_t>(y0 + r)) + static_cast<size_t>(x0) * step;
+    add(row);
+    size_t c = 1;
 #if defined(VESK_SSE2)
-      // Sixteen pixels, each of its predecessor's color, add nothing.
-      while (previous && image.bytesPerPixel == 4 && c + 16 <= cw &&
-             SameAsPredecessors16(px)) {
-        c += 16;
-        px += 64;
-        previous = px - 4;
+    // Sixteen pixels at a time, only those of another color than the one before.
+    if (step == 4) {
+      for (; c + 16 <= cw; c += 16) {
+        for (unsigned bits = DifferFromPredecessors16(row + 4 * c); bits != 0; bits &= bits - 1) {
+          add(row + 4 * (c + static_cast<size_t>(__builtin_ctz(bits))));
+        }
       }
-      if (c == cw) break;
+    }
 #endif
-      if (previous && px[0] == previous[0] && px[1] == previous[1] && px[2] == previous[2]) continue;
-      previous = px;
-      const int32_t d0 = std::abs(px[0] - t[0]), d1 = std::abs(px[1] - t[1]),
-                    d2 = std::abs(px[2] - t[2]);
-      sums.push_back(static_cast<uint32_t>(d0 + d1 + d2) << 18 |
-                     static_cast<uint32_t>(d0 * d0 + d1 * d1 + d2 * d2));
+    for (; c < cw; ++c) {
+      const uint8_t* px = row + c * step;
+      const uint8_t* before = px - step;
+      if (px[0] != before[0] || px[1] != before[1] || px[2] != before[2]) add(px);
     }
     if (sums.size() > 16 * kMostSums) {
       std::sort(sums.begin(), sums.end());
