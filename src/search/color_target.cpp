@@ -1,5 +1,6 @@
 #include "search/color_target.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -57,24 +58,55 @@ bool IsColorSimilar(const uint8_t* a, const uint8_t* b, float threshold) {
 
 SimilarityTest::SimilarityTest(float threshold) {
   const double t = static_cast<double>(threshold);
+  const auto passes = [t](int32_t s1, int32_t s2) { return SimilarityOfSums(s1, s2) >= t; };
+  // For each S1 the largest S2 in 0..kMaxSumOfSquares whose similarity
+  // reaches t. The similarity does not rise with S2 (every step of the
+  // formula is monotonic), so the S2 that pass are 0 up to that bound, and
+  // any search that brackets the bound finds the same one. The bound grows
+  // about evenly with S1: the search starts from the last one carried on
+  // by the last step, widens its bracket by doubling, then halves it.
+  int32_t last = -1, step = 1;
   for (int32_t s1 = 0; s1 <= kMaxSum; ++s1) {
-    // The largest S2 in 0..kMaxSumOfSquares whose similarity reaches t; the
-    // similarity does not rise with S2 (every step of the formula is
-    // monotonic), so a binary search finds it.
-    if (!(SimilarityOfSums(s1, 0) >= t)) {
+    if (!passes(s1, 0)) {
       maxSumOfSquares_[s1] = -1;
       continue;
     }
-    int32_t lo = 0, hi = kMaxSumOfSquares;  // lo passes
+    int32_t lo = 0, hi = kMaxSumOfSquares;  // lo passes; the bound is at most hi
+    if (last >= 0) {
+      const int32_t guess = std::min(kMaxSumOfSquares, last + step);
+      if (passes(s1, guess)) {
+        lo = guess;
+        for (int32_t width = 1; lo < kMaxSumOfSquares; width *= 2) {
+          const int32_t next = std::min(kMaxSumOfSquares, lo + width);
+          if (!passes(s1, next)) {
+            hi = next - 1;
+            break;
+          }
+          lo = next;
+        }
+      } else {
+        hi = guess - 1;
+        for (int32_t width = 1;; width *= 2) {
+          const int32_t next = std::max(0, hi - width + 1);
+          if (passes(s1, next)) {
+            lo = next;
+            break;
+          }
+          hi = next - 1;
+        }
+      }
+    }
     while (lo < hi) {
       const int32_t mid = lo + (hi - lo + 1) / 2;
-      if (SimilarityOfSums(s1, mid) >= t) {
+      if (passes(s1, mid)) {
         lo = mid;
       } else {
         hi = mid - 1;
       }
     }
     maxSumOfSquares_[s1] = lo;
+    if (last >= 0) step = std::max(1, lo - last);
+    last = lo;
   }
   // A pair whose largest channel difference is m has m <= S1 <= 3m and
   // S2 >= m^2; if no such S1 admits m^2, no pair with that m passes.

@@ -54,6 +54,8 @@ class SimilarityTest {
     return PassesDifferences(d0, d1, d2);
   }
 
+  // The largest S2 that passes with S1 = sum (0..kMaxSum), or -1.
+  int32_t maxSumOfSquares(int32_t sum) const { return maxSumOfSquares_[sum]; }
   int32_t maxChannelDifference() const { return maxChannelDifference_; }
   int32_t maxSureDifference() const { return maxSureDifference_; }
   bool PassesNothing() const { return maxChannelDifference_ < 0; }

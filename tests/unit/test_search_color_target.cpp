@@ -151,6 +151,31 @@ TEST(SimilarityTestTest, AgreesWithTheFormulaOnEveryDifference) {
   }
 }
 
+// Each bound of the table is the one a plain binary search over every S2
+// finds, at the listed thresholds and at random ones.
+TEST(SimilarityTestTest, TableBoundsAreThoseOfAPlainSearch) {
+  std::mt19937 rng(20261227);
+  std::vector<float> thresholds = Thresholds();
+  for (int k = 0; k < 40; ++k) {
+    thresholds.push_back(std::uniform_real_distribution<float>(-0.2f, 1.0f)(rng));
+  }
+  for (float t : thresholds) {
+    const SimilarityTest test(t);
+    for (int32_t s1 = 0; s1 <= SimilarityTest::kMaxSum; ++s1) {
+      int32_t expected = -1;
+      if (SimilarityOfSums(s1, 0) >= static_cast<double>(t)) {
+        int32_t lo = 0, hi = 3 * 255 * 255;
+        while (lo < hi) {
+          const int32_t mid = lo + (hi - lo + 1) / 2;
+          if (SimilarityOfSums(s1, mid) >= static_cast<double>(t)) lo = mid; else hi = mid - 1;
+        }
+        expected = lo;
+      }
+      ASSERT_EQ(test.maxSumOfSquares(s1), expected) << "threshold " << t << " S1 " << s1;
+    }
+  }
+}
+
 TEST(SimilarityTestTest, AgreesOnRandomPairs) {
   std::mt19937 rng(20261222);
   for (float t : Thresholds()) {
