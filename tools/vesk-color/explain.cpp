@@ -858,8 +858,11 @@ bool BestBlockBySearch(const ScreenImage& image, int32_t left, int32_t top, int3
     if (p.found) walked = p, walkedAt = i;
     return p.found;
   };
-  if (sims.empty() || !found(sims.size() - 1)) return false;
-  size_t lo = 0, hi = sims.size() - 1;  // found(hi)
+  if (sims.empty()) return false;
+  // found(hi) is taken for granted until a walk shows it; when none does,
+  // the last index is walked at the end: when it finds nothing, no index
+  // does, and every walk before found nothing too.
+  size_t lo = 0, hi = sims.size() - 1;
   while (lo < hi) {
     const size_t mid = lo + (hi - lo) / 2;
     if (!found(mid)) {
@@ -879,6 +882,7 @@ bool BestBlockBySearch(const ScreenImage& image, int32_t left, int32_t top, int3
         std::lower_bound(sims.begin(), sims.end(), least, std::greater<double>()) - sims.begin());
     if (index < hi && sims[index] == least) hi = std::max(index, lo);
   }
+  if (walkedAt == SIZE_MAX && !found(hi)) return false;
   if (at != nullptr && walkedAt == hi) *at = walked;
   best = sims[hi];
   return true;
