@@ -266,6 +266,12 @@ TEST(WorkbenchExplain, LargestSolidBlockMatchesTheColumnByColumnSearch) {
     }
     screens.push_back(image);
   }
+  // Taller than 16-bit heights reach: the 32-bit heights.
+  TestImage tall(11, 32800, 0x00F0F0F0u);
+  tall.Fill(2, 5, 7, 32790, 0x00DC8C3Cu);
+  tall.Fill(0, 100, 11, 3, 0x00DC8C3Cu);
+  tall.Set(4, 20000, 0x00202020u);
+  screens.push_back(tall);
   int blocks = 0;
   for (const TestImage& t : screens) {
     ImageScreen screen = t.Screen();
@@ -273,7 +279,8 @@ TEST(WorkbenchExplain, LargestSolidBlockMatchesTheColumnByColumnSearch) {
     ASSERT_TRUE(TakeScreenImage(screen, image, kSrcCopyCaptureBlt));
     for (int k = 0; k < 10; ++k) {
       const int32_t x0 = between(0, t.width - 1), x1 = between(x0, t.width - 1);
-      const int32_t y0 = between(0, t.height - 1), y1 = between(y0, t.height - 1);
+      int32_t y0 = between(0, t.height - 1), y1 = between(y0, t.height - 1);
+      if (&t == &screens.back() && k < 3) y0 = 0, y1 = t.height - 1;  // all its rows
       const float similarity = between(0, 1) ? 0.9f : 1.0f;
       const ColorMatcher matcher(ParseColorTarget("3C8CDC"), similarity);
       const size_t cw = static_cast<size_t>(x1 - x0 + 1), ch = static_cast<size_t>(y1 - y0 + 1);

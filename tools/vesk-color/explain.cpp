@@ -939,11 +939,16 @@ SolidBlock LargestSolidBlockPlain(const ScreenImage& image, const ColorMatcher& 
 // than the one the run's last column pops later with the same left edge:
 // it is never the largest, and the largest of the run's comes after it, so
 // leaving those out keeps the rectangle that is kept.
-SolidBlock LargestSolidBlock(const ScreenImage& image, const ColorMatcher& matcher, int64_t x0,
-                             int64_t y0, size_t cw, size_t ch) {
+namespace {
+
+// LargestSolidBlock with heights of type H: 16 bits (eight columns a step)
+// whenever the rows fit, else 32 bits (four).
+template <typename H>
+SolidBlock LargestSolidBlockOf(const ScreenImage& image, const ColorMatcher& matcher, int64_t x0,
+                               int64_t y0, size_t cw, size_t ch) {
   SolidBlock best;
   std::vector<uint8_t> match(cw);
-  std::vector<int32_t> height(cw + 1, 0);
+  std::vector<H> height(cw + 1, 0);
   struct Bar {
     int32_t height;
     size_t last;  // the run's last column
@@ -954,39 +959,56 @@ SolidBlock LargestSolidBlock(const ScreenImage& image, const ColorMatcher& match
   for (size_t r = 0; r < ch; ++r) {
     matcher.MatchRow(RowAt(image, static_cast<int32_t>(y0 + r)), image.bytesPerPixel,
                      static_cast<int32_t>(x0), static_cast<int32_t>(x0 + cw - 1), match.data());
-    int32_t* hs = height.data();
+    H* hs = height.data();
     const uint8_t* m = match.data();
     // The new heights, and the columns where a run of equal heights starts.
     starts.clear();
     size_t c = 0;
 #if defined(VESK_SSE2)
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
+    const __m128i zero = _mm_setzero_si128();
     __m128i before = _mm_set1_epi32(-1);  // column -1: no height
-    for (; c + 4 <= cw; c += 4) {
-      int32_t flags;
-      std::memcpy(&flags, m + c, 4);
-      const __m128i matched = _mm_cmpeq_epi32(
-          _mm_cmpeq_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(flags), zero), zero), zero),
-          zero);
-      __m128i* at = reinterpret_cast<__m128i*>(hs + c);
-      const __m128i h = _mm_and_si128(_mm_add_epi32(_mm_loadu_si128(at), one), matched);
-      _mm_storeu_si128(at, h);
-      // Each column's height beside the one before it.
-      const __m128i previous = _mm_or_si128(_mm_slli_si128(h, 4), _mm_srli_si128(before, 12));
-      before = h;
-      int differs = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(h, previous))) & 0xF;
-      for (; differs != 0; differs &= differs - 1) starts.push_back(c + __builtin_ctz(static_cast<unsigned>(differs)));
+    if constexpr (sizeof(H) == 2) {
+      const __m128i one = _mm_set1_epi16(1);
+      for (; c + 8 <= cw; c += 8) {
+        const __m128i flags = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + c)), zero);
+        const __m128i matched = _mm_cmpeq_epi16(_mm_cmpeq_epi16(flags, zero), zero);
+        __m128i* at = reinterpret_cast<__m128i*>(hs + c);
+        const __m128i h = _mm_and_si128(_mm_add_epi16(_mm_loadu_si128(at), one), matched);
+        _mm_storeu_si128(at, h);
+        // Each column's height beside the one before it.
+        const __m128i previous = _mm_or_si128(_mm_slli_si128(h, 2), _mm_srli_si128(before, 14));
+        before = h;
+        unsigned differs = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(h, previous))) & 0x5555u;
+        for (; differs != 0; differs &= differs - 1) starts.push_back(c + (__builtin_ctz(differs) >> 1));
+      }
+    } else {
+      const __m128i one = _mm_set1_epi32(1);
+      for (; c + 4 <= cw; c += 4) {
+        int32_t flags;
+        std::memcpy(&flags, m + c, 4);
+        const __m128i matched = _mm_cmpeq_epi32(
+            _mm_cmpeq_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(flags), zero), zero), zero),
+            zero);
+        __m128i* at = reinterpret_cast<__m128i*>(hs + c);
+        const __m128i h = _mm_and_si128(_mm_add_epi32(_mm_loadu_si128(at), one), matched);
+        _mm_storeu_si128(at, h);
+        const __m128i previous = _mm_or_si128(_mm_slli_si128(h, 4), _mm_srli_si128(before, 12));
+        before = h;
+        int differs = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(h, previous))) & 0xF;
+        for (; differs != 0; differs &= differs - 1) starts.push_back(c + __builtin_ctz(static_cast<unsigned>(differs)));
+      }
     }
 #endif
     for (; c < cw; ++c) {
-      hs[c] = m[c] ? hs[c] + 1 : 0;
+      hs[c] = m[c] ? static_cast<H>(hs[c] + 1) : H{0};
       if (c == 0 || hs[c] != hs[c - 1]) starts.push_back(c);
     }
     starts.push_back(cw);
     stack.clear();
     for (size_t k = 0; k < starts.size(); ++k) {
       const size_t c = starts[k];
-      const int32_t h = c < cw ? hs[c] : 0;
+      const int32_t h = c < cw ? static_cast<int32_t>(hs[c]) : 0;
       const size_t last = c < cw ? starts[k + 1] - 1 : c;
       while (!stack.empty() && stack.back().height >= h) {
         const int32_t top = stack.back().height;
@@ -997,6 +1019,14 @@ SolidBlock LargestSolidBlock(const ScreenImage& image, const ColorMatcher& match
     }
   }
   return best;
+}
+
+}  // namespace
+
+SolidBlock LargestSolidBlock(const ScreenImage& image, const ColorMatcher& matcher, int64_t x0,
+                             int64_t y0, size_t cw, size_t ch) {
+  return ch <= 32767 ? LargestSolidBlockOf<uint16_t>(image, matcher, x0, y0, cw, ch)
+                     : LargestSolidBlockOf<int32_t>(image, matcher, x0, y0, cw, ch);
 }
 
 FindColorBlockAnalysis AnalyzeFindColorBlock(Platform& platform, const CallView& call) {
