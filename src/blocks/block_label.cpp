@@ -5,11 +5,8 @@
 #include <new>
 #include <type_traits>
 
+#include "blocks/grid_pages.h"
 #include "simd.h"
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace vesk {
 
@@ -31,19 +28,11 @@ bool LabelGrid::SizeFor(int32_t left, int32_t top, int32_t right,
   return true;
 }
 
-#if defined(__linux__)
-namespace {
-constexpr size_t kHugePage = size_t{2} << 20;
-}  // namespace
-#endif
-
 void LabelGrid::Release::operator()(int32_t* cells) const {
-#if defined(__linux__)
   if (mappedBytes > 0) {
-    munmap(cells, mappedBytes);
+    UnmapGridPages(cells, mappedBytes);
     return;
   }
-#endif
   delete[] cells;
 }
 
@@ -54,31 +43,15 @@ bool LabelGrid::Allocate(int64_t columns, int64_t rows) {
   const uint64_t n = static_cast<uint64_t>(columns) * static_cast<uint64_t>(rows);
   if (columns <= 0 || rows <= 0 || n > SIZE_MAX / sizeof(int32_t)) return false;
   const size_t bytes = static_cast<size_t>(n) * sizeof(int32_t);
-#if defined(__linux__)
-  // A grid of a few MiB or more goes in whole 2 MiB pages, which the
-  // kernel gives to a mapping that asks for them: a walk steps from row to
-  // row, a row's length apart, and with 4 KiB pages nearly every step down
-  // is a TLB miss. The mapping is aligned to 2 MiB by cutting off the ends
-  // of a larger one.
-  if (bytes >= 2 * kHugePage && bytes <= SIZE_MAX - 2 * kHugePage) {
-    const size_t mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* raw = mmap(nullptr, mapped + kHugePage, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) return false;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
-    if (aligned > start) munmap(raw, aligned - start);
-    if (start + kHugePage > aligned)
-      munmap(reinterpret_cast<void*>(aligned + mapped), start + kHugePage - aligned);
-    void* p = reinterpret_cast<void*>(aligned);
-    madvise(p, mapped, MADV_HUGEPAGE);  // a request: refused, small pages serve
-    cells_ = std::unique_ptr<int32_t[], Release>(static_cast<int32_t*>(p), Release(mapped));
-    columns_ = columns;
-    rows_ = rows;
-    return true;
+  if (bytes >= kGridPagesFrom) {
+    size_t mapped = 0;
+    if (void* pages = MapGridPages(bytes, mapped)) {
+      cells_ = std::unique_ptr<int32_t[], Release>(static_cast<int32_t*>(pages), Release(mapped));
+    }
   }
-#endif
-  cells_ = std::unique_ptr<int32_t[], Release>(new (std::nothrow) int32_t[static_cast<size_t>(n)]);
+  if (!cells_) {
+    cells_ = std::unique_ptr<int32_t[], Release>(new (std::nothrow) int32_t[static_cast<size_t>(n)]);
+  }
   if (!cells_) return false;
   columns_ = columns;
   rows_ = rows;
