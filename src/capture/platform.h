@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace vesk {
 
@@ -22,17 +23,46 @@ struct PixelBuffer {
   int32_t pixelCount = 0;
 };
 
+// How the pixels of a screen image go when the image lets them go. By
+// default the image owns them (a new[] buffer: `pixels = std::move(buffer)`
+// with a std::unique_ptr<uint8_t[]>). A platform may instead lend memory of
+// its own that already holds the pixels in the image's layout: `lender`
+// keeps that memory for the platform until the image drops the pixels, and
+// letting it go hands the memory back (nothing is deleted).
+class ImagePixelsRelease {
+ public:
+  ImagePixelsRelease() = default;
+  // Implicit, so that an owned buffer moves in as it is.
+  ImagePixelsRelease(std::default_delete<uint8_t[]>) {}
+  explicit ImagePixelsRelease(std::shared_ptr<void> lender)
+      : lender_(std::move(lender)) {}
+  void operator()(uint8_t* pixels) {
+    if (lender_) {
+      lender_.reset();
+    } else {
+      delete[] pixels;
+    }
+  }
+  bool lent() const { return static_cast<bool>(lender_); }
+
+ private:
+  std::shared_ptr<void> lender_;
+};
+using ImagePixels = std::unique_ptr<uint8_t[], ImagePixelsRelease>;
+
 // A copy of a rectangle of the primary screen: rows top-down, `stride` bytes
 // apart, `bytesPerPixel` bytes a pixel, blue, green, red first. `originX` and
 // `originY` are the screen position of the first pixel: 0 for a copy of the
 // whole screen. The platform fills width, height, bytesPerPixel, stride and
-// pixels; the origin is the core's own record of what was asked for.
+// pixels (its own buffer or, see ImagePixelsRelease, memory it lends for as
+// long as the image holds it); the origin is the core's own record of what
+// was asked for.
 struct ScreenImage {
   int32_t width = 0;
   int32_t height = 0;
   uint32_t bytesPerPixel = 0;
   uint32_t stride = 0;
-  std::unique_ptr<uint8_t[]> pixels;
+  ImagePixels pixels;
   int32_t originX = 0;
   int32_t originY = 0;
 };

@@ -36,6 +36,9 @@ class X11PixelConverter {
   uint32_t ToBgr(uint32_t value) const;
 
   int bytesPerPixel() const { return bytes_; }
+  // True when Convert only copies: the server's pixels already are the
+  // 32-bit blue, green, red layout and may be read where they lie.
+  bool InPlace() const { return plain32_; }
 
  private:
   struct Channel {

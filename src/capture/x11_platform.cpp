@@ -132,6 +132,13 @@ constexpr size_t kBandBytes = size_t{16} << 20;
 // Plain GetImage reads bands of this size, this many requests ahead.
 constexpr size_t kPlainBandBytes = size_t{256} << 10;
 constexpr int32_t kPlainInFlight = 4;
+// A screen image of at least this many bytes, in the layout the searches
+// read, borrows the shared segment the server wrote it into; a smaller one is
+// copied out of it.
+constexpr size_t kLendBytes = size_t{64} << 10;
+// Shared segments kept: one that an image may borrow, one for the reads made
+// while it is lent.
+constexpr int kSegments = 2;
 
 const char* ConnectionErrorText(int code) {
   switch (code) {
@@ -173,6 +180,21 @@ bool LocalConnection(xcb_connection_t* c) {
   return false;
 }
 
+// A SysV shared-memory segment attached here and by the server. The server's
+// side is detached by the platform (while the connection lasts); ours goes
+// with the last holder: the platform's pool, or a screen image borrowing it.
+struct Segment {
+  xcb_shm_seg_t id = 0;
+  void* addr = nullptr;
+  size_t capacity = 0;
+  Segment() = default;
+  Segment(const Segment&) = delete;
+  Segment& operator=(const Segment&) = delete;
+  ~Segment() {
+    if (addr != nullptr) shmdt(addr);
+  }
+};
+
 struct Span {
   int64_t first;  // inclusive
   int64_t end;    // exclusive
@@ -208,12 +230,12 @@ struct X11Platform::State {
   uint8_t randrEventBase = 0;
 
   bool shm = false;  // reading through MIT-SHM
-  xcb_shm_seg_t seg = 0;
-  void* shmAddr = nullptr;
-  size_t shmCapacity = 0;
+  // A segment is free when the pool holds the only reference; at most one
+  // is lent to a screen image at a time, so a read always finds a free one.
+  std::shared_ptr<Segment> segments[kSegments];
 
   ~State() {
-    ReleaseSegment();
+    ReleaseSegments();
     if (c != nullptr) {
       SigpipeHold hold;
       xcb_disconnect(c);
@@ -222,46 +244,84 @@ struct X11Platform::State {
 
   bool Broken() const { return xcb_connection_has_error(c) != 0; }
 
-  void ReleaseSegment() {
-    if (shmAddr == nullptr) return;
-    if (!Broken()) {
-      SigpipeHold hold;
-      xcb_shm_detach(c, seg);
-      xcb_flush(c);
-    }
-    shmdt(shmAddr);
-    shmAddr = nullptr;
-    shmCapacity = 0;
+  static bool Free(const std::shared_ptr<Segment>& segment) {
+    return segment && segment.use_count() == 1;
   }
 
-  // One segment, attached by the server and marked for removal at once, so
-  // that it goes away with the last detach even if either side dies. Grown
-  // only when a read needs more than it holds.
-  bool EnsureSegment(size_t bytes) {
-    if (shmAddr != nullptr && shmCapacity >= bytes) return true;
-    ReleaseSegment();
+  bool AnyLent() const {
+    for (const auto& segment : segments) {
+      if (segment && segment.use_count() > 1) return true;
+    }
+    return false;
+  }
+
+  // The server lets go of the segment; a screen image that borrows it keeps
+  // our mapping until it drops it.
+  void Detach(std::shared_ptr<Segment>& segment) {
+    if (!segment) return;
+    if (!Broken()) {
+      SigpipeHold hold;
+      xcb_shm_detach(c, segment->id);
+      xcb_flush(c);
+    }
+    segment.reset();
+  }
+
+  void ReleaseSegments() {
+    for (auto& segment : segments) Detach(segment);
+  }
+
+  // A free segment of at least `bytes`: one of the pool, else a free one
+  // replaced by a larger one, else a new one. Null when none can be made.
+  Segment* SegmentFor(size_t bytes) {
+    for (auto& segment : segments) {
+      if (Free(segment) && segment->capacity >= bytes) return segment.get();
+    }
+    std::shared_ptr<Segment>* slot = nullptr;
+    for (auto& segment : segments) {
+      if (Free(segment)) slot = &segment;
+    }
+    for (auto& segment : segments) {
+      if (slot == nullptr && !segment) slot = &segment;
+    }
+    if (slot == nullptr) return nullptr;
+    Detach(*slot);
+    *slot = MakeSegment(bytes);
+    return slot->get();
+  }
+
+  std::shared_ptr<Segment> Owner(const Segment* segment) const {
+    for (const auto& s : segments) {
+      if (s.get() == segment) return s;
+    }
+    return nullptr;
+  }
+
+  // A segment attached by the server and marked for removal at once, so
+  // that it goes away with the last detach even if either side dies.
+  std::shared_ptr<Segment> MakeSegment(size_t bytes) {
     const size_t unit = size_t{1} << 20;
     const size_t capacity = (bytes + unit - 1) / unit * unit;
     const int id = shmget(IPC_PRIVATE, capacity, IPC_CREAT | 0600);
-    if (id < 0) return false;
+    if (id < 0) return nullptr;
     void* addr = shmat(id, nullptr, 0);
     if (addr == reinterpret_cast<void*>(-1)) {
       shmctl(id, IPC_RMID, nullptr);
-      return false;
+      return nullptr;
     }
+    auto segment = std::make_shared<Segment>();
+    segment->addr = addr;
     const xcb_shm_seg_t s = xcb_generate_id(c);
     xcb_generic_error_t* error =
         xcb_request_check(c, xcb_shm_attach_checked(c, s, static_cast<uint32_t>(id), 0));
     shmctl(id, IPC_RMID, nullptr);
     if (error != nullptr || Broken()) {
       std::free(error);
-      shmdt(addr);
-      return false;
+      return nullptr;
     }
-    seg = s;
-    shmAddr = addr;
-    shmCapacity = capacity;
-    return true;
+    segment->id = s;
+    segment->capacity = capacity;
+    return segment;
   }
 
   void PollEvents() {
@@ -368,38 +428,96 @@ struct X11Platform::State {
     return true;
   }
 
+  enum class ShmRead { kDone, kFailed, kOff };
+
+  // Reads root rows [y, y + rows) of columns [x, x + w), all on the root,
+  // through MIT-SHM into a free segment (`into`). kFailed: the read failed
+  // (the connection broke, or the root shrank since the geometry was read);
+  // kOff: the server refuses shared memory, and plain reads serve from now
+  // on.
+  ShmRead ReadShm(int32_t x, int32_t y, int32_t w, int32_t rows, size_t rowBytes,
+                  Segment*& into) {
+    into = SegmentFor(rowBytes * static_cast<size_t>(rows));
+    if (into == nullptr) {
+      ReleaseSegments();
+      shm = false;
+      return ShmRead::kOff;
+    }
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_shm_get_image_reply_t> r(xcb_shm_get_image_reply(
+        c,
+        xcb_shm_get_image(c, root, static_cast<int16_t>(x), static_cast<int16_t>(y),
+                          static_cast<uint16_t>(w), static_cast<uint16_t>(rows),
+                          ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, into->id, 0),
+        &error));
+    if (r && error == nullptr) return ShmRead::kDone;
+    const bool match = error != nullptr && error->error_code == XCB_MATCH;
+    std::free(error);
+    if (Broken()) return ShmRead::kFailed;
+    if (match) {
+      geometryDirty = true;
+      return ShmRead::kFailed;
+    }
+    ReleaseSegments();
+    shm = false;
+    return ShmRead::kOff;
+  }
+
   bool ReadBand(int32_t x, int32_t y, int32_t w, int32_t rows, size_t rowBytes,
                 uint32_t* dst, size_t dstStride) {
-    const size_t bytes = rowBytes * static_cast<size_t>(rows);
-    if (shm && EnsureSegment(bytes)) {
-      xcb_generic_error_t* error = nullptr;
-      Reply<xcb_shm_get_image_reply_t> r(xcb_shm_get_image_reply(
-          c,
-          xcb_shm_get_image(c, root, static_cast<int16_t>(x), static_cast<int16_t>(y),
-                            static_cast<uint16_t>(w), static_cast<uint16_t>(rows),
-                            ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, seg, 0),
-          &error));
-      if (r && error == nullptr) {
-        converter.Convert(static_cast<const uint8_t*>(shmAddr), rowBytes, w, rows,
-                          dst, dstStride);
-        return true;
+    if (shm) {
+      Segment* segment = nullptr;
+      switch (ReadShm(x, y, w, rows, rowBytes, segment)) {
+        case ShmRead::kDone:
+          converter.Convert(static_cast<const uint8_t*>(segment->addr), rowBytes, w,
+                            rows, dst, dstStride);
+          return true;
+        case ShmRead::kFailed:
+          return false;
+        case ShmRead::kOff:
+          break;
       }
-      const bool match = error != nullptr && error->error_code == XCB_MATCH;
-      std::free(error);
-      if (Broken()) return false;
-      if (match) {
-        // The root shrank since the geometry was read.
-        geometryDirty = true;
-        return false;
-      }
-      // The server refuses the segment: plain reads from now on.
-      ReleaseSegment();
-      shm = false;
-    } else if (shm) {
-      ReleaseSegment();
-      shm = false;
     }
     return ReadPlain(x, y, w, rows, rowBytes, dst, dstStride);
+  }
+
+  // The screen rectangle (on the primary screen, `width` x `height`) as the
+  // server wrote it into a segment, lent to `out`, when the server's layout
+  // is the one the searches read, the rectangle lies wholly on the root and
+  // in one band, it is worth lending and no other image borrows a segment.
+  // False when it is not lent; `failed` then says whether the read failed
+  // (rather than being left to the copy).
+  bool LendScreenRect(int32_t left, int32_t top, int32_t width, int32_t height,
+                      ScreenImage& out, bool& failed) {
+    failed = false;
+    if (!shm || !converter.InPlace() || AnyLent()) return false;
+    const size_t rowBytes = RowBytes(width);
+    const size_t bytes = rowBytes * static_cast<size_t>(height);
+    if (rowBytes != static_cast<size_t>(width) * 4u || bytes < kLendBytes ||
+        bytes > kBandBytes || height > 65535) {
+      return false;
+    }
+    const int64_t x = int64_t{left} + originX;
+    const int64_t y = int64_t{top} + originY;
+    if (x < 0 || y < 0 || x + width > rootWidth || y + height > rootHeight) return false;
+    Segment* segment = nullptr;
+    switch (ReadShm(static_cast<int32_t>(x), static_cast<int32_t>(y), width, height,
+                    rowBytes, segment)) {
+      case ShmRead::kDone:
+        break;
+      case ShmRead::kFailed:
+        failed = true;
+        return false;
+      case ShmRead::kOff:
+        return false;
+    }
+    out.width = width;
+    out.height = height;
+    out.bytesPerPixel = 4;
+    out.stride = static_cast<uint32_t>(rowBytes);
+    out.pixels = ImagePixels(static_cast<uint8_t*>(segment->addr),
+                             ImagePixelsRelease(Owner(segment)));
+    return true;
   }
 
   // Plain GetImage in small bands, a few requests in flight: a large reply
@@ -628,6 +746,12 @@ bool X11Platform::CopyScreenRect(int32_t left, int32_t top, int32_t width,
   }
   const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4u;
   if (bytes > UINT32_MAX) return false;
+  {
+    SigpipeHold hold;
+    bool failed = false;
+    if (s_->LendScreenRect(left, top, width, height, out, failed)) return true;
+    if (failed) return false;
+  }
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes]);
   if (!buffer) return false;
   if (!s_->Read(left, top, width, height, reinterpret_cast<uint32_t*>(buffer.get()),

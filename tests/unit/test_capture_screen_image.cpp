@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "capture/screen_image.h"
 #include "fake_platform.h"
@@ -133,6 +135,70 @@ TEST(TakeScreenImageTest, CopiesTheFakeScreen) {
   platform.failScreenCopyFrom = 0;
   EXPECT_FALSE(TakeScreenImage(platform, image, kSrcCopyCaptureBlt));
   EXPECT_EQ(image.pixels, nullptr);
+}
+
+// A platform that lends one buffer of its own, holding a 4 x 3 screen, to
+// the images it hands back, as a platform with shared memory does; the
+// lender's use count tells whether an image still borrows it.
+class Lender : public Platform {
+ public:
+  std::shared_ptr<std::vector<uint8_t>> memory =
+      std::make_shared<std::vector<uint8_t>>(4 * 3 * 4);
+  int32_t handedWidth = 4;
+  Lender() {
+    for (size_t i = 0; i < memory->size(); ++i) (*memory)[i] = static_cast<uint8_t>(i);
+  }
+  bool Borrowed() const { return memory.use_count() > 1; }
+  int32_t ScreenWidth() override { return 4; }
+  int32_t ScreenHeight() override { return 3; }
+  bool CopyDisplayRect(int32_t, int32_t, int32_t, int32_t, uint32_t,
+                       PixelBuffer&) override {
+    return false;
+  }
+  bool CopyScreenRect(int32_t, int32_t, int32_t, int32_t, uint32_t,
+                      ScreenImage& out) override {
+    out = ScreenImage();
+    out.width = handedWidth;
+    out.height = 3;
+    out.bytesPerPixel = 4;
+    out.stride = 16;
+    out.pixels = ImagePixels(memory->data(), ImagePixelsRelease(memory));
+    return true;
+  }
+  uint32_t TickCount() override { return 0; }
+  void Sleep(uint32_t) override {}
+};
+
+TEST(TakeScreenImageTest, ABorrowedBufferGoesBackWhenTheImageLetsItGo) {
+  Lender platform;
+  {
+    ScreenImage image;
+    ASSERT_TRUE(TakeScreenImage(platform, image, kSrcCopyCaptureBlt));
+    EXPECT_TRUE(image.pixels.get_deleter().lent());
+    EXPECT_EQ(image.pixels.get(), platform.memory->data());  // read where it lies
+    EXPECT_EQ(PixelAt(image, 1, 2)[0], 2 * 16 + 4);
+    EXPECT_TRUE(platform.Borrowed());
+    ScreenImage moved = std::move(image);
+    EXPECT_TRUE(platform.Borrowed());
+    moved.pixels.reset();  // let go before the record itself goes
+    EXPECT_FALSE(platform.Borrowed());
+    ASSERT_TRUE(TakeScreenImage(platform, moved, kSrcCopyCaptureBlt));
+    EXPECT_TRUE(platform.Borrowed());
+    // Taking again into the same record lets the earlier pixels go first.
+    ASSERT_TRUE(TakeScreenImage(platform, moved, kSrcCopyCaptureBlt));
+    EXPECT_EQ(platform.memory.use_count(), 2);
+  }
+  EXPECT_FALSE(platform.Borrowed());
+  // A record that is refused gives its borrowed pixels back at once.
+  platform.handedWidth = 3;
+  ScreenImage refused;
+  EXPECT_FALSE(TakeScreenImage(platform, refused, kSrcCopyCaptureBlt));
+  EXPECT_EQ(refused.pixels, nullptr);
+  EXPECT_FALSE(platform.Borrowed());
+  // Owned pixels are deleted as before (the sanitizer build checks it).
+  ScreenImage owned;
+  owned.pixels = std::unique_ptr<uint8_t[]>(new uint8_t[8]);
+  EXPECT_FALSE(owned.pixels.get_deleter().lent());
 }
 
 TEST(PixelAtTest, ClampsAtEveryEdge) {

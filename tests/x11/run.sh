@@ -222,7 +222,7 @@ status=$?
   fail "a display that goes away during IsDisplayDead: exit $status, '$(cat "$tmp/gone.txt")'"
 wait "$xvfb_pid" 2>/dev/null
 
-echo "x11: --batch of 10,000 calls in one process, one shared segment reused"
+echo "x11: --batch of 10,000 calls in one process, shared segments reused"
 xvfb -screen 0 640x480x24
 show "$tmp/screen.png" && {
   awk 'BEGIN {
@@ -234,7 +234,7 @@ show "$tmp/screen.png" && {
       if (i % 50 == 0) printf "FindColor\t0\t0\t639\t479\tABCDEF\t0\t1.0\n"
       else printf "GetPixelColor\t15\t15\t1\n"
     }
-    printf "IsDisplayDead\t0\t0\t0\t0\t3000\n"
+    printf "IsDisplayDead\t0\t0\t639\t479\t3000\n"
   }' >"$tmp/many.tsv"
   ipcs_of() { ipcs -m -p | awk -v pid="$1" '$3 == pid' | wc -l; }
   "$V" --batch <"$tmp/many.tsv" >"$tmp/many.txt" 2>&1 &
@@ -252,7 +252,10 @@ show "$tmp/screen.png" && {
   grep -q '^error' "$tmp/many.txt" && fail "errors in the batch: $(grep -m1 '^error' "$tmp/many.txt")"
   "$V" --screen "$tmp/screen.png" --batch <"$tmp/many.tsv" >"$tmp/many-file.txt" 2>&1
   cmp -s "$tmp/many.txt" "$tmp/many-file.txt" || fail "the 10,000 live answers differ from the file's"
-  [ "$during" -eq 1 ] || fail "$during shared segments held by the batch, want 1"
+  # One segment serves every call; while IsDisplayDead holds its first image
+  # of the whole screen, which borrows that segment, its polls read into a
+  # second one.
+  [ "$during" -eq 2 ] || fail "$during shared segments held by the batch during IsDisplayDead, want 2"
   [ "$after" -eq 0 ] || fail "$after shared segments left behind by the batch"
 }
 stop_painter
