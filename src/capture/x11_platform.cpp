@@ -576,15 +576,23 @@ struct X11Platform::State {
     if (!Refresh()) return false;
     const Span xs = Intersect(int64_t{left} + originX, width, rootWidth);
     const Span ys = Intersect(int64_t{top} + originY, height, rootHeight);
-    const bool whole = xs.first == int64_t{left} + originX && xs.end - xs.first == width &&
-                       ys.first == int64_t{top} + originY && ys.end - ys.first == height;
-    if (!whole) {
-      for (int32_t row = 0; row < height; ++row) {
-        std::memset(dst + static_cast<size_t>(row) * dstStride, 0,
-                    static_cast<size_t>(width) * 4);
+    // Black where the rectangle lies off the root; the root's part is read
+    // over whatever the buffer holds.
+    const bool none = xs.end == xs.first || ys.end == ys.first;
+    const int64_t x0 = none ? width : xs.first - (int64_t{left} + originX);
+    const int64_t x1 = none ? width : xs.end - (int64_t{left} + originX);
+    const int64_t y0 = none ? height : ys.first - (int64_t{top} + originY);
+    const int64_t y1 = none ? height : ys.end - (int64_t{top} + originY);
+    for (int64_t row = 0; row < height; ++row) {
+      uint32_t* line = dst + static_cast<size_t>(row) * dstStride;
+      if (none || row < y0 || row >= y1) {
+        std::memset(line, 0, static_cast<size_t>(width) * 4);
+        continue;
       }
+      if (x0 > 0) std::memset(line, 0, static_cast<size_t>(x0) * 4);
+      if (x1 < width) std::memset(line + x1, 0, static_cast<size_t>(width - x1) * 4);
     }
-    if (xs.end == xs.first || ys.end == ys.first) return !Broken();
+    if (none) return !Broken();
     const size_t offset =
         static_cast<size_t>(ys.first - (int64_t{top} + originY)) * dstStride +
         static_cast<size_t>(xs.first - (int64_t{left} + originX));
