@@ -244,6 +244,8 @@ show "$tmp/screen.png" && {
     kill -0 "$batch_pid" 2>/dev/null || break
     sleep 0.1
   done
+  # IsDisplayDead watches for 3 s: by its first poll, 100 ms in, it holds both.
+  sleep 1
   during=$(ipcs_of "$batch_pid")
   wait "$batch_pid"; status=$?
   after=$(ipcs_of "$batch_pid")
