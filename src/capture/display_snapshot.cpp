@@ -28,11 +28,9 @@ int32_t InclusiveSpan(int64_t first, int64_t last) {
   return static_cast<int32_t>(span);
 }
 
-std::unique_ptr<uint32_t[]> CaptureDisplayRect(Platform& platform, int32_t left,
-                                               int32_t top, int32_t right,
-                                               int32_t bottom,
-                                               uint32_t rasterOperation,
-                                               int32_t& pixelCount) {
+DisplayPixels CaptureDisplayRect(Platform& platform, int32_t left, int32_t top,
+                                 int32_t right, int32_t bottom,
+                                 uint32_t rasterOperation, int32_t& pixelCount) {
   const int32_t width = InclusiveSpan(left, right);
   const int32_t height = InclusiveSpan(top, bottom);
   if (width == 0 || height == 0) return nullptr;

@@ -27,11 +27,9 @@ void ClampToScreen(int32_t screenWidth, int32_t screenHeight, int32_t& left,
 // failure: an empty or reversed rectangle, a width or height that does not fit
 // in 32 bits, a buffer whose size does not fit (see kMaxDisplayBytes), or a
 // refused copy. `pixelCount` is written only when the copy succeeded.
-std::unique_ptr<uint32_t[]> CaptureDisplayRect(Platform& platform, int32_t left,
-                                               int32_t top, int32_t right,
-                                               int32_t bottom,
-                                               uint32_t rasterOperation,
-                                               int32_t& pixelCount);
+DisplayPixels CaptureDisplayRect(Platform& platform, int32_t left, int32_t top,
+                                 int32_t right, int32_t bottom,
+                                 uint32_t rasterOperation, int32_t& pixelCount);
 
 // The largest pixel buffer a capture asks for, in bytes. The plug-in is a
 // 32-bit library: no object of 2 GiB or more can be addressed there, so every
@@ -51,8 +49,8 @@ struct DisplaySnapshot {
   // 32 bits (the capture has then failed).
   int32_t width = 0;
   int32_t height = 0;
-  std::unique_ptr<uint32_t[]> pixels;  // null when the capture failed
-  int32_t pixelCount = 0;              // 0 when the capture failed
+  DisplayPixels pixels;     // null when the capture failed
+  int32_t pixelCount = 0;   // 0 when the capture failed
 };
 
 // ClampToScreen on copies of the edges, then CaptureDisplayRect with SRCCOPY.
@@ -81,7 +79,7 @@ struct CompactSnapshot {
   DisplaySnapshot full;      // edges and size of the full snapshot; no pixels
   int32_t width = 0;         // of the compact grid
   int32_t height = 0;
-  std::unique_ptr<uint32_t[]> pixels;  // null when the capture failed
+  DisplayPixels pixels;  // null when the capture failed
   int32_t pixelCount = 0;
   SnapshotAxis columns;
   SnapshotAxis rows;

@@ -16,27 +16,20 @@ constexpr uint32_t kSrcCopy = 0x00CC0020u;
 constexpr uint32_t kCaptureBlt = 0x40000000u;
 constexpr uint32_t kSrcCopyCaptureBlt = kSrcCopy | kCaptureBlt;  // 0x40CC0020
 
-// Pixels of a display rectangle: 32 bits each (byte 0 blue, 1 green, 2 red,
-// 3 unused), rows top-down, no gap between rows.
-struct PixelBuffer {
-  std::unique_ptr<uint32_t[]> pixels;
-  int32_t pixelCount = 0;
-};
-
-// How the pixels of a screen image go when the image lets them go. By
-// default the image owns them (a new[] buffer: `pixels = std::move(buffer)`
-// with a std::unique_ptr<uint8_t[]>). A platform may instead lend memory of
-// its own that already holds the pixels in the image's layout: `lender`
-// keeps that memory for the platform until the image drops the pixels, and
-// letting it go hands the memory back (nothing is deleted).
-class ImagePixelsRelease {
+// How captured pixels go when their holder lets them go. By default the
+// holder owns them (a new[] buffer: `pixels = std::move(buffer)` with a
+// std::unique_ptr<T[]>). A platform may instead lend memory of its own that
+// already holds the pixels in the layout asked for: `lender` keeps that
+// memory for the platform until the holder drops the pixels, and letting it
+// go hands the memory back (nothing is deleted).
+template <typename T>
+class PixelsRelease {
  public:
-  ImagePixelsRelease() = default;
+  PixelsRelease() = default;
   // Implicit, so that an owned buffer moves in as it is.
-  ImagePixelsRelease(std::default_delete<uint8_t[]>) {}
-  explicit ImagePixelsRelease(std::shared_ptr<void> lender)
-      : lender_(std::move(lender)) {}
-  void operator()(uint8_t* pixels) {
+  PixelsRelease(std::default_delete<T[]>) {}
+  explicit PixelsRelease(std::shared_ptr<void> lender) : lender_(std::move(lender)) {}
+  void operator()(T* pixels) {
     if (lender_) {
       lender_.reset();
     } else {
@@ -48,14 +41,23 @@ class ImagePixelsRelease {
  private:
   std::shared_ptr<void> lender_;
 };
-using ImagePixels = std::unique_ptr<uint8_t[], ImagePixelsRelease>;
+using DisplayPixels = std::unique_ptr<uint32_t[], PixelsRelease<uint32_t>>;
+using ImagePixels = std::unique_ptr<uint8_t[], PixelsRelease<uint8_t>>;
+
+// Pixels of a display rectangle: 32 bits each (byte 0 blue, 1 green, 2 red,
+// 3 unused), rows top-down, no gap between rows; owned, or lent by the
+// platform (PixelsRelease).
+struct PixelBuffer {
+  DisplayPixels pixels;
+  int32_t pixelCount = 0;
+};
 
 // A copy of a rectangle of the primary screen: rows top-down, `stride` bytes
 // apart, `bytesPerPixel` bytes a pixel, blue, green, red first. `originX` and
 // `originY` are the screen position of the first pixel: 0 for a copy of the
 // whole screen. The platform fills width, height, bytesPerPixel, stride and
-// pixels (its own buffer or, see ImagePixelsRelease, memory it lends for as
-// long as the image holds it); the origin is the core's own record of what
+// pixels (its own buffer or, see PixelsRelease, memory it lends for as long
+// as the image holds it); the origin is the core's own record of what
 // was asked for.
 struct ScreenImage {
   int32_t width = 0;

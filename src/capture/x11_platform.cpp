@@ -132,9 +132,9 @@ constexpr size_t kBandBytes = size_t{16} << 20;
 // Plain GetImage reads bands of this size, this many requests ahead.
 constexpr size_t kPlainBandBytes = size_t{256} << 10;
 constexpr int32_t kPlainInFlight = 4;
-// A screen image of at least this many bytes, in the layout the searches
-// read, borrows the shared segment the server wrote it into; a smaller one is
-// copied out of it.
+// An image or display copy of at least this many bytes, in the layout the
+// searches read, borrows the shared segment the server wrote it into; a
+// smaller one is copied out of it.
 constexpr size_t kLendBytes = size_t{64} << 10;
 // Shared segments kept: one that an image may borrow, one for the reads made
 // while it is lent.
@@ -481,43 +481,37 @@ struct X11Platform::State {
     return ReadPlain(x, y, w, rows, rowBytes, dst, dstStride);
   }
 
-  // The screen rectangle (on the primary screen, `width` x `height`) as the
-  // server wrote it into a segment, lent to `out`, when the server's layout
-  // is the one the searches read, the rectangle lies wholly on the root and
-  // in one band, it is worth lending and no other image borrows a segment.
-  // False when it is not lent; `failed` then says whether the read failed
-  // (rather than being left to the copy).
-  bool LendScreenRect(int32_t left, int32_t top, int32_t width, int32_t height,
-                      ScreenImage& out, bool& failed) {
+  // The screen rectangle (`width` x `height`) as the server wrote it into a
+  // segment, its rows width * 4 bytes apart, for the caller to lend: when
+  // the server's layout is the one the searches read, the rectangle lies
+  // wholly on the root and in one band, it is worth lending and no other
+  // copy borrows a segment. Null when it is not read so; `failed` then says
+  // whether the read failed (rather than being left to the copy).
+  std::shared_ptr<Segment> ReadInPlace(int32_t left, int32_t top, int32_t width,
+                                       int32_t height, bool& failed) {
     failed = false;
-    if (!shm || !converter.InPlace() || AnyLent()) return false;
+    if (!shm || !converter.InPlace() || AnyLent()) return nullptr;
     const size_t rowBytes = RowBytes(width);
     const size_t bytes = rowBytes * static_cast<size_t>(height);
     if (rowBytes != static_cast<size_t>(width) * 4u || bytes < kLendBytes ||
         bytes > kBandBytes || height > 65535) {
-      return false;
+      return nullptr;
     }
     const int64_t x = int64_t{left} + originX;
     const int64_t y = int64_t{top} + originY;
-    if (x < 0 || y < 0 || x + width > rootWidth || y + height > rootHeight) return false;
+    if (x < 0 || y < 0 || x + width > rootWidth || y + height > rootHeight) return nullptr;
     Segment* segment = nullptr;
     switch (ReadShm(static_cast<int32_t>(x), static_cast<int32_t>(y), width, height,
                     rowBytes, segment)) {
       case ShmRead::kDone:
-        break;
+        return Owner(segment);
       case ShmRead::kFailed:
         failed = true;
-        return false;
+        return nullptr;
       case ShmRead::kOff:
-        return false;
+        return nullptr;
     }
-    out.width = width;
-    out.height = height;
-    out.bytesPerPixel = 4;
-    out.stride = static_cast<uint32_t>(rowBytes);
-    out.pixels = ImagePixels(static_cast<uint8_t*>(segment->addr),
-                             ImagePixelsRelease(Owner(segment)));
-    return true;
+    return nullptr;
   }
 
   // Plain GetImage in small bands, a few requests in flight: a large reply
@@ -728,6 +722,18 @@ bool X11Platform::CopyDisplayRect(int32_t left, int32_t top, int32_t width,
   if (width <= 0 || height <= 0) return false;
   const uint64_t count = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
   if (count > static_cast<uint64_t>(INT32_MAX)) return false;
+  {
+    SigpipeHold hold;
+    if (!s_->Refresh()) return false;
+    bool failed = false;
+    if (std::shared_ptr<Segment> segment = s_->ReadInPlace(left, top, width, height, failed)) {
+      auto* pixels = static_cast<uint32_t*>(segment->addr);
+      out.pixels = DisplayPixels(pixels, PixelsRelease<uint32_t>(std::move(segment)));
+      out.pixelCount = static_cast<int32_t>(count);
+      return true;
+    }
+    if (failed) return false;
+  }
   std::unique_ptr<uint32_t[]> buffer(new (std::nothrow) uint32_t[count]);
   if (!buffer) return false;
   if (!s_->Read(left, top, width, height, buffer.get(), static_cast<size_t>(width))) {
@@ -757,7 +763,15 @@ bool X11Platform::CopyScreenRect(int32_t left, int32_t top, int32_t width,
   {
     SigpipeHold hold;
     bool failed = false;
-    if (s_->LendScreenRect(left, top, width, height, out, failed)) return true;
+    if (std::shared_ptr<Segment> segment = s_->ReadInPlace(left, top, width, height, failed)) {
+      out.width = width;
+      out.height = height;
+      out.bytesPerPixel = 4;
+      out.stride = static_cast<uint32_t>(width) * 4u;
+      auto* pixels = static_cast<uint8_t*>(segment->addr);
+      out.pixels = ImagePixels(pixels, PixelsRelease<uint8_t>(std::move(segment)));
+      return true;
+    }
     if (failed) return false;
   }
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes]);

@@ -7,7 +7,7 @@ namespace vesk {
 
 int32_t CountColor(DisplaySnapshot snapshot, const std::string& strColor,
                    float similar) {
-  std::unique_ptr<uint32_t[]> pixels = std::move(snapshot.pixels);
+  DisplayPixels pixels = std::move(snapshot.pixels);
   if (!pixels) return -1;
   const uint32_t color = PixelWordOf(
       ChannelsOf(static_cast<uint32_t>(ReadHexColor(strColor.c_str()))));

@@ -208,7 +208,7 @@ std::string FindMultiColorEx(DisplaySnapshot snapshot,
                              const std::string& strColor,
                              const std::string& cmpColor, float similar,
                              int32_t iType) {
-  std::unique_ptr<uint32_t[]> pixels = std::move(snapshot.pixels);
+  DisplayPixels pixels = std::move(snapshot.pixels);
   int64_t found = -1;
   if (pixels) {
     const uint32_t firstColor = PixelWordOf(

@@ -10,7 +10,7 @@ std::string GetPixelColor(Platform& platform, int32_t x, int32_t y,
   const uint32_t rop = iStyle == 0 ? kSrcCopy : kSrcCopyCaptureBlt;
   if (x == INT32_MAX || y == INT32_MAX) return kPixelColorFailed;
   int32_t pixelCount = 0;
-  std::unique_ptr<uint32_t[]> pixels =
+  DisplayPixels pixels =
       CaptureDisplayRect(platform, x, y, x + 1, y + 1, rop, pixelCount);
   if (!pixels || pixelCount < 1) return kPixelColorFailed;
   const uint32_t pixel = pixels[0];

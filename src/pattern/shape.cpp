@@ -119,7 +119,7 @@ int64_t FindShapeIndex(const uint32_t* pixels, int32_t pixelCount, int32_t width
 
 std::string FindShape(DisplaySnapshot snapshot, const std::string& cmpColor,
                       float similar) {
-  std::unique_ptr<uint32_t[]> pixels = std::move(snapshot.pixels);
+  DisplayPixels pixels = std::move(snapshot.pixels);
   int64_t found = -1;
   if (pixels) {
     FeatureValues features = ParseFeatureString(cmpColor.c_str());

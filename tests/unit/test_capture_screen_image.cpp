@@ -162,7 +162,7 @@ class Lender : public Platform {
     out.height = 3;
     out.bytesPerPixel = 4;
     out.stride = 16;
-    out.pixels = ImagePixels(memory->data(), ImagePixelsRelease(memory));
+    out.pixels = ImagePixels(memory->data(), PixelsRelease<uint8_t>(memory));
     return true;
   }
   uint32_t TickCount() override { return 0; }

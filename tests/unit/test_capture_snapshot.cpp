@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "capture/display_snapshot.h"
 #include "fake_platform.h"
@@ -182,6 +184,56 @@ class ShortOrLongCopy : public FakePlatform {
   int32_t count_;
 };
 
+// A screen whose display copies lend the platform's own memory when the
+// rectangle lies on it, as a platform with shared memory does; the lender's
+// use count tells whether a snapshot still borrows it.
+class DisplayLender : public FakePlatform {
+ public:
+  DisplayLender() : FakePlatform(8, 6) {
+    for (int32_t i = 0; i < 48; ++i) SetPixel(i % 8, i / 8, static_cast<uint32_t>(i + 1));
+  }
+  std::shared_ptr<std::vector<uint32_t>> memory = std::make_shared<std::vector<uint32_t>>();
+  bool Borrowed() const { return memory.use_count() > 1; }
+  bool CopyDisplayRect(int32_t left, int32_t top, int32_t width, int32_t height,
+                       uint32_t rop, PixelBuffer& out) override {
+    if (!FakePlatform::CopyDisplayRect(left, top, width, height, rop, out)) return false;
+    if (left < 0 || top < 0 || left + width > 8 || top + height > 6) return true;
+    memory->assign(out.pixels.get(), out.pixels.get() + out.pixelCount);
+    out.pixels = DisplayPixels(memory->data(), PixelsRelease<uint32_t>(memory));
+    return true;
+  }
+};
+
+TEST(TakeDisplaySnapshot, ABorrowedCopyGoesBackWithTheSnapshot) {
+  DisplayLender platform;
+  {
+    DisplaySnapshot snapshot = TakeDisplaySnapshot(platform, 1, 1, 6, 4);
+    ASSERT_NE(snapshot.pixels, nullptr);
+    EXPECT_TRUE(snapshot.pixels.get_deleter().lent());
+    EXPECT_EQ(snapshot.pixels[0], 10u);
+    EXPECT_EQ(snapshot.pixels[23], 8u * 4 + 6 + 1);
+    EXPECT_TRUE(platform.Borrowed());
+  }
+  EXPECT_FALSE(platform.Borrowed());
+  {
+    // A compact snapshot that is the copy keeps it; one that is built from
+    // it lets it go at once.
+    CompactSnapshot whole = TakeCompactSnapshot(platform, 0, 0, 7, 5, 0, 0);
+    ASSERT_NE(whole.pixels, nullptr);
+    EXPECT_TRUE(platform.Borrowed());
+    whole.pixels.reset();
+    EXPECT_FALSE(platform.Borrowed());
+  }
+  int32_t count = 0;
+  DisplayPixels one = CaptureDisplayRect(platform, 2, 3, 2, 3, kSrcCopy, count);
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(one[0], 8u * 3 + 2 + 1);
+  EXPECT_TRUE(platform.Borrowed());
+  one.reset();
+  EXPECT_FALSE(platform.Borrowed());
+}
+
 TEST(CaptureDisplayRect, TakesOnlyABufferThatFitsTheRectangle) {
   struct Row {
     int32_t count;  // what the platform hands back for a 3 x 2 rectangle
@@ -191,7 +243,7 @@ TEST(CaptureDisplayRect, TakesOnlyABufferThatFitsTheRectangle) {
   for (const Row& row : rows) {
     ShortOrLongCopy screen(row.count);
     int32_t pixelCount = 12345;
-    std::unique_ptr<uint32_t[]> pixels =
+    DisplayPixels pixels =
         CaptureDisplayRect(screen, 1, 1, 3, 2, kSrcCopy, pixelCount);
     EXPECT_EQ(static_cast<bool>(pixels), row.taken) << row.count;
     EXPECT_EQ(pixelCount, row.taken ? row.count : 12345) << row.count;
@@ -201,7 +253,7 @@ TEST(CaptureDisplayRect, TakesOnlyABufferThatFitsTheRectangle) {
 TEST(CaptureDisplayRect, UsesTheEdgesUnchangedWithTheCallersRasterOperation) {
   FakePlatform screen = GradientScreen(40, 30);
   int32_t pixelCount = -7;
-  std::unique_ptr<uint32_t[]> pixels =
+  DisplayPixels pixels =
       CaptureDisplayRect(screen, -1, 28, 0, 31, kSrcCopyCaptureBlt, pixelCount);
   ASSERT_TRUE(pixels);
   EXPECT_EQ(screen.lastRasterOperation, kSrcCopyCaptureBlt);
