@@ -137,6 +137,10 @@ void BM_CountColor50x50(benchmark::State& state) {
   Call(state, {"CountColor", "100", "100", "149", "149", "ABCDEF", "1.0"});
 }
 
+void BM_CountColorWholeScreen(benchmark::State& state) {
+  Call(state, {"CountColor", "0", "0", "1919", "1079", "ABCDEF", "1.0"});
+}
+
 #define VESK_BOTH(f) BENCHMARK(f)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 VESK_BOTH(BM_CopyWholeScreen);
 VESK_BOTH(BM_Copy50x50);
@@ -145,5 +149,6 @@ VESK_BOTH(BM_GetPixelColor);
 VESK_BOTH(BM_FindColor50x50);
 VESK_BOTH(BM_CountColor50x50);
 VESK_BOTH(BM_FindColorWholeScreen);
+VESK_BOTH(BM_CountColorWholeScreen);
 
 }  // namespace
