@@ -6,9 +6,11 @@
 // whole root window. Screen coordinates have their origin at the primary
 // monitor's top-left corner, so the other monitors read where they lie beside
 // it (a monitor on its left at negative x); whatever lies off the root window
-// reads black. Images are read with MIT-SHM into one shared segment, kept and
-// reused while the size fits, or with plain GetImage where shared memory is
-// not offered (a remote display, a server without the extension).
+// reads black. Images are read with MIT-SHM into shared segments (at most
+// two, kept and reused while the size fits; a large copy in the server's
+// blue-green-red layout borrows its segment instead of being copied out), or
+// with plain GetImage where shared memory is not offered (a remote display, a
+// server without the extension).
 #pragma once
 
 #include <cstdint>
