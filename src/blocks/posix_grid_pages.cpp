@@ -9,13 +9,16 @@
 namespace vesk {
 
 #if defined(__linux__)
-
 namespace {
 constexpr size_t kHugePage = size_t{2} << 20;
 }  // namespace
+#endif
 
+// Where the system has no such mappings (a POSIX system other than Linux)
+// the grid takes heap memory.
 void* MapGridPages(size_t bytes, size_t& mappedBytes) {
   mappedBytes = 0;
+#if defined(__linux__)
   if (bytes == 0 || bytes > SIZE_MAX - 2 * kHugePage) return nullptr;
   // Aligned to 2 MiB by cutting off the ends of a larger mapping.
   const size_t mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
@@ -32,25 +35,19 @@ void* MapGridPages(size_t bytes, size_t& mappedBytes) {
   madvise(pages, mapped, MADV_HUGEPAGE);  // a request: refused, small pages serve
   mappedBytes = mapped;
   return pages;
-}
-
-void UnmapGridPages(void* pages, size_t mappedBytes) {
-  if (pages != nullptr && mappedBytes > 0) munmap(pages, mappedBytes);
-}
-
 #else
-
-void* MapGridPages(size_t bytes, size_t& mappedBytes) {
   (void)bytes;
-  mappedBytes = 0;
   return nullptr;
+#endif
 }
 
 void UnmapGridPages(void* pages, size_t mappedBytes) {
+#if defined(__linux__)
+  if (pages != nullptr && mappedBytes > 0) munmap(pages, mappedBytes);
+#else
   (void)pages;
   (void)mappedBytes;
-}
-
 #endif
+}
 
 }  // namespace vesk

@@ -61,11 +61,7 @@ bool ImageScreen::CopyScreenRect(int32_t left, int32_t top, int32_t width,
     std::memcpy(buffer.get() + static_cast<size_t>(row) * rowPixels * 4, from,
                 rowPixels * 4);
   }
-  out.width = width;
-  out.height = height;
-  out.bytesPerPixel = 4;
-  out.stride = static_cast<uint32_t>(width) * 4u;
-  out.pixels = std::move(buffer);
+  SetRowImage(out, width, height, std::move(buffer));
   return true;
 }
 

@@ -69,6 +69,17 @@ struct ScreenImage {
   int32_t originY = 0;
 };
 
+// Hands `pixels` to `out` as CopyScreenRect gives them back: width x height
+// pixels of 32 bits, rows top-down with no gap between them.
+inline void SetRowImage(ScreenImage& out, int32_t width, int32_t height,
+                        ImagePixels pixels) {
+  out.width = width;
+  out.height = height;
+  out.bytesPerPixel = 4;
+  out.stride = static_cast<uint32_t>(width) * 4u;
+  out.pixels = std::move(pixels);
+}
+
 class Platform {
  public:
   virtual ~Platform() = default;

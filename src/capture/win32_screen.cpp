@@ -33,11 +33,7 @@ bool Win32Platform::CopyScreenRect(int32_t left, int32_t top, int32_t width,
                        static_cast<size_t>(width))) {
     return false;
   }
-  out.width = width;
-  out.height = height;
-  out.bytesPerPixel = 4;
-  out.stride = static_cast<uint32_t>(width) * 4u;
-  out.pixels = std::move(pixels);
+  SetRowImage(out, width, height, std::move(pixels));
   return true;
 }
 

@@ -764,12 +764,9 @@ bool X11Platform::CopyScreenRect(int32_t left, int32_t top, int32_t width,
     SigpipeHold hold;
     bool failed = false;
     if (std::shared_ptr<Segment> segment = s_->ReadInPlace(left, top, width, height, failed)) {
-      out.width = width;
-      out.height = height;
-      out.bytesPerPixel = 4;
-      out.stride = static_cast<uint32_t>(width) * 4u;
       auto* pixels = static_cast<uint8_t*>(segment->addr);
-      out.pixels = ImagePixels(pixels, PixelsRelease<uint8_t>(std::move(segment)));
+      SetRowImage(out, width, height,
+                  ImagePixels(pixels, PixelsRelease<uint8_t>(std::move(segment))));
       return true;
     }
     if (failed) return false;
@@ -780,11 +777,7 @@ bool X11Platform::CopyScreenRect(int32_t left, int32_t top, int32_t width,
                 static_cast<size_t>(width))) {
     return false;
   }
-  out.width = width;
-  out.height = height;
-  out.bytesPerPixel = 4;
-  out.stride = static_cast<uint32_t>(width) * 4u;
-  out.pixels = std::move(buffer);
+  SetRowImage(out, width, height, std::move(buffer));
   return true;
 }
 
