@@ -14,7 +14,7 @@ int RunHelp(Session& session, const std::vector<std::string>& args) {
 
 }  // namespace
 
-const CommandSpec kCommands[] = {
+const CommandRow kCommands[] = {
     {"help", "[METHOD]", "the methods and options, or one method with an example", false,
      RunHelp},
     {"pick", "X Y", "the color of a point as color text, #RRGGBB, R G B and H S L", true,
@@ -25,7 +25,7 @@ const CommandSpec kCommands[] = {
 };
 const size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
 
-const CommandSpec* FindCommand(const std::string& word) {
+const CommandRow* FindCommand(const std::string& word) {
   for (size_t i = 0; i < kCommandCount; ++i) {
     if (EqualsIgnoringAsciiCase(word, kCommands[i].name)) return &kCommands[i];
   }

@@ -17,7 +17,7 @@ struct Session {
   bool haveScreen;  // a screen was given (or is the live one)
 };
 
-struct CommandSpec {
+struct CommandRow {
   const char* name;     // the word, compared without regard to letter case
   const char* usage;    // its arguments, for --help: "[METHOD]"
   const char* summary;  // one line for --help
@@ -26,10 +26,10 @@ struct CommandSpec {
   int (*run)(Session& session, const std::vector<std::string>& args);
 };
 
-extern const CommandSpec kCommands[];
+extern const CommandRow kCommands[];
 extern const size_t kCommandCount;
 
 // The command named `word`, or null.
-const CommandSpec* FindCommand(const std::string& word);
+const CommandRow* FindCommand(const std::string& word);
 
 }  // namespace vesk::cli

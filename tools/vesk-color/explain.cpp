@@ -241,24 +241,24 @@ class CandidateWalk {
   };
 
   // The same tests as TestOne, without the positions.
-  Outcome Measure(const Test& spec, int64_t p, int64_t column, int64_t row) const {
+  Outcome Measure(const Test& test, int64_t p, int64_t column, int64_t row) const {
     Outcome o;
-    o.farther = spec.farther;
-    if (spec.firstPoint) {
+    o.farther = test.farther;
+    if (test.firstPoint) {
       o.inside = true;
       o.distance = ColorDistance(px_[p], call_.firstColor);
       o.holds = o.distance <= call_.tolerance;
       return o;
     }
-    const int64_t q = OffsetIndexAt(p, column, row, spec.dx, spec.dy, s_.width, s_.pixelCount);
+    const int64_t q = OffsetIndexAt(p, column, row, test.dx, test.dy, s_.width, s_.pixelCount);
     if (q < 0) return o;
     o.inside = true;
     if (call_.shape) {
       o.distance = MaxChannelDifference(px_[q], px_[p]);
-      o.holds = ShapeGroupHoldsAtDifference(o.distance, spec.value, call_.tolerance);
+      o.holds = ShapeGroupHoldsAtDifference(o.distance, test.value, call_.tolerance);
     } else {
-      o.distance = ColorDistance(px_[q], GroupColorWord(spec.value));
-      o.holds = GroupHoldsAtDistance(o.distance, spec.value, call_.tolerance);
+      o.distance = ColorDistance(px_[q], GroupColorWord(test.value));
+      o.holds = GroupHoldsAtDistance(o.distance, test.value, call_.tolerance);
     }
     return o;
   }

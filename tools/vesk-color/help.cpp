@@ -170,7 +170,7 @@ void PrintRow(const std::string& left, const char* text) {
 void PrintOptions() {
   std::printf("\noptions:\n");
   for (size_t i = 0; i < kOptionCount; ++i) {
-    const OptionSpec& o = kOptions[i];
+    const OptionRow& o = kOptions[i];
     std::string left = o.name;
     if (o.valueName != nullptr) left += std::string(" ") + o.valueName;
     PrintRow(left, o.help);
@@ -180,7 +180,7 @@ void PrintOptions() {
 void PrintCommands() {
   std::printf("\ncommands (in place of a method):\n");
   for (size_t i = 0; i < kCommandCount; ++i) {
-    const CommandSpec& c = kCommands[i];
+    const CommandRow& c = kCommands[i];
     PrintRow(std::string(c.name) + " " + c.usage, c.summary);
   }
 }
@@ -332,7 +332,7 @@ int ShowHelp(const std::vector<std::string>& words) {
   }
   const int id = ResolveMethodName(words[0]);
   if (id != 0) return ShowMethod(*FindMethod(id));
-  if (const CommandSpec* c = FindCommand(words[0])) {
+  if (const CommandRow* c = FindCommand(words[0])) {
     std::printf("vesk-color %s %s\n  %s\n", c->name, c->usage, c->summary);
     return 0;
   }

@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     return Fail("no method named; vesk-color --help lists the methods");
   }
 
-  const CommandSpec* command = opt.batch ? nullptr : FindCommand(cl.words[0]);
+  const CommandRow* command = opt.batch ? nullptr : FindCommand(cl.words[0]);
   const std::vector<std::string> commandArgs =
       command ? std::vector<std::string>(cl.words.begin() + 1, cl.words.end())
               : std::vector<std::string>();

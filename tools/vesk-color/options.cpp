@@ -6,7 +6,7 @@
 
 namespace vesk::cli {
 
-const OptionSpec kOptions[] = {
+const OptionRow kOptions[] = {
 #ifdef _WIN32
     {"--screen", "IMAGE", "an image file (BMP or PNG) as the screen: its size, its pixels",
      &Options::screenPath, nullptr},
@@ -41,7 +41,7 @@ const size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
 namespace {
 
-const OptionSpec* FindOption(const std::string& name) {
+const OptionRow* FindOption(const std::string& name) {
   for (size_t i = 0; i < kOptionCount; ++i) {
     if (name == kOptions[i].name) return &kOptions[i];
   }
@@ -69,8 +69,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
     }
     const size_t eq = word.find('=');
     const std::string name = word.substr(0, eq);
-    const OptionSpec* spec = FindOption(name);
-    if (spec == nullptr) {
+    const OptionRow* option = FindOption(name);
+    if (option == nullptr) {
       std::vector<std::string> names;
       for (size_t k = 0; k < kOptionCount; ++k) names.push_back(kOptions[k].name);
       const std::string nearest = NearestName(name, names);
@@ -79,24 +79,24 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
               "; vesk-color --help lists the options";
       return false;
     }
-    if (spec->valueName == nullptr) {
+    if (option->valueName == nullptr) {
       if (eq != std::string::npos) {
         error = "option " + name + " takes no value";
         return false;
       }
-      out.options.*(spec->flag) = true;
+      out.options.*(option->flag) = true;
       continue;
     }
     if (eq != std::string::npos) {
-      out.options.*(spec->text) = word.substr(eq + 1);
+      out.options.*(option->text) = word.substr(eq + 1);
     } else if (i + 1 < argc) {
-      out.options.*(spec->text) = argv[++i];
+      out.options.*(option->text) = argv[++i];
     } else {
-      error = "option " + name + " needs a value: " + name + " " + spec->valueName;
+      error = "option " + name + " needs a value: " + name + " " + option->valueName;
       return false;
     }
-    if ((out.options.*(spec->text)).empty()) {
-      error = "option " + name + " needs a value: " + name + " " + spec->valueName;
+    if ((out.options.*(option->text)).empty()) {
+      error = "option " + name + " needs a value: " + name + " " + option->valueName;
       return false;
     }
   }

@@ -27,7 +27,7 @@ struct Options {
   std::string similarity;  // --similarity S, for pattern
 };
 
-struct OptionSpec {
+struct OptionRow {
   const char* name;        // "--screen"
   const char* valueName;   // "IMAGE"; null for a flag
   const char* help;        // one line for --help
@@ -35,7 +35,7 @@ struct OptionSpec {
   bool Options::*flag;         // set by a flag (valueName == null)
 };
 
-extern const OptionSpec kOptions[];
+extern const OptionRow kOptions[];
 extern const size_t kOptionCount;
 
 struct CommandLine {
