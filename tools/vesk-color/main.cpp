@@ -89,7 +89,7 @@ void ReportLanguageFile(vesk::IniProfile& ini, const std::string& path) {
   }
 }
 
-int RunBatch(vesk::Host& host, bool haveScreen, vesk::cli::ScreenGate* gate,
+int RunBatch(vesk::Host& host, vesk::cli::ScreenGate* gate,
              const vesk::cli::Options& options, vesk::IniProfile& ini) {
   if (!options.markPath.empty()) {
     std::error_code ec;
@@ -114,7 +114,7 @@ int RunBatch(vesk::Host& host, bool haveScreen, vesk::cli::ScreenGate* gate,
       if (!fields.empty() && vesk::cli::FindCommand(fields[0]) != nullptr) {
         out.line = "'" + fields[0] + "' is a command of its own; a batch line calls a method";
       } else {
-        out = vesk::cli::RunCall(host, haveScreen, fields, gate);
+        out = vesk::cli::RunCall(host, true, fields, gate);
       }
       if (!out.ok) anyError = true;
       std::printf("%s%s\n", out.ok ? "" : "error: ", out.line.c_str());
@@ -165,25 +165,23 @@ int main(int argc, char** argv) {
     return command->run(session, commandArgs);
   }
 
+  // From here on there is a screen: the file, or the live one (whose
+  // display the gate opens at the first call that reads it).
   std::unique_ptr<vesk::Platform> platform;
-  bool haveScreen = false;
   ScreenGate* gate = nullptr;
   if (!opt.screenPath.empty()) {
     vesk::ImageScreen* screen = nullptr;
     if (!vesk::ImageScreen::Load(opt.screenPath, screen, error)) return Fail(error);
     platform.reset(screen);
-    haveScreen = true;
   } else {
 #ifdef VESK_LIVE_SCREEN
     platform.reset(new vesk::Win32Platform());
-    haveScreen = true;
 #else
     // The X11 display of --display or DISPLAY, opened by the first call that
     // reads the screen.
     auto* live = new LiveScreen(opt.displayName);
     platform.reset(live);
     gate = live;
-    haveScreen = true;
 #endif
   }
 
@@ -194,15 +192,15 @@ int main(int argc, char** argv) {
     host.languageFilePath = opt.langPath;
   }
 
-  if (opt.batch) return RunBatch(host, haveScreen, gate, opt, ini);
+  if (opt.batch) return RunBatch(host, gate, opt, ini);
   if (command) {
     if (gate != nullptr && !gate->Ready(error)) {
       return Fail(cl.words[0] + " needs a screen: " + error);
     }
-    Session session{opt, &host, haveScreen};
+    Session session{opt, &host, true};
     return command->run(session, commandArgs);
   }
-  const CallOutput out = RunCall(host, haveScreen, cl.words, gate);
+  const CallOutput out = RunCall(host, true, cl.words, gate);
   if (!out.ok) return Fail(out.line);
   std::printf("%s\n", out.line.c_str());
   std::fflush(stdout);
