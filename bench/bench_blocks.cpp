@@ -32,7 +32,7 @@ using vesk::BlockBounds;
 using vesk::BlockPiece;
 using vesk::ImageScreen;
 using vesk::LabelRequest;
-using vesk::ScreenImage;
+using vesk::PixelImage;
 
 constexpr int32_t kWidth = vesk::bench::kWidth;
 constexpr int32_t kHeight = vesk::bench::kHeight;
@@ -89,8 +89,8 @@ ImageScreen& CoveredScreen() {
   return screen;
 }
 
-ScreenImage ImageOf(ImageScreen& screen) {
-  ScreenImage image;
+PixelImage ImageOf(ImageScreen& screen) {
+  PixelImage image;
   screen.CopyScreenRect(0, 0, screen.ScreenWidth(), screen.ScreenHeight(),
                         vesk::kSrcCopyCaptureBlt, image);
   return image;
@@ -153,7 +153,7 @@ BENCHMARK(BM_Blocks_StreamingRead)->Arg(0)->Unit(benchmark::kMillisecond);
 // The labelling alone, on an image already taken, counting root pieces.
 void BM_Blocks_CountRootPieces(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
-  const ScreenImage image = ImageOf(ScreenFor(which));
+  const PixelImage image = ImageOf(ScreenFor(which));
   const LabelRequest q = FullScreen(state.range(1) / 100.0f);
   int32_t count = 0;
   for (auto _ : state) {
@@ -174,7 +174,7 @@ BENCHMARK(BM_Blocks_CountRootPieces)
 // and match memo add 21 KB, the folding 4 bytes a piece).
 void BM_Blocks_RangesOfImage(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
-  const ScreenImage image = ImageOf(ScreenFor(which));
+  const PixelImage image = ImageOf(ScreenFor(which));
   const LabelRequest q = FullScreen(state.range(1) / 100.0f);
   size_t blockBytes = 0, textBytes = 0, blocks = 0;
   for (auto _ : state) {
@@ -202,7 +202,7 @@ BENCHMARK(BM_Blocks_RangesOfImage)
 // give them.
 void BM_Blocks_PiecesThenResolve(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
-  const ScreenImage image = ImageOf(ScreenFor(which));
+  const PixelImage image = ImageOf(ScreenFor(which));
   const LabelRequest q = FullScreen(1.0f);
   size_t pieceBytes = 0;
   for (auto _ : state) {

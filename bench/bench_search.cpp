@@ -24,17 +24,13 @@
 namespace {
 
 using vesk::ColorTarget;
-using vesk::ScreenImage;
+using vesk::PixelImage;
 using vesk::bench::kHeight;
 using vesk::bench::kWidth;
 
-ScreenImage ImageOf(const std::vector<uint32_t>& words) {
-  ScreenImage image;
-  image.width = kWidth;
-  image.height = kHeight;
-  image.bytesPerPixel = 4;
-  image.stride = static_cast<uint32_t>(kWidth) * 4u;
-  image.pixels.reset(new uint8_t[words.size() * 4]);
+PixelImage ImageOf(const std::vector<uint32_t>& words) {
+  PixelImage image;
+  image.Hold(kWidth, kHeight, vesk::PixelWords(new uint32_t[words.size()]));
   std::memcpy(image.pixels.get(), words.data(), words.size() * 4);
   return image;
 }
@@ -56,7 +52,7 @@ const char kTargetText[] = "3C7A1E";
 
 void BM_FindColor_Absent_090(benchmark::State& state) {
   const ColorTarget target = vesk::ParseColorTarget(kTargetText);
-  const ScreenImage image = ImageOf(NoiseWithout(target, 0.9f));
+  const PixelImage image = ImageOf(NoiseWithout(target, 0.9f));
   for (auto _ : state) {
     const vesk::FoundPoint p = vesk::FindColorInImage(image, 0, 0, kWidth - 1, kHeight - 1,
                                                       target, 0, 0.9f);
@@ -71,7 +67,7 @@ BENCHMARK(BM_FindColor_Absent_090)->Unit(benchmark::kMicrosecond);
 // similarity formula.
 void BM_FindColor_Absent_090_PointByPoint(benchmark::State& state) {
   const ColorTarget target = vesk::ParseColorTarget(kTargetText);
-  const ScreenImage image = ImageOf(NoiseWithout(target, 0.9f));
+  const PixelImage image = ImageOf(NoiseWithout(target, 0.9f));
   for (auto _ : state) {
     bool found = false;
     for (int32_t y = 0; y < kHeight && !found; ++y)
@@ -88,7 +84,7 @@ void BM_FindColorBlock_10x10_NoFullBlock(benchmark::State& state) {
   std::vector<uint32_t> px(vesk::bench::kPixels, ink);
   for (int32_t y = 8; y < kHeight; y += 9)
     for (int32_t x = 8; x < kWidth; x += 9) px[static_cast<size_t>(y) * kWidth + x] = 0x00FFFFFF;
-  const ScreenImage image = ImageOf(px);
+  const PixelImage image = ImageOf(px);
   const ColorTarget target = vesk::ParseColorTarget(kTargetText);
   for (auto _ : state) {
     const vesk::FoundPoint p = vesk::FindColorBlockInImage(
@@ -102,8 +98,8 @@ BENCHMARK(BM_FindColorBlock_10x10_NoFullBlock)->Unit(benchmark::kMicrosecond);
 
 void BM_IsDisplayDead_CompareEqualScreens(benchmark::State& state) {
   const std::vector<uint32_t> px = vesk::bench::NoiseBuffer(3);
-  const ScreenImage first = ImageOf(px);
-  const ScreenImage next = ImageOf(px);
+  const PixelImage first = ImageOf(px);
+  const PixelImage next = ImageOf(px);
   for (auto _ : state) {
     const bool same = vesk::RectUnchanged(first, next, 0, 0, kWidth - 1, kHeight - 1);
     benchmark::DoNotOptimize(same);

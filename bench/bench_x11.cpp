@@ -94,7 +94,7 @@ void BM_CopyWholeScreen(benchmark::State& state) {
   vesk::Platform& screen = Screen(state);
   const int32_t w = screen.ScreenWidth(), h = screen.ScreenHeight();
   for (auto _ : state) {
-    vesk::ScreenImage image;
+    vesk::PixelImage image;
     if (!screen.CopyScreenRect(0, 0, w, h, vesk::kSrcCopyCaptureBlt, image)) state.SkipWithError("copy failed");
     benchmark::DoNotOptimize(image.pixels.get());
   }
@@ -105,7 +105,7 @@ void BM_CopyWholeScreen(benchmark::State& state) {
 void BM_Copy50x50(benchmark::State& state) {
   vesk::Platform& screen = Screen(state);
   for (auto _ : state) {
-    vesk::PixelBuffer buffer;
+    vesk::PixelImage buffer;
     if (!screen.CopyDisplayRect(100, 100, 50, 50, vesk::kSrcCopy, buffer)) state.SkipWithError("copy failed");
     benchmark::DoNotOptimize(buffer.pixels.get());
   }
@@ -115,7 +115,7 @@ void BM_Copy50x50(benchmark::State& state) {
 void BM_Copy2x2(benchmark::State& state) {
   vesk::Platform& screen = Screen(state);
   for (auto _ : state) {
-    vesk::PixelBuffer buffer;
+    vesk::PixelImage buffer;
     if (!screen.CopyDisplayRect(500, 500, 2, 2, vesk::kSrcCopy, buffer)) state.SkipWithError("copy failed");
     benchmark::DoNotOptimize(buffer.pixels.get());
   }

@@ -62,8 +62,12 @@ class FuzzPlatform : public vesk::Platform {
   int32_t ScreenWidth() override { return current().ScreenWidth(); }
   int32_t ScreenHeight() override { return current().ScreenHeight(); }
 
+  void DisplayBounds(int32_t& left, int32_t& top, int32_t& width, int32_t& height) override {
+    current().DisplayBounds(left, top, width, height);
+  }
+
   bool CopyDisplayRect(int32_t left, int32_t top, int32_t width, int32_t height,
-                       uint32_t rasterOperation, vesk::PixelBuffer& out) override {
+                       uint32_t rasterOperation, vesk::PixelImage& out) override {
     ++displayCopies;
     // The seam's contract: a positive size, known to fit.
     FUZZ_CHECK(width >= 1 && height >= 1);
@@ -72,7 +76,7 @@ class FuzzPlatform : public vesk::Platform {
   }
 
   bool CopyScreenRect(int32_t left, int32_t top, int32_t width, int32_t height,
-                      uint32_t rasterOperation, vesk::ScreenImage& out) override {
+                      uint32_t rasterOperation, vesk::PixelImage& out) override {
     // The seam's contract: a rectangle on the screen.
     FUZZ_CHECK(width >= 1 && height >= 1 && left >= 0 && top >= 0 &&
                static_cast<int64_t>(left) + width <= current().ScreenWidth() &&

@@ -72,10 +72,8 @@ class MatchMemo {
 
   // 0 for a matching pixel, -1 for one that does not match: the grid value
   // of the pixel before any walk.
-  int32_t CellFor(const uint8_t* p) {
-    const uint32_t key = static_cast<uint32_t>(p[0]) |
-                         (static_cast<uint32_t>(p[1]) << 8) |
-                         (static_cast<uint32_t>(p[2]) << 16);
+  int32_t CellFor(const uint32_t* pixel) {
+    const uint32_t key = *pixel & 0x00FFFFFFu;
     if (key == lastKey_) return lastCell_;
     int32_t cell;
     if (key == otherKey_) {
@@ -84,7 +82,10 @@ class MatchMemo {
       const uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);
       if (keys_[slot] != key) {
         keys_[slot] = key;
-        cellOf_[slot] = IsColorSimilar(target_.bytes, p, threshold_) ? 0 : -1;
+        cellOf_[slot] =
+            IsColorSimilar(target_.bytes, reinterpret_cast<const uint8_t*>(pixel), threshold_)
+                ? 0
+                : -1;
       }
       cell = cellOf_[slot];
     }
@@ -95,16 +96,16 @@ class MatchMemo {
     return cell;
   }
 
-  // CellFor of `n` pixels `bpp` bytes apart. With 4-byte pixels, four at a
-  // time that are all of the last two colors seen cost two comparisons.
-  void FillRow(const uint8_t* p, uint32_t bpp, int64_t n, int32_t* out) {
+  // CellFor of `n` pixels. Four at a time that are all of the last two
+  // colors seen cost two comparisons.
+  void FillRow(const uint32_t* p, int64_t n, int32_t* out) {
     int64_t i = 0;
 #if defined(VESK_SSE2)
-    if (bpp == 4) {
+    {
       const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
       for (; i + 4 <= n; i += 4) {
         const __m128i px = _mm_and_si128(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * 4)), low3);
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), low3);
         const __m128i isLast = _mm_cmpeq_epi32(px, _mm_set1_epi32(static_cast<int>(lastKey_)));
         const __m128i isOther = _mm_cmpeq_epi32(px, _mm_set1_epi32(static_cast<int>(otherKey_)));
         if (_mm_movemask_epi8(_mm_or_si128(isLast, isOther)) == 0xFFFF) {
@@ -114,12 +115,12 @@ class MatchMemo {
                            _mm_andnot_si128(isLast, _mm_set1_epi32(otherCell_)));
           _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), cells);
         } else {
-          for (int64_t j = i; j < i + 4; ++j) out[j] = CellFor(p + j * 4);
+          for (int64_t j = i; j < i + 4; ++j) out[j] = CellFor(p + j);
         }
       }
     }
 #endif
-    for (; i < n; ++i) out[i] = CellFor(p + i * bpp);
+    for (; i < n; ++i) out[i] = CellFor(p + i);
   }
 
  private:
@@ -137,14 +138,8 @@ class MatchMemo {
   int8_t cellOf_[1u << kSlotBits] = {};
 };
 
-bool ImageIsReadable(const ScreenImage& image) {
-  if (!image.pixels || image.width <= 0 || image.height <= 0 ||
-      image.bytesPerPixel < 3)
-    return false;
-  // Every pixel's bytes lie inside its row.
-  const uint64_t rowBytes =
-      static_cast<uint64_t>(image.width) * image.bytesPerPixel;
-  return rowBytes <= image.stride;
+bool ImageIsReadable(const PixelImage& image) {
+  return image.holds() && image.width > 0 && image.height > 0;
 }
 
 // A rectangle in the image's own coordinates (screen position less the
@@ -156,19 +151,17 @@ struct ImageRect {
 // Whether any pixel of image column `column`, rows `top` to `bottom`
 // (inside the image), or of image row `row`, columns `left` to `right`,
 // matches.
-bool ColumnMatches(const ScreenImage& image, int64_t column, int64_t top,
+bool ColumnMatches(const PixelImage& image, int64_t column, int64_t top,
                    int64_t bottom, MatchMemo& memo) {
   for (int64_t y = top; y <= bottom; ++y)
-    if (memo.CellFor(image.pixels.get() + static_cast<size_t>(y) * image.stride +
-                     static_cast<size_t>(column) * image.bytesPerPixel) == 0)
-      return true;
+    if (memo.CellFor(image.Row(y) + column) == 0) return true;
   return false;
 }
-bool RowMatches(const ScreenImage& image, int64_t row, int64_t left,
+bool RowMatches(const PixelImage& image, int64_t row, int64_t left,
                 int64_t right, MatchMemo& memo) {
-  const uint8_t* line = image.pixels.get() + static_cast<size_t>(row) * image.stride;
+  const uint32_t* line = image.Row(row);
   for (int64_t x = left; x <= right; ++x)
-    if (memo.CellFor(line + static_cast<size_t>(x) * image.bytesPerPixel) == 0) return true;
+    if (memo.CellFor(line + x) == 0) return true;
   return false;
 }
 
@@ -184,7 +177,7 @@ bool RowMatches(const ScreenImage& image, int64_t row, int64_t left,
 // the same pieces, in the same order, with the same bounds. The spans are
 // those of the uncut rectangle; cutting one side leaves the clamped span of
 // the others as it was.
-void CutCleanBands(const ScreenImage& image, ImageRect& rect, MatchMemo& memo) {
+void CutCleanBands(const PixelImage& image, ImageRect& rect, MatchMemo& memo) {
   const int64_t lastColumn = image.width - 1;
   const int64_t lastRow = image.height - 1;
   const int64_t spanLeft = std::clamp<int64_t>(rect.left, 0, lastColumn);
@@ -208,7 +201,7 @@ void CutCleanBands(const ScreenImage& image, ImageRect& rect, MatchMemo& memo) {
 // edge the last column, and likewise for rows.
 //
 // Returns the number of matching pixels in the rectangle.
-int64_t FillMatchGrid(const ScreenImage& image, const ImageRect& rect,
+int64_t FillMatchGrid(const PixelImage& image, const ImageRect& rect,
                    LabelGrid& grid, MatchMemo& memo) {
   const int64_t columns = grid.columns();
   const int64_t rows = grid.rows();
@@ -226,7 +219,6 @@ int64_t FillMatchGrid(const ScreenImage& image, const ImageRect& rect,
   const int64_t onScreen =
       std::max<int64_t>(0, lastOnScreen - firstOnScreen + 1);
   const int64_t afterScreen = pixelsPerRow - beforeScreen - onScreen;
-  const uint32_t bpp = image.bytesPerPixel;
 
   int64_t matching = 0;
   int64_t matchingInRow = 0;
@@ -241,19 +233,15 @@ int64_t FillMatchGrid(const ScreenImage& image, const ImageRect& rect,
       continue;
     }
     previousScreenRow = screenRow;
-    const uint8_t* rowStart =
-        image.pixels.get() + static_cast<size_t>(screenRow) * image.stride;
+    const uint32_t* rowStart = image.Row(screenRow);
     line[0] = -1;
     line[columns - 1] = -1;
     int32_t* out = line + 1;
     if (beforeScreen > 0) std::fill(out, out + beforeScreen, memo.CellFor(rowStart));
     out += beforeScreen;
-    const uint8_t* p = rowStart + static_cast<size_t>(firstOnScreen) * bpp;
-    memo.FillRow(p, bpp, onScreen, out);
+    memo.FillRow(rowStart + firstOnScreen, onScreen, out);
     out += onScreen;
-    if (afterScreen > 0)
-      std::fill(out, out + afterScreen,
-                memo.CellFor(rowStart + static_cast<size_t>(width - 1) * bpp));
+    if (afterScreen > 0) std::fill(out, out + afterScreen, memo.CellFor(rowStart + width - 1));
     int64_t notMatching = 0;  // cells are 0 or -1
     for (int64_t i = 1; i < columns - 1; ++i) notMatching -= line[i];
     matchingInRow = pixelsPerRow - notMatching;
@@ -381,7 +369,7 @@ void FillPiece(int32_t* cells, int64_t columns, Frame* stack, int32_t depthLimit
 // the next piece, which is walked and handed to `sink` (false from the sink:
 // out of memory).
 template <class Sink>
-LabelStatus Label(const ScreenImage& image, const LabelRequest& request,
+LabelStatus Label(const PixelImage& image, const LabelRequest& request,
                   Sink& sink) {
   if (!ImageIsReadable(image)) return LabelStatus::kBadImage;
   if (request.right < request.left || request.bottom < request.top)
@@ -461,7 +449,7 @@ LabelStatus Label(const ScreenImage& image, const LabelRequest& request,
 
 }  // namespace
 
-LabelStatus LabelBlocks(const ScreenImage& image, const LabelRequest& request,
+LabelStatus LabelBlocks(const PixelImage& image, const LabelRequest& request,
                         std::vector<BlockPiece>& pieces) {
   struct Keep {
     static constexpr bool TakesSolidRectangle() { return false; }
@@ -485,7 +473,7 @@ LabelStatus LabelBlocks(const ScreenImage& image, const LabelRequest& request,
   return status;
 }
 
-LabelStatus CountRootPieces(const ScreenImage& image,
+LabelStatus CountRootPieces(const PixelImage& image,
                             const LabelRequest& request, int32_t& count) {
   struct Tally {
     static constexpr bool TakesSolidRectangle() { return true; }
@@ -505,7 +493,7 @@ LabelStatus CountRootPieces(const ScreenImage& image,
   return status;
 }
 
-LabelStatus LabelBlockRoots(const ScreenImage& image, const LabelRequest& request,
+LabelStatus LabelBlockRoots(const PixelImage& image, const LabelRequest& request,
                             std::vector<BlockBounds>& blocks) {
   // Every piece is folded into its root as soon as its walk ends: the root
   // of a piece is its own slot when it met no earlier piece, else the root
@@ -566,7 +554,7 @@ LabelStatus LabelBlockRoots(const ScreenImage& image, const LabelRequest& reques
   return status;
 }
 
-LabelStatus LabelBlockBounds(const ScreenImage& image, const LabelRequest& request,
+LabelStatus LabelBlockBounds(const PixelImage& image, const LabelRequest& request,
                              std::vector<BlockBounds>& blocks) {
   const LabelStatus status = LabelBlockRoots(image, request, blocks);
   std::reverse(blocks.begin(), blocks.end());  // the last root first

@@ -108,8 +108,7 @@ enum class LabelStatus {
   kOk,            // the rectangle was labelled (possibly no piece)
   kGridTooLarge,  // the grid the rectangle needs has more than maxGridCells
   kNoMemory,      // the grid, the walk stack or the pieces could not be had
-  kBadImage,  // the image holds no pixels, or pixels of fewer than 3 bytes,
-              // or rows too short for its width: nothing is read
+  kBadImage,  // the image holds no pixels: nothing is read
 };
 
 // Labels the rectangle of `request` on `image` and appends its pieces, in
@@ -128,23 +127,23 @@ enum class LabelStatus {
 // rectangle of any size costs no more than the image when no edge pixel that
 // it replicates matches. Otherwise the grid is that of the rectangle with
 // such sides cut, and past `maxGridCells` the answer is kGridTooLarge.
-LabelStatus LabelBlocks(const ScreenImage& image, const LabelRequest& request,
+LabelStatus LabelBlocks(const PixelImage& image, const LabelRequest& request,
                         std::vector<BlockPiece>& pieces);
 
 // The same labelling, keeping no piece: the number of root pieces, counted as
 // the scan runs (a piece is a root when its walk met no earlier piece).
-LabelStatus CountRootPieces(const ScreenImage& image,
+LabelStatus CountRootPieces(const PixelImage& image,
                             const LabelRequest& request, int32_t& count);
 
 // The labelling with the pieces folded into their blocks as it runs: the
 // bounds ResolveBlocks gives for the pieces of LabelBlocks, in the same
 // order, keeping 4 bytes a piece beside the blocks.
-LabelStatus LabelBlockBounds(const ScreenImage& image, const LabelRequest& request,
+LabelStatus LabelBlockBounds(const PixelImage& image, const LabelRequest& request,
                              std::vector<BlockBounds>& blocks);
 
 // The same blocks in scan order of their first pixels (the reverse of the
 // reporting order), for FormatBlockRangesLastFirst.
-LabelStatus LabelBlockRoots(const ScreenImage& image, const LabelRequest& request,
+LabelStatus LabelBlockRoots(const PixelImage& image, const LabelRequest& request,
                             std::vector<BlockBounds>& blocks);
 
 // Folds every piece into the piece named by its merge label, from the last

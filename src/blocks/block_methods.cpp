@@ -12,13 +12,6 @@ namespace {
 
 const char kNoBlock[] = "-1,-1,-1,-1";
 
-// The screen lines that the labelling of the rectangle reads, in one copy.
-bool TakeImageFor(Platform& platform, int32_t nLeft, int32_t nTop,
-                  int32_t nRight, int32_t nBottom, ScreenImage& image) {
-  return TakeScreenRegion(platform, image, kSrcCopyCaptureBlt, nLeft, nTop,
-                          nRight, nBottom);
-}
-
 // The rectangle in screen coordinates: the labelling reads the region image
 // through its origin, and every pixel of the rectangle reads what it reads
 // on the whole screen.
@@ -53,8 +46,9 @@ int32_t CountBlockNum(Platform& platform, int32_t nLeft, int32_t nTop,
                       int32_t nRight, int32_t nBottom,
                       const std::string& ptszColor, float fSimilarity,
                       std::string* note) {
-  ScreenImage image;
-  if (!TakeImageFor(platform, nLeft, nTop, nRight, nBottom, image)) return 0;
+  // The screen lines that the labelling of the rectangle reads, in one copy.
+  const PixelImage image = TakeScreenRegion(platform, nLeft, nTop, nRight, nBottom);
+  if (!image.holds()) return 0;
   int32_t count = 0;
   const LabelRequest request =
       RequestFor(nLeft, nTop, nRight, nBottom, ptszColor, fSimilarity);
@@ -68,9 +62,8 @@ std::string GetBlockRange(Platform& platform, int32_t nLeft, int32_t nTop,
                           const std::string& ptszColor, float fSimilarity,
                           std::string* note) {
   try {
-    ScreenImage image;
-    if (!TakeImageFor(platform, nLeft, nTop, nRight, nBottom, image))
-      return kNoBlock;
+    PixelImage image = TakeScreenRegion(platform, nLeft, nTop, nRight, nBottom);
+    if (!image.holds()) return kNoBlock;
     std::vector<BlockBounds> blocks;
     const LabelRequest request =
         RequestFor(nLeft, nTop, nRight, nBottom, ptszColor, fSimilarity);

@@ -23,10 +23,13 @@ class ImageScreen : public Platform {
 
   int32_t ScreenWidth() override { return width_; }
   int32_t ScreenHeight() override { return height_; }
+  // The image is the whole display.
+  void DisplayBounds(int32_t& left, int32_t& top, int32_t& width,
+                     int32_t& height) override;
   bool CopyDisplayRect(int32_t left, int32_t top, int32_t width, int32_t height,
-                       uint32_t rasterOperation, PixelBuffer& out) override;
+                       uint32_t rasterOperation, PixelImage& out) override;
   bool CopyScreenRect(int32_t left, int32_t top, int32_t width, int32_t height,
-                      uint32_t rasterOperation, ScreenImage& out) override;
+                      uint32_t rasterOperation, PixelImage& out) override;
   uint32_t TickCount() override;
   void Sleep(uint32_t milliseconds) override;
 

@@ -10,12 +10,11 @@ std::string FormatPoint(int32_t x, int32_t y) {
   return text;
 }
 
-std::string FormatSnapshotIndex(const DisplaySnapshot& snapshot, int64_t p) {
-  if (p < 0 || snapshot.width <= 0) return FormatPoint(-1, -1);
-  // p lies inside the snapshot, so both sums stay within its edges.
-  const int64_t x = static_cast<int64_t>(snapshot.left) + p % snapshot.width;
-  const int64_t y = static_cast<int64_t>(snapshot.top) + p / snapshot.width;
-  return FormatPoint(static_cast<int32_t>(x), static_cast<int32_t>(y));
+std::string FormatSnapshotIndex(const DisplaySnapshot& snapshot, int64_t p, bool last) {
+  if (p < 0 || snapshot.grid.width <= 0) return FormatPoint(-1, -1);
+  int32_t x = 0, y = 0;
+  SnapshotPointOf(snapshot, p, last, x, y);
+  return FormatPoint(x, y);
 }
 
 }  // namespace vesk

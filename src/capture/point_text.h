@@ -13,7 +13,8 @@ namespace vesk {
 // "%d|%d" of a point.
 std::string FormatPoint(int32_t x, int32_t y);
 
-// The screen position of snapshot index p as "x|y", or "-1|-1" for p < 0.
-std::string FormatSnapshotIndex(const DisplaySnapshot& snapshot, int64_t p);
+// The screen position of grid index p of the snapshot (SnapshotPointOf) as
+// "x|y", or "-1|-1" for p < 0.
+std::string FormatSnapshotIndex(const DisplaySnapshot& snapshot, int64_t p, bool last);
 
 }  // namespace vesk

@@ -1,45 +1,25 @@
 #include "capture/screen_image.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace vesk {
 
 namespace {
 
-// What the platform hands back must describe a buffer that PixelAt can
-// address: at least one pixel, 3 or 4 bytes a pixel (blue, green, red
-// first), rows wide enough for their pixels, and every offset within 32 bits.
-bool Describable(const ScreenImage& image) {
-  if (!image.pixels) return false;
-  if (image.width < 1 || image.height < 1) return false;
-  if (image.bytesPerPixel != 3 && image.bytesPerPixel != 4) return false;
-  const uint64_t rowBytes =
-      static_cast<uint64_t>(image.width) * image.bytesPerPixel;
-  if (image.stride < rowBytes) return false;
-  const uint64_t total =
-      static_cast<uint64_t>(image.stride) * static_cast<uint64_t>(image.height);
-  return total <= UINT32_MAX;
-}
-
 // Copies the screen rectangle and checks that the platform handed back what
-// was asked for, in a layout PixelAt can address.
-bool CopyRegion(Platform& platform, ScreenImage& image, uint32_t rasterOperation,
-                const ScreenRegion& region) {
-  image = ScreenImage();
-  if (region.width < 1 || region.height < 1) return false;
-  ScreenImage taken;
-  const bool copied =
-      platform.CopyScreenRect(region.left, region.top, region.width,
-                              region.height, rasterOperation, taken);
-  if (!copied || !Describable(taken) || taken.width != region.width ||
-      taken.height != region.height) {
-    return false;
+// was asked for: that size, and offsets PixelAt can take in 32 bits.
+PixelImage CopyRegion(Platform& platform, const ScreenRegion& region) {
+  if (region.width < 1 || region.height < 1) return PixelImage();
+  PixelImage image;
+  const bool copied = platform.CopyScreenRect(region.left, region.top, region.width,
+                                              region.height, kSrcCopyCaptureBlt, image);
+  if (!copied || !image.holds() || image.width != region.width ||
+      image.height != region.height || image.count() > UINT32_MAX / 4) {
+    return PixelImage();
   }
-  image = std::move(taken);
   image.originX = region.left;
   image.originY = region.top;
-  return true;
+  return image;
 }
 
 }  // namespace
@@ -60,20 +40,17 @@ ScreenRegion RegionOfWalk(int32_t screenWidth, int32_t screenHeight,
   return region;
 }
 
-bool TakeScreenImage(Platform& platform, ScreenImage& image,
-                     uint32_t rasterOperation) {
+PixelImage TakeScreenImage(Platform& platform) {
   ScreenRegion whole;
   whole.width = platform.ScreenWidth();
   whole.height = platform.ScreenHeight();
-  return CopyRegion(platform, image, rasterOperation, whole);
+  return CopyRegion(platform, whole);
 }
 
-bool TakeScreenRegion(Platform& platform, ScreenImage& image,
-                      uint32_t rasterOperation, int32_t left, int32_t top,
-                      int32_t right, int32_t bottom) {
-  const ScreenRegion region = RegionOfWalk(
-      platform.ScreenWidth(), platform.ScreenHeight(), left, top, right, bottom);
-  return CopyRegion(platform, image, rasterOperation, region);
+PixelImage TakeScreenRegion(Platform& platform, int32_t left, int32_t top,
+                            int32_t right, int32_t bottom) {
+  return CopyRegion(platform, RegionOfWalk(platform.ScreenWidth(), platform.ScreenHeight(),
+                                           left, top, right, bottom));
 }
 
 }  // namespace vesk

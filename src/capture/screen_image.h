@@ -9,11 +9,12 @@
 
 namespace vesk {
 
-// Copies the whole primary screen into `image` with the given raster
-// operation (origin 0, 0). Returns true when the image holds the screen; on
-// failure leaves `image.pixels` empty and nothing acquired behind.
-bool TakeScreenImage(Platform& platform, ScreenImage& image,
-                     uint32_t rasterOperation);
+// Every screen image is copied with SRCCOPY and CAPTUREBLT, so that layered
+// windows are part of it.
+//
+// The whole primary screen (origin 0, 0). No pixels when the screen has no
+// size or the copy fails; nothing acquired is left behind.
+PixelImage TakeScreenImage(Platform& platform);
 
 // The screen lines that a walk over the inclusive rectangle (left, top) ..
 // (right, bottom) reads through PixelAt's clamping, corners taken in either
@@ -26,14 +27,12 @@ ScreenRegion RegionOfWalk(int32_t screenWidth, int32_t screenHeight,
                           int32_t left, int32_t top, int32_t right,
                           int32_t bottom);
 
-// Copies RegionOfWalk of the rectangle on the primary screen as it is now, in
-// one block copy, and records the region's position as the image's origin.
-// A walk over the rectangle then reads through PixelAt exactly the pixels it
-// reads in an image of the whole screen. Returns false, `image.pixels`
-// empty, when the screen has no size or the copy fails.
-bool TakeScreenRegion(Platform& platform, ScreenImage& image,
-                      uint32_t rasterOperation, int32_t left, int32_t top,
-                      int32_t right, int32_t bottom);
+// RegionOfWalk of the rectangle on the primary screen as it is now, in one
+// block copy, the region's position its origin. A walk over the rectangle
+// then reads through PixelAt exactly the pixels it reads in an image of the
+// whole screen. No pixels when the screen has no size or the copy fails.
+PixelImage TakeScreenRegion(Platform& platform, int32_t left, int32_t top,
+                            int32_t right, int32_t bottom);
 
 // Address of the first byte (blue) of the pixel that stands for screen point
 // (x, y), clamped into the lines the image holds: for an image of the whole
@@ -42,13 +41,12 @@ bool TakeScreenRegion(Platform& platform, ScreenImage& image,
 // screen column or row 0. For an image of RegionOfWalk of a rectangle, every
 // point of that rectangle reads the same pixel as in the whole screen. Never
 // outside `image.pixels`. The image must hold pixels.
-inline const uint8_t* PixelAt(const ScreenImage& image, int32_t x, int32_t y) {
+inline const uint8_t* PixelAt(const PixelImage& image, int32_t x, int32_t y) {
   const int64_t ix = static_cast<int64_t>(x) - image.originX;
   const int64_t iy = static_cast<int64_t>(y) - image.originY;
   const int64_t cx = ix < image.width ? (ix < 0 ? 0 : ix) : image.width - 1;
   const int64_t cy = iy < image.height ? (iy < 0 ? 0 : iy) : image.height - 1;
-  return image.pixels.get() + static_cast<uint32_t>(cy) * image.stride +
-         static_cast<uint32_t>(cx) * image.bytesPerPixel;
+  return reinterpret_cast<const uint8_t*>(image.Row(cy) + cx);
 }
 
 // The screen line (0 .. size - 1) that walked coordinate v reads: the

@@ -62,8 +62,8 @@ void Win32Platform::DisplayBounds(int32_t& left, int32_t& top, int32_t& width,
 
 bool Win32Platform::CopyDisplayRect(int32_t left, int32_t top, int32_t width,
                                     int32_t height, uint32_t rasterOperation,
-                                    PixelBuffer& out) {
-  out = PixelBuffer();
+                                    PixelImage& out) {
+  out = PixelImage();
   if (width <= 0 || height <= 0) return false;
   const unsigned long long count = static_cast<unsigned long long>(width) *
                                    static_cast<unsigned long long>(height);
@@ -106,8 +106,7 @@ bool Win32Platform::CopyDisplayRect(int32_t left, int32_t top, int32_t width,
     }
   }
 
-  out.pixels = std::move(pixels);
-  out.pixelCount = static_cast<int32_t>(count);
+  out.Hold(width, height, std::move(pixels));
   return true;
 }
 

@@ -13,9 +13,9 @@ class Win32Platform : public Platform {
   void DisplayBounds(int32_t& left, int32_t& top, int32_t& width,
                      int32_t& height) override;
   bool CopyDisplayRect(int32_t left, int32_t top, int32_t width, int32_t height,
-                       uint32_t rasterOperation, PixelBuffer& out) override;
+                       uint32_t rasterOperation, PixelImage& out) override;
   bool CopyScreenRect(int32_t left, int32_t top, int32_t width, int32_t height,
-                      uint32_t rasterOperation, ScreenImage& out) override;
+                      uint32_t rasterOperation, PixelImage& out) override;
   uint32_t TickCount() override;
   void Sleep(uint32_t milliseconds) override;
 };

@@ -14,8 +14,8 @@ namespace vesk {
 
 bool Win32Platform::CopyScreenRect(int32_t left, int32_t top, int32_t width,
                                    int32_t height, uint32_t rasterOperation,
-                                   ScreenImage& out) {
-  out = ScreenImage();
+                                   PixelImage& out) {
+  out = PixelImage();
   if (width < 1 || height < 1 || left < 0 || top < 0) return false;
   const unsigned long long count = static_cast<unsigned long long>(width) *
                                    static_cast<unsigned long long>(height);
@@ -23,17 +23,15 @@ bool Win32Platform::CopyScreenRect(int32_t left, int32_t top, int32_t width,
 
   ScreenDC screen(ScreenDC::kWholeScreen);
   if (screen.get() == nullptr) return false;
-  std::unique_ptr<uint8_t[]> pixels(
-      new (std::nothrow) uint8_t[static_cast<size_t>(count) * 4u]);
+  std::unique_ptr<uint32_t[]> pixels(new (std::nothrow) uint32_t[static_cast<size_t>(count)]);
   if (!pixels) return false;
   // A refused block copy counts as a failed capture, so that no search runs
   // on a bitmap that holds no screen.
   if (!CopyScreenBlock(screen.get(), left, top, width, height, rasterOperation,
-                       reinterpret_cast<uint32_t*>(pixels.get()),
-                       static_cast<size_t>(width))) {
+                       pixels.get(), static_cast<size_t>(width))) {
     return false;
   }
-  SetRowImage(out, width, height, std::move(pixels));
+  out.Hold(width, height, std::move(pixels));
   return true;
 }
 

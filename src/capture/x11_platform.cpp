@@ -714,11 +714,21 @@ int32_t X11Platform::ScreenHeight() {
   return s_->screenHeight;
 }
 
+void X11Platform::DisplayBounds(int32_t& left, int32_t& top, int32_t& width,
+                                int32_t& height) {
+  SigpipeHold hold;
+  s_->Refresh();
+  left = -s_->originX;
+  top = -s_->originY;
+  width = s_->rootWidth;
+  height = s_->rootHeight;
+}
+
 bool X11Platform::CopyDisplayRect(int32_t left, int32_t top, int32_t width,
                                   int32_t height, uint32_t rasterOperation,
-                                  PixelBuffer& out) {
+                                  PixelImage& out) {
   (void)rasterOperation;  // X has no layered windows apart from what it shows
-  out = PixelBuffer();
+  out = PixelImage();
   if (width <= 0 || height <= 0) return false;
   const uint64_t count = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
   if (count > static_cast<uint64_t>(INT32_MAX)) return false;
@@ -728,8 +738,7 @@ bool X11Platform::CopyDisplayRect(int32_t left, int32_t top, int32_t width,
     bool failed = false;
     if (std::shared_ptr<Segment> segment = s_->ReadInPlace(left, top, width, height, failed)) {
       auto* pixels = static_cast<uint32_t*>(segment->addr);
-      out.pixels = DisplayPixels(pixels, PixelsRelease<uint32_t>(std::move(segment)));
-      out.pixelCount = static_cast<int32_t>(count);
+      out.Hold(width, height, PixelWords(pixels, PixelsRelease(std::move(segment))));
       return true;
     }
     if (failed) return false;
@@ -739,16 +748,15 @@ bool X11Platform::CopyDisplayRect(int32_t left, int32_t top, int32_t width,
   if (!s_->Read(left, top, width, height, buffer.get(), static_cast<size_t>(width))) {
     return false;
   }
-  out.pixels = std::move(buffer);
-  out.pixelCount = static_cast<int32_t>(count);
+  out.Hold(width, height, std::move(buffer));
   return true;
 }
 
 bool X11Platform::CopyScreenRect(int32_t left, int32_t top, int32_t width,
                                  int32_t height, uint32_t rasterOperation,
-                                 ScreenImage& out) {
+                                 PixelImage& out) {
   (void)rasterOperation;
-  out = ScreenImage();
+  out = PixelImage();
   if (width <= 0 || height <= 0 || left < 0 || top < 0) return false;
   {
     // The rectangle must lie on the primary screen as it is now.
@@ -764,20 +772,18 @@ bool X11Platform::CopyScreenRect(int32_t left, int32_t top, int32_t width,
     SigpipeHold hold;
     bool failed = false;
     if (std::shared_ptr<Segment> segment = s_->ReadInPlace(left, top, width, height, failed)) {
-      auto* pixels = static_cast<uint8_t*>(segment->addr);
-      SetRowImage(out, width, height,
-                  ImagePixels(pixels, PixelsRelease<uint8_t>(std::move(segment))));
+      auto* pixels = static_cast<uint32_t*>(segment->addr);
+      out.Hold(width, height, PixelWords(pixels, PixelsRelease(std::move(segment))));
       return true;
     }
     if (failed) return false;
   }
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes]);
+  std::unique_ptr<uint32_t[]> buffer(new (std::nothrow) uint32_t[bytes / 4]);
   if (!buffer) return false;
-  if (!s_->Read(left, top, width, height, reinterpret_cast<uint32_t*>(buffer.get()),
-                static_cast<size_t>(width))) {
+  if (!s_->Read(left, top, width, height, buffer.get(), static_cast<size_t>(width))) {
     return false;
   }
-  SetRowImage(out, width, height, std::move(buffer));
+  out.Hold(width, height, std::move(buffer));
   return true;
 }
 

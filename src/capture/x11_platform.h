@@ -32,10 +32,14 @@ class X11Platform : public Platform {
 
   int32_t ScreenWidth() override;
   int32_t ScreenHeight() override;
+  // The root window, in screen coordinates: the display copies read it
+  // whole, the monitors beside the primary included.
+  void DisplayBounds(int32_t& left, int32_t& top, int32_t& width,
+                     int32_t& height) override;
   bool CopyDisplayRect(int32_t left, int32_t top, int32_t width, int32_t height,
-                       uint32_t rasterOperation, PixelBuffer& out) override;
+                       uint32_t rasterOperation, PixelImage& out) override;
   bool CopyScreenRect(int32_t left, int32_t top, int32_t width, int32_t height,
-                      uint32_t rasterOperation, ScreenImage& out) override;
+                      uint32_t rasterOperation, PixelImage& out) override;
   uint32_t TickCount() override { return Tick(); }
   void Sleep(uint32_t milliseconds) override { Pause(milliseconds); }
 

@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "capture/point_text.h"
 #include "pattern/feature_string.h"
 #include "pattern/group_order.h"
 #include "pattern/group_test.h"
@@ -202,28 +201,6 @@ int64_t FindMultiColorIndex(const uint32_t* pixels, int32_t pixelCount,
                                        tolerance)
              : ScanForMultiColor<false>(pixels, pixelCount, width, firstColor, values, groups,
                                         tolerance);
-}
-
-std::string FindMultiColorEx(DisplaySnapshot snapshot,
-                             const std::string& strColor,
-                             const std::string& cmpColor, float similar,
-                             int32_t iType) {
-  DisplayPixels pixels = std::move(snapshot.pixels);
-  int64_t found = -1;
-  if (pixels) {
-    const uint32_t firstColor = PixelWordOf(
-        ChannelsOf(static_cast<uint32_t>(ReadHexColor(strColor.c_str()))));
-    FeatureValues features = ParseFeatureString(cmpColor.c_str());
-    const int32_t tolerance = ToleranceFromSimilar(similar);
-    if (features.ok) {
-      found = FindMultiColorIndex(pixels.get(), snapshot.pixelCount,
-                                  snapshot.width, firstColor,
-                                  features.values.get(), features.count,
-                                  tolerance, iType);
-    }
-  }
-  pixels.reset();
-  return FormatSnapshotIndex(snapshot, found);
 }
 
 }  // namespace vesk

@@ -4,9 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-
-#include "capture/display_snapshot.h"
 
 namespace vesk {
 
@@ -30,12 +27,5 @@ int64_t FindMultiColorIndexPlain(const uint32_t* pixels, int32_t pixelCount,
                                  int32_t width, uint32_t firstColor,
                                  const int32_t* values, size_t count,
                                  int32_t tolerance, int32_t iType);
-
-// The worker: takes the snapshot over, releases it and the parsed values
-// before it formats "x|y" in screen coordinates, or "-1|-1".
-std::string FindMultiColorEx(DisplaySnapshot snapshot,
-                             const std::string& strColor,
-                             const std::string& cmpColor, float similar,
-                             int32_t iType);
 
 }  // namespace vesk

@@ -5,7 +5,6 @@
 
 #include "capture/display_snapshot.h"
 #include "capture/point_text.h"
-#include "pattern/count_color.h"
 #include "pattern/feature_string.h"
 #include "pattern/multi_color.h"
 #include "pattern/pixel_kernels.h"
@@ -26,59 +25,43 @@ void MarginsOf(const FeatureValues& features, int32_t& marginX, int32_t& marginY
   marginY = static_cast<int32_t>(std::min<int64_t>(my, INT32_MAX));
 }
 
-// The compact snapshot of the rectangle with room for every offset point of
+// The display snapshot of the rectangle with room for every offset point of
 // the groups.
-CompactSnapshot SnapshotForGroups(Platform& platform, int32_t iLeft, int32_t iTop,
+DisplaySnapshot SnapshotForGroups(Platform& platform, int32_t iLeft, int32_t iTop,
                                   int32_t iRight, int32_t iBottom,
                                   const FeatureValues& features) {
   int32_t marginX = 0, marginY = 0;
   MarginsOf(features, marginX, marginY);
-  return TakeCompactSnapshot(platform, iLeft, iTop, iRight, iBottom, marginX, marginY);
-}
-
-// The screen position that compact index p stands for: of the full lines
-// its column and row stand for, the first ones when the search ran forward,
-// the last ones when it ran backward; "-1|-1" for p < 0.
-std::string FormatCompactIndex(const CompactSnapshot& compact, int64_t p,
-                               bool backward) {
-  if (p < 0 || compact.width <= 0) return FormatPoint(-1, -1);
-  const size_t c = static_cast<size_t>(p % compact.width);
-  const size_t r = static_cast<size_t>(p / compact.width);
-  const int64_t dx = backward ? compact.columns.last[c] : compact.columns.first[c];
-  const int64_t dy = backward ? compact.rows.last[r] : compact.rows.first[r];
-  return FormatPoint(static_cast<int32_t>(compact.full.left + dx),
-                     static_cast<int32_t>(compact.full.top + dy));
+  return TakeDisplaySnapshot(platform, iLeft, iTop, iRight, iBottom, marginX, marginY);
 }
 
 }  // namespace
 
-// Each method takes a compact snapshot of the rectangle: for a rectangle
+// Each method takes a display snapshot of the rectangle: for a rectangle
 // that ClampToScreen's swap sends far off the screen it holds the
 // on-display part and a few black lines in place of the black bulk, and the
-// answer is the one the full snapshot gives.
+// answer is the one a copy of the whole rectangle gives.
 
 int32_t CountColor(Platform& platform, int32_t iLeft, int32_t iTop,
                    int32_t iRight, int32_t iBottom, const std::string& strColor,
                    float similar) {
-  CompactSnapshot compact = TakeCompactSnapshot(platform, iLeft, iTop, iRight, iBottom, 0, 0);
-  if (!compact.pixels) return -1;
+  DisplaySnapshot snapshot = TakeDisplaySnapshot(platform, iLeft, iTop, iRight, iBottom, 0, 0);
+  if (!snapshot.grid.holds()) return -1;
   const uint32_t color = PixelWordOf(
       ChannelsOf(static_cast<uint32_t>(ReadHexColor(strColor.c_str()))));
   const int32_t tolerance = ToleranceFromSimilar(similar);
   // The on-display part counted pixel by pixel, every other pixel of the
-  // full snapshot black.
+  // rectangle black.
   int64_t count = 0;
-  for (int32_t r = 0; r < compact.displayHeight; ++r) {
-    count += CountSimilar(compact.pixels.get() +
-                              static_cast<size_t>(compact.displayTop + r) * compact.width +
-                              compact.displayLeft,
-                          static_cast<size_t>(compact.displayWidth), color, tolerance);
+  for (int32_t r = 0; r < snapshot.displayHeight; ++r) {
+    count += CountSimilar(snapshot.grid.Row(snapshot.displayTop + r) + snapshot.displayLeft,
+                          static_cast<size_t>(snapshot.displayWidth), color, tolerance);
   }
-  const int64_t black = static_cast<int64_t>(compact.full.pixelCount) -
-                        static_cast<int64_t>(compact.displayWidth) * compact.displayHeight;
+  const int64_t black = snapshot.rectCount() -
+                        static_cast<int64_t>(snapshot.displayWidth) * snapshot.displayHeight;
   if (black > 0 && ColorDistance(0, color) <= tolerance) count += black;
-  compact.pixels.reset();
-  // At most the full snapshot's pixel count, a 32-bit count.
+  snapshot.grid.pixels.reset();
+  // At most the rectangle's pixel count, a 32-bit count.
   return count > 0 ? static_cast<int32_t>(count) : -1;
 }
 
@@ -88,34 +71,35 @@ std::string FindMultiColorEx(Platform& platform, int32_t iLeft, int32_t iTop,
                              const std::string& cmpColor, float similar,
                              int32_t iType) {
   FeatureValues features = ParseFeatureString(cmpColor.c_str());
-  CompactSnapshot compact = SnapshotForGroups(platform, iLeft, iTop, iRight, iBottom, features);
+  DisplaySnapshot snapshot = SnapshotForGroups(platform, iLeft, iTop, iRight, iBottom, features);
   int64_t found = -1;
-  if (compact.pixels && features.ok) {
+  if (snapshot.grid.holds() && features.ok) {
     const uint32_t firstColor = PixelWordOf(
         ChannelsOf(static_cast<uint32_t>(ReadHexColor(strColor.c_str()))));
-    found = FindMultiColorIndex(compact.pixels.get(), compact.pixelCount,
-                                compact.width, firstColor, features.values.get(),
-                                features.count, ToleranceFromSimilar(similar), iType);
+    found = FindMultiColorIndex(snapshot.grid.pixels.get(),
+                                static_cast<int32_t>(snapshot.grid.count()), snapshot.grid.width,
+                                firstColor, features.values.get(), features.count,
+                                ToleranceFromSimilar(similar), iType);
   }
-  compact.pixels.reset();
+  snapshot.grid.pixels.reset();
   features = FeatureValues();
-  return FormatCompactIndex(compact, found, iType == kScanBackward);
+  return FormatSnapshotIndex(snapshot, found, iType == kScanBackward);
 }
 
 std::string FindShape(Platform& platform, int32_t iLeft, int32_t iTop,
                       int32_t iRight, int32_t iBottom,
                       const std::string& cmpColor, float similar) {
   FeatureValues features = ParseFeatureString(cmpColor.c_str());
-  CompactSnapshot compact = SnapshotForGroups(platform, iLeft, iTop, iRight, iBottom, features);
+  DisplaySnapshot snapshot = SnapshotForGroups(platform, iLeft, iTop, iRight, iBottom, features);
   int64_t found = -1;
-  if (compact.pixels && features.ok) {
-    found = FindShapeIndex(compact.pixels.get(), compact.pixelCount, compact.width,
-                           features.values.get(), features.count,
+  if (snapshot.grid.holds() && features.ok) {
+    found = FindShapeIndex(snapshot.grid.pixels.get(), static_cast<int32_t>(snapshot.grid.count()),
+                           snapshot.grid.width, features.values.get(), features.count,
                            ToleranceFromSimilar(similar));
   }
-  compact.pixels.reset();
+  snapshot.grid.pixels.reset();
   features = FeatureValues();
-  return FormatCompactIndex(compact, found, false);
+  return FormatSnapshotIndex(snapshot, found, false);
 }
 
 }  // namespace vesk

@@ -1,7 +1,7 @@
 // CountColor, FindMultiColorEx and FindShape as the method table calls them:
-// the call's arguments in order, a compact display snapshot of the rectangle
-// taken here (TakeCompactSnapshot), searched as the worker of the same name
-// searches the full snapshot, with the same answer.
+// the call's arguments in order, the display snapshot of the rectangle taken
+// here (TakeDisplaySnapshot) and searched, with the answer the search gives
+// on a copy of the whole rectangle.
 #pragma once
 
 #include <cstdint>

@@ -9,12 +9,10 @@ std::string GetPixelColor(Platform& platform, int32_t x, int32_t y,
                           int32_t iStyle) {
   const uint32_t rop = iStyle == 0 ? kSrcCopy : kSrcCopyCaptureBlt;
   if (x == INT32_MAX || y == INT32_MAX) return kPixelColorFailed;
-  int32_t pixelCount = 0;
-  DisplayPixels pixels =
-      CaptureDisplayRect(platform, x, y, x + 1, y + 1, rop, pixelCount);
-  if (!pixels || pixelCount < 1) return kPixelColorFailed;
-  const uint32_t pixel = pixels[0];
-  pixels.reset();
+  PixelImage copy = CaptureDisplayRect(platform, x, y, x + 1, y + 1, rop);
+  if (!copy.holds()) return kPixelColorFailed;
+  const uint32_t pixel = copy.pixels[0];
+  copy.pixels.reset();
   return FormatColorText(static_cast<uint8_t>(pixel & 0xFFu),
                          static_cast<uint8_t>((pixel >> 8) & 0xFFu),
                          static_cast<uint8_t>((pixel >> 16) & 0xFFu));

@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "capture/point_text.h"
 #include "pattern/feature_string.h"
 #include "pattern/group_order.h"
 #include "pattern/group_test.h"
@@ -115,22 +114,6 @@ int64_t FindShapeIndex(const uint32_t* pixels, int32_t pixelCount, int32_t width
     }
   }
   return -1;
-}
-
-std::string FindShape(DisplaySnapshot snapshot, const std::string& cmpColor,
-                      float similar) {
-  DisplayPixels pixels = std::move(snapshot.pixels);
-  int64_t found = -1;
-  if (pixels) {
-    FeatureValues features = ParseFeatureString(cmpColor.c_str());
-    const int32_t tolerance = ToleranceFromSimilar(similar);
-    if (features.ok) {
-      found = FindShapeIndex(pixels.get(), snapshot.pixelCount, snapshot.width,
-                             features.values.get(), features.count, tolerance);
-    }
-  }
-  pixels.reset();
-  return FormatSnapshotIndex(snapshot, found);
 }
 
 }  // namespace vesk

@@ -5,9 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-
-#include "capture/display_snapshot.h"
 
 namespace vesk {
 
@@ -21,10 +18,5 @@ int64_t FindShapeIndex(const uint32_t* pixels, int32_t pixelCount, int32_t width
 int64_t FindShapeIndexPlain(const uint32_t* pixels, int32_t pixelCount,
                             int32_t width, const int32_t* values, size_t count,
                             int32_t tolerance);
-
-// The worker: takes the snapshot over, releases it and the parsed values
-// before it formats "x|y" in screen coordinates, or "-1|-1".
-std::string FindShape(DisplaySnapshot snapshot, const std::string& cmpColor,
-                      float similar);
 
 }  // namespace vesk

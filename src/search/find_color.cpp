@@ -15,7 +15,7 @@ std::string FormatFoundPoint(const FoundPoint& point) {
   return point.found ? FormatPoint(point.x, point.y) : FormatPoint(-1, -1);
 }
 
-FoundPoint MovedOutOfImage(const ScreenImage& image, FoundPoint point) {
+FoundPoint MovedOutOfImage(const PixelImage& image, FoundPoint point) {
   if (!point.found) return point;
   point.x = static_cast<int32_t>(static_cast<int64_t>(point.x) + image.originX);
   point.y = static_cast<int32_t>(static_cast<int64_t>(point.y) + image.originY);
@@ -26,7 +26,7 @@ namespace {
 
 // The walk in the image's own coordinates, the image standing for a screen
 // of its size.
-FoundPoint FindColorInLines(const ScreenImage& image, int32_t left, int32_t top,
+FoundPoint FindColorInLines(const PixelImage& image, int32_t left, int32_t top,
                             int32_t right, int32_t bottom,
                             const ColorTarget& target, int32_t order,
                             float threshold) {
@@ -50,8 +50,7 @@ FoundPoint FindColorInLines(const ScreenImage& image, int32_t left, int32_t top,
   const int32_t firstRow = topDown ? r0 : r1;
   const int32_t pastRow = topDown ? r1 + 1 : r0 - 1;
   for (int32_t r = firstRow; r != pastRow; r += step) {
-    const int32_t c = matcher.FirstInRow(RowAt(image, r), image.bytesPerPixel,
-                                         c0, c1, leftToRight);
+    const int32_t c = matcher.FirstInRow(RowAt(image, r), c0, c1, leftToRight);
     if (c < 0) continue;
     FoundPoint point;
     point.found = true;
@@ -66,7 +65,7 @@ FoundPoint FindColorInLines(const ScreenImage& image, int32_t left, int32_t top,
 
 }  // namespace
 
-FoundPoint FindColorInImage(const ScreenImage& image, int32_t left, int32_t top,
+FoundPoint FindColorInImage(const PixelImage& image, int32_t left, int32_t top,
                             int32_t right, int32_t bottom,
                             const ColorTarget& target, int32_t order,
                             float threshold) {
@@ -81,11 +80,8 @@ std::string FindColor(Platform& platform, int32_t nLeft, int32_t nTop,
                       int32_t nRight, int32_t nBottom, const std::string& ptszColor,
                       int32_t nDirect, float fSimilarity) {
   const int32_t order = ScanOrderOf(nDirect);
-  ScreenImage image;
-  if (!TakeScreenRegion(platform, image, kSrcCopyCaptureBlt, nLeft, nTop,
-                        nRight, nBottom)) {
-    return "-1|-1";
-  }
+  const PixelImage image = TakeScreenRegion(platform, nLeft, nTop, nRight, nBottom);
+  if (!image.holds()) return "-1|-1";
   const ColorTarget target = ParseColorTarget(ptszColor.c_str());
   return FormatFoundPoint(FindColorInImage(image, nLeft, nTop, nRight, nBottom,
                                            target, order, fSimilarity));

@@ -31,14 +31,14 @@ std::string FormatFoundPoint(const FoundPoint& point);
 // rather than the rectangle's. The image is the whole screen, or the region
 // of the rectangle's walk (TakeScreenRegion). A reversed rectangle (right < left or
 // bottom < top) and an order outside 0..3 find nothing.
-FoundPoint FindColorInImage(const ScreenImage& image, int32_t left, int32_t top,
+FoundPoint FindColorInImage(const PixelImage& image, int32_t left, int32_t top,
                             int32_t right, int32_t bottom,
                             const ColorTarget& target, int32_t order,
                             float threshold);
 
 // A point found in image coordinates (IntoImage), back in screen
 // coordinates.
-FoundPoint MovedOutOfImage(const ScreenImage& image, FoundPoint point);
+FoundPoint MovedOutOfImage(const PixelImage& image, FoundPoint point);
 
 // The method: one image of the screen lines the walk reads (TakeScreenRegion),
 // then the walk. "-1|-1" when the image cannot be taken or nothing is found.

@@ -61,7 +61,7 @@ unsigned HighestBit(uint64_t v) { return 63u - static_cast<unsigned>(__builtin_c
 template <typename Count>
 class BlockWindow {
  public:
-  BlockWindow(const ScreenImage& image, const ColorMatcher& matcher, int32_t c0,
+  BlockWindow(const PixelImage& image, const ColorMatcher& matcher, int32_t c0,
               int32_t c1, int32_t r0, int32_t r1)
       : image_(image), matcher_(matcher), c0_(c0), c1_(c1), r0_(r0),
         cols_(static_cast<size_t>(c1 - c0) + 1),
@@ -173,7 +173,7 @@ class BlockWindow {
     const size_t r = static_cast<size_t>(row - r0_);
     uint8_t* m = match_.get() + r * cols_;
     if (!ready_[r]) {
-      matcher_.MatchRow(RowAt(image_, row), image_.bytesPerPixel, c0_, c1_, m);
+      matcher_.MatchRow(RowAt(image_, row), c0_, c1_, m);
       ready_[r] = true;
     }
     return m;
@@ -190,7 +190,7 @@ class BlockWindow {
     }
   }
 
-  const ScreenImage& image_;
+  const PixelImage& image_;
   const ColorMatcher& matcher_;
   int32_t c0_, c1_, r0_;
   size_t cols_, rows_;
@@ -263,7 +263,7 @@ FoundPoint WalkAnchors(Window& window, const std::vector<AnchorRun>& colRuns,
 
 // The walk of the anchors in the image's own coordinates, the image
 // standing for a screen of its size.
-FoundPoint FindColorBlockInLines(const ScreenImage& image, int32_t left,
+FoundPoint FindColorBlockInLines(const PixelImage& image, int32_t left,
                                  int32_t top, int32_t right, int32_t bottom,
                                  const ColorTarget& target, int32_t width,
                                  int32_t height, int32_t order,
@@ -305,7 +305,7 @@ FoundPoint FindColorBlockInLines(const ScreenImage& image, int32_t left,
 
 }  // namespace
 
-FoundPoint FindColorBlockInImage(const ScreenImage& image, int32_t left,
+FoundPoint FindColorBlockInImage(const PixelImage& image, int32_t left,
                                  int32_t top, int32_t right, int32_t bottom,
                                  const ColorTarget& target, int32_t width,
                                  int32_t height, int32_t order,
@@ -323,11 +323,8 @@ std::string FindColorBlock(Platform& platform, int32_t nLeft, int32_t nTop,
                            const std::string& ptszColor, int32_t nWidth,
                            int32_t nHeight, int32_t nDirect, float fSimilarity) {
   const int32_t order = ScanOrderOf(nDirect);
-  ScreenImage image;
-  if (!TakeScreenRegion(platform, image, kSrcCopyCaptureBlt, nLeft, nTop,
-                        nRight, nBottom)) {
-    return "-1|-1";
-  }
+  const PixelImage image = TakeScreenRegion(platform, nLeft, nTop, nRight, nBottom);
+  if (!image.holds()) return "-1|-1";
   const ColorTarget target = ParseColorTarget(ptszColor.c_str());
   return FormatFoundPoint(FindColorBlockInImage(image, nLeft, nTop, nRight,
                                                 nBottom, target, nWidth,

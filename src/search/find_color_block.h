@@ -21,7 +21,7 @@ namespace vesk {
 // nothing for a width or height below 1, a block larger than the rectangle,
 // a reversed rectangle or an order outside 0..3; nothing either when the
 // working memory cannot be had.
-FoundPoint FindColorBlockInImage(const ScreenImage& image, int32_t left,
+FoundPoint FindColorBlockInImage(const PixelImage& image, int32_t left,
                                  int32_t top, int32_t right, int32_t bottom,
                                  const ColorTarget& target, int32_t width,
                                  int32_t height, int32_t order, float threshold);

@@ -7,7 +7,7 @@
 
 namespace vesk {
 
-bool RectUnchanged(const ScreenImage& first, const ScreenImage& next,
+bool RectUnchanged(const PixelImage& first, const PixelImage& next,
                    int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (right < left || bottom < top) return true;
   // Walked coordinates before the first line of both images read the first
@@ -32,11 +32,8 @@ bool IsDisplayDead(Platform& platform, int32_t nLeft, int32_t nTop,
   // Every image holds the lines the walk reads on the screen of its moment,
   // so a change of the screen's size between images is read as the whole
   // screens would show it.
-  ScreenImage first;
-  if (!TakeScreenRegion(platform, first, kSrcCopyCaptureBlt, nLeft, nTop,
-                        nRight, nBottom)) {
-    return true;
-  }
+  const PixelImage first = TakeScreenRegion(platform, nLeft, nTop, nRight, nBottom);
+  if (!first.holds()) return true;
   uint32_t reference = platform.TickCount();
   int32_t polls = nWaitTime / 100;
   if (polls == 0) polls = 1;
@@ -49,11 +46,8 @@ bool IsDisplayDead(Platform& platform, int32_t nLeft, int32_t nTop,
     const int32_t wait = static_cast<int32_t>(reference + 100u - now);
     if (wait > 0) platform.Sleep(static_cast<uint32_t>(wait));
     reference = now;
-    ScreenImage next;
-    if (!TakeScreenRegion(platform, next, kSrcCopyCaptureBlt, nLeft, nTop,
-                          nRight, nBottom)) {
-      return false;
-    }
+    const PixelImage next = TakeScreenRegion(platform, nLeft, nTop, nRight, nBottom);
+    if (!next.holds()) return false;
     if (!RectUnchanged(first, next, nLeft, nTop, nRight, nBottom)) return false;
   }
   return true;

@@ -13,7 +13,7 @@ namespace vesk {
 // bounded by the screens' size. Each image is a whole screen or the region
 // of the rectangle's walk on its own screen (TakeScreenRegion). A reversed
 // rectangle compares nothing (true).
-bool RectUnchanged(const ScreenImage& first, const ScreenImage& next,
+bool RectUnchanged(const PixelImage& first, const PixelImage& next,
                    int32_t left, int32_t top, int32_t right, int32_t bottom);
 
 // The method: a first image of the rectangle's screen lines, then

@@ -36,14 +36,12 @@ inline int Inside16(const ChannelWindow& w, const uint8_t* p) {
 
 }  // namespace
 
-int32_t ColorMatcher::FirstInRow(const uint8_t* row, uint32_t bytesPerPixel,
-                                 int32_t c0, int32_t c1, bool forward) const {
+int32_t ColorMatcher::FirstInRow(const uint32_t* row, int32_t c0, int32_t c1,
+                                 bool forward) const {
   if (PassesNothing()) return -1;
-  const auto at = [&](int32_t c) {
-    return row + static_cast<uint32_t>(c) * bytesPerPixel;
-  };
+  const auto at = [row](int32_t c) { return reinterpret_cast<const uint8_t*>(row + c); };
 #if defined(VESK_SSE2)
-  if (bytesPerPixel == 4) {
+  {
     // Chunks of 16 pixels without a pixel near the target are passed over;
     // the others are tested pixel by pixel, in the walk's direction.
     const ChannelWindow near(target_, test_.maxChannelDifference());
@@ -81,18 +79,15 @@ int32_t ColorMatcher::FirstInRow(const uint8_t* row, uint32_t bytesPerPixel,
   return -1;
 }
 
-void ColorMatcher::MatchRow(const uint8_t* row, uint32_t bytesPerPixel,
-                            int32_t c0, int32_t c1, uint8_t* out) const {
-  const auto at = [&](int32_t c) {
-    return row + static_cast<uint32_t>(c) * bytesPerPixel;
-  };
+void ColorMatcher::MatchRow(const uint32_t* row, int32_t c0, int32_t c1, uint8_t* out) const {
+  const auto at = [row](int32_t c) { return reinterpret_cast<const uint8_t*>(row + c); };
   int32_t c = c0;
   if (PassesNothing()) {
     std::memset(out, 0, static_cast<size_t>(c1 - c0 + 1));
     return;
   }
 #if defined(VESK_SSE2)
-  if (bytesPerPixel == 4) {
+  {
     // Sixteen pixels at a time: outside the near window they fail, inside
     // the sure window they pass, and between the two the test decides.
     const ChannelWindow near(target_, test_.maxChannelDifference());
@@ -137,9 +132,9 @@ bool SamePixel(const uint8_t* p, const uint8_t* q) {
 // Columns x0..x1 of two rows of 32-bit pixels: blue, green and red equal,
 // the fourth byte ignored. The differences of a whole row are gathered
 // before they are looked at.
-bool SameRow32(const uint8_t* a, const uint8_t* b, int32_t x0, int32_t x1) {
-  const uint8_t* pa = a + static_cast<size_t>(x0) * 4;
-  const uint8_t* pb = b + static_cast<size_t>(x0) * 4;
+bool SameRow32(const uint32_t* a, const uint32_t* b, int32_t x0, int32_t x1) {
+  const uint8_t* pa = reinterpret_cast<const uint8_t*>(a + x0);
+  const uint8_t* pb = reinterpret_cast<const uint8_t*>(b + x0);
   size_t n = static_cast<size_t>(x1 - x0) + 1;
 #if defined(VESK_SSE2)
   __m128i d0 = _mm_setzero_si128(), d1 = _mm_setzero_si128();
@@ -161,7 +156,7 @@ bool SameRow32(const uint8_t* a, const uint8_t* b, int32_t x0, int32_t x1) {
 
 }  // namespace
 
-bool SameOverScreenRect(const ScreenImage& a, const ScreenImage& b, int64_t x0,
+bool SameOverScreenRect(const PixelImage& a, const PixelImage& b, int64_t x0,
                         int64_t y0, int64_t x1, int64_t y1) {
   // Columns both images hold read directly; beyond either one's first or
   // last column, each image clamps on its own.
@@ -172,31 +167,21 @@ bool SameOverScreenRect(const ScreenImage& a, const ScreenImage& b, int64_t x0,
                             static_cast<int64_t>(b.originX) + b.width) - 1);
   const bool anyDirect = directFrom <= directTo;
   for (int64_t y = y0; y <= y1; ++y) {
-    const uint8_t* ra = RowAt(a, ScreenLineOf(y - a.originY, a.height));
-    const uint8_t* rb = RowAt(b, ScreenLineOf(y - b.originY, b.height));
+    const uint32_t* ra = RowAt(a, ScreenLineOf(y - a.originY, a.height));
+    const uint32_t* rb = RowAt(b, ScreenLineOf(y - b.originY, b.height));
     const auto samePixel = [&](int64_t x) {
       return SamePixel(
-          ra + static_cast<size_t>(ScreenLineOf(x - a.originX, a.width)) * a.bytesPerPixel,
-          rb + static_cast<size_t>(ScreenLineOf(x - b.originX, b.width)) * b.bytesPerPixel);
+          reinterpret_cast<const uint8_t*>(ra + ScreenLineOf(x - a.originX, a.width)),
+          reinterpret_cast<const uint8_t*>(rb + ScreenLineOf(x - b.originX, b.width)));
     };
     if (anyDirect) {
-      const uint8_t* pa = ra + static_cast<size_t>(directFrom - a.originX) * a.bytesPerPixel;
-      const uint8_t* pb = rb + static_cast<size_t>(directFrom - b.originX) * b.bytesPerPixel;
+      const uint32_t* pa = ra + (directFrom - a.originX);
+      const uint32_t* pb = rb + (directFrom - b.originX);
       const int32_t n = static_cast<int32_t>(directTo - directFrom + 1);
-      if (a.bytesPerPixel == 4 && b.bytesPerPixel == 4) {
-        // Equal bytes are equal pixels; only rows whose bytes differ are
-        // looked at again without the fourth bytes.
-        if (std::memcmp(pa, pb, static_cast<size_t>(n) * 4) != 0 &&
-            !SameRow32(pa, pb, 0, n - 1))
-          return false;
-      } else if (a.bytesPerPixel == 3 && b.bytesPerPixel == 3) {
-        if (std::memcmp(pa, pb, static_cast<size_t>(n) * 3) != 0) return false;
-      } else {
-        for (int32_t i = 0; i < n; ++i)
-          if (!SamePixel(pa + static_cast<size_t>(i) * a.bytesPerPixel,
-                         pb + static_cast<size_t>(i) * b.bytesPerPixel))
-            return false;
-      }
+      // Equal bytes are equal pixels; only rows whose bytes differ are
+      // looked at again without the fourth bytes.
+      if (std::memcmp(pa, pb, static_cast<size_t>(n) * 4) != 0 && !SameRow32(pa, pb, 0, n - 1))
+        return false;
       for (int64_t x = x0; x < directFrom; ++x)
         if (!samePixel(x)) return false;
       for (int64_t x = directTo + 1; x <= x1; ++x)

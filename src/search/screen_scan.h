@@ -31,10 +31,8 @@ inline int64_t LastWalkedAt(int32_t c, int64_t hi, int32_t size) {
   return c == size - 1 ? hi : std::min<int64_t>(hi, c);
 }
 
-// Row start of screen row `row` (already on the screen).
-inline const uint8_t* RowAt(const ScreenImage& image, int32_t row) {
-  return image.pixels.get() + static_cast<uint32_t>(row) * image.stride;
-}
+// Row start of image row `row` (already on the image).
+inline const uint32_t* RowAt(const PixelImage& image, int32_t row) { return image.Row(row); }
 
 #if defined(VESK_SSE2)
 // Which 32-bit pixels of a 16-byte load have every channel within `bound`
@@ -71,8 +69,8 @@ class ChannelWindow {
 };
 #endif
 
-// The similarity test against one target at one threshold, on pixels of
-// 3 or 4 bytes. Gives exactly IsColorSimilar(target, pixel, threshold).
+// The similarity test against one target at one threshold. Gives exactly
+// IsColorSimilar(target, pixel, threshold).
 class ColorMatcher {
  public:
   ColorMatcher(const ColorTarget& target, float threshold);
@@ -88,12 +86,10 @@ class ColorMatcher {
   // The first column from c0 to c1 (c0 <= c1, both on the screen) of the
   // row whose pixel matches, walking left to right when `forward`, right to
   // left otherwise; -1 when none matches.
-  int32_t FirstInRow(const uint8_t* row, uint32_t bytesPerPixel, int32_t c0,
-                     int32_t c1, bool forward) const;
+  int32_t FirstInRow(const uint32_t* row, int32_t c0, int32_t c1, bool forward) const;
 
   // out[i] = 1 when the pixel of column c0 + i matches, else 0.
-  void MatchRow(const uint8_t* row, uint32_t bytesPerPixel, int32_t c0,
-                int32_t c1, uint8_t* out) const;
+  void MatchRow(const uint32_t* row, int32_t c0, int32_t c1, uint8_t* out) const;
 
  private:
   ColorTarget target_;
@@ -105,7 +101,7 @@ class ColorMatcher {
 // y0 <= y1, all within the lines that one image or the other holds) reads
 // the same blue, green and red in both images, each image read with its own
 // clamping (PixelAt).
-bool SameOverScreenRect(const ScreenImage& a, const ScreenImage& b, int64_t x0,
+bool SameOverScreenRect(const PixelImage& a, const PixelImage& b, int64_t x0,
                         int64_t y0, int64_t x1, int64_t y1);
 
 }  // namespace vesk

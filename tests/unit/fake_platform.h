@@ -1,8 +1,11 @@
 // Fakes of the platform seam for the unit tests: a screen made of frames, a
-// clock that moves only when slept on (or by a set cost per capture), and
-// switches that make a capture fail.
+// display that may be larger than the screen (monitors beside it), a clock
+// that moves only when slept on (or by a set cost per capture), and switches
+// that make a capture fail.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +23,22 @@ class FakePlatform : public Platform {
       : FakePlatform(TestImage(width, height, fill)) {}
   explicit FakePlatform(const TestImage& image) : frames_{image.Screen()} {}
 
+  // A display larger than the screen, as with monitors beside the primary
+  // one: the screen is the screenWidth x screenHeight part of `display` at
+  // (screenX, screenY), and the display copies read all of `display` (black
+  // beyond it), placed in the screen's coordinates.
+  static FakePlatform WithDisplay(const TestImage& display, int32_t screenX, int32_t screenY,
+                                  int32_t screenWidth, int32_t screenHeight) {
+    TestImage screen(screenWidth, screenHeight);
+    for (int32_t y = 0; y < screenHeight; ++y)
+      for (int32_t x = 0; x < screenWidth; ++x) screen.Set(x, y, display.At(screenX + x, screenY + y));
+    FakePlatform platform(screen);
+    platform.display_.push_back(display.Screen());
+    platform.displayX_ = screenX;
+    platform.displayY_ = screenY;
+    return platform;
+  }
+
   // The frame that the next captures read; CopyScreenRect moves to the next
   // frame after each capture when more than one is queued.
   ImageScreen& frame(size_t i = 0) { return frames_[i]; }
@@ -36,17 +55,39 @@ class FakePlatform : public Platform {
   int32_t ScreenWidth() override { return current().ScreenWidth(); }
   int32_t ScreenHeight() override { return current().ScreenHeight(); }
 
+  void DisplayBounds(int32_t& left, int32_t& top, int32_t& width,
+                     int32_t& height) override {
+    ++displayBoundsReads;
+    if (display_.empty()) {
+      current().DisplayBounds(left, top, width, height);
+      return;
+    }
+    left = -displayX_;
+    top = -displayY_;
+    width = display_[0].ScreenWidth();
+    height = display_[0].ScreenHeight();
+  }
+
   bool CopyDisplayRect(int32_t left, int32_t top, int32_t width, int32_t height,
-                       uint32_t rasterOperation, PixelBuffer& out) override {
+                       uint32_t rasterOperation, PixelImage& out) override {
     ++displayCopies;
     displayRects.push_back({left, top, width, height});
     lastRasterOperation = rasterOperation;
     if (failDisplayCopy) return false;
-    return current().CopyDisplayRect(left, top, width, height, rasterOperation, out);
+    if (display_.empty()) {
+      return current().CopyDisplayRect(left, top, width, height, rasterOperation, out);
+    }
+    // The screen lies at (displayX_, displayY_) >= 0 of the display: a shift
+    // past 32 bits lands far beyond the display either way.
+    const auto shifted = [](int32_t v, int32_t by) {
+      return static_cast<int32_t>(std::min<int64_t>(int64_t{v} + by, INT32_MAX));
+    };
+    return display_[0].CopyDisplayRect(shifted(left, displayX_), shifted(top, displayY_), width,
+                                       height, rasterOperation, out);
   }
 
   bool CopyScreenRect(int32_t left, int32_t top, int32_t width, int32_t height,
-                      uint32_t rasterOperation, ScreenImage& out) override {
+                      uint32_t rasterOperation, PixelImage& out) override {
     lastRasterOperation = rasterOperation;
     screenRects.push_back({left, top, width, height});
     const int n = screenCopies++;
@@ -72,6 +113,7 @@ class FakePlatform : public Platform {
   uint32_t now = 0;
   uint32_t captureCostMs = 0;
   int displayCopies = 0;
+  int displayBoundsReads = 0;
   int screenCopies = 0;
   int tickReads = 0;
   uint32_t lastRasterOperation = 0;
@@ -88,6 +130,8 @@ class FakePlatform : public Platform {
   ImageScreen& current() { return frames_[frameIndex_]; }
   std::vector<ImageScreen> frames_;
   size_t frameIndex_ = 0;
+  std::vector<ImageScreen> display_;  // none: the display is the screen
+  int32_t displayX_ = 0, displayY_ = 0;
 };
 
 }  // namespace vesk::test

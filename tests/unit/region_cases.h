@@ -49,8 +49,8 @@ inline Rect RandomRect(std::mt19937& rng, int32_t width, int32_t height) {
 }
 
 // The whole screen of the platform's current frame, as the reference reads it.
-inline ScreenImage WholeOf(ImageScreen& frame) {
-  ScreenImage image;
+inline PixelImage WholeOf(ImageScreen& frame) {
+  PixelImage image;
   frame.CopyScreenRect(0, 0, frame.ScreenWidth(), frame.ScreenHeight(),
                        kSrcCopyCaptureBlt, image);
   return image;

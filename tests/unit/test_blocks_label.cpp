@@ -46,7 +46,7 @@ ColorTarget TargetOf(uint32_t word) {
 // map of merge labels.
 class ReferenceLabeller {
  public:
-  ReferenceLabeller(const ScreenImage& image, int32_t left, int32_t top,
+  ReferenceLabeller(const PixelImage& image, int32_t left, int32_t top,
                     int32_t right, int32_t bottom, ColorTarget target,
                     float threshold, int32_t depthLimit)
       : image_(image), left_(left), top_(top), right_(right), bottom_(bottom),
@@ -140,7 +140,7 @@ class ReferenceLabeller {
     --depth_;
   }
 
-  const ScreenImage& image_;
+  const PixelImage& image_;
   int32_t left_, top_, right_, bottom_;
   ColorTarget target_;
   float threshold_;
@@ -176,7 +176,7 @@ LabelRequest Request(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t target
 }
 
 // Labels with both walks and checks pieces, blocks and count agree.
-void ExpectSameAsReference(const ScreenImage& image, const LabelRequest& q,
+void ExpectSameAsReference(const PixelImage& image, const LabelRequest& q,
                            const std::string& what) {
   SCOPED_TRACE(what);
   ReferenceLabeller ref(image, q.left, q.top, q.right, q.bottom, q.target,
@@ -217,9 +217,6 @@ TEST(BlockLabelling, MatchesRecursiveWalkOnRandomScreens) {
   for (int iter = 0; iter < 1500; ++iter) {
     std::uniform_int_distribution<int> wd(1, 36), hd(1, 28);
     TestImage s(wd(rng), hd(rng), palette[rng() % 10]);
-    test::Layout layout;
-    layout.bytesPerPixel = (rng() % 3 == 0) ? 3 : 4;
-    layout.pad = rng() % 4;
     const int kind = rng() % 4;
     const double density = 0.2 + 0.6 * (rng() % 100) / 100.0;
     for (int y = 0; y < s.height; ++y)
@@ -249,7 +246,7 @@ TEST(BlockLabelling, MatchesRecursiveWalkOnRandomScreens) {
         c = v;
       }
     }
-    const ScreenImage image = s.Image(layout);
+    const PixelImage image = s.Image();
     std::uniform_int_distribution<int> off(-4, 4);
     int32_t l = off(rng), t = off(rng);
     int32_t r = s.width - 1 + off(rng), b = s.height - 1 + off(rng);
@@ -275,7 +272,7 @@ TEST(BlockLabelling, MatchesRecursiveWalkOnManyColors) {
         v |= ((((base >> (8 * ch)) & 0xFF) + (rng() % 25) - 12) & 0xFF) << (8 * ch);
       c = (rng() % 4 == 0) ? static_cast<uint32_t>(rng() & 0xFFFFFF) : v;
     }
-    const ScreenImage image = s.Image();
+    const PixelImage image = s.Image();
     ExpectSameAsReference(image, Request(0, 0, 159, 119, 0x7F7F7F, threshold),
                           "threshold " + std::to_string(threshold));
   }
@@ -325,7 +322,7 @@ TEST(BlockLabelling, MatchesRecursiveWalkAtTheRealDepthLimit) {
   for (const Case& c : cases) {
     TestImage s(c.w, c.h, kWhite);
     c.paint(s);
-    const ScreenImage image = s.Image();
+    const PixelImage image = s.Image();
     ExpectSameAsReference(image, Request(0, 0, c.w - 1, c.h - 1, kInk, 1.0f), c.name);
     ExpectSameAsReference(image, Request(-3, -2, c.w + 5, c.h + 1, kInk, 1.0f),
                           std::string(c.name) + " past the edges");
@@ -340,7 +337,7 @@ TEST(BlockLabelling, TwoColumnsJoinedAtTheBottom) {
   s.Fill(0, 0, 1, 1501, kInk);
   s.Fill(2, 0, 1, 1501, kInk);
   s.Fill(0, 1500, 3, 1, kInk);
-  const ScreenImage image = s.Image();
+  const PixelImage image = s.Image();
   std::vector<BlockPiece> pieces;
   ASSERT_EQ(LabelBlocks(image, Request(0, 0, 5, 1505, kInk, 1.0f), pieces), LabelStatus::kOk);
   const std::vector<BlockPiece> want = {
@@ -372,7 +369,7 @@ TEST(BlockLabelling, DepthLimitLabelsButDoesNotExpand) {
       {kFillDepthLimit, {{1, {0, 0, 0, 4}, 1}}},
   };
   TestImage s(1, 5, kInk);
-  const ScreenImage image = s.Image();
+  const PixelImage image = s.Image();
   for (const Case& c : cases) {
     std::vector<BlockPiece> pieces;
     ASSERT_EQ(LabelBlocks(image, Request(0, 0, 0, 4, kInk, 1.0f, c.limit), pieces),
@@ -404,7 +401,7 @@ TEST(BlockLabelling, SmallShapes) {
   for (const Case& c : cases) {
     TestImage s(10, 10, kWhite);
     for (const auto& r : c.rects) s.Fill(r[0], r[1], r[2], r[3], kInk);
-    const ScreenImage image = s.Image();
+    const PixelImage image = s.Image();
     std::vector<BlockPiece> pieces;
     ASSERT_EQ(LabelBlocks(image, Request(c.area[0], c.area[1], c.area[2], c.area[3], kInk, 1.0f),
                           pieces),
@@ -418,7 +415,7 @@ TEST(BlockLabelling, SolidAreaIsOneBlock) {
   const std::array<int32_t, 2> sizes[] = {{1, 3000}, {3000, 1}, {300, 200}, {1100, 7}, {2, 2100}};
   for (const auto& size : sizes) {
     TestImage s(size[0], size[1], kInk);
-    const ScreenImage image = s.Image();
+    const PixelImage image = s.Image();
     std::vector<BlockPiece> pieces;
     ASSERT_EQ(LabelBlocks(image, Request(0, 0, size[0] - 1, size[1] - 1, kInk, 1.0f), pieces),
               LabelStatus::kOk);
@@ -435,7 +432,7 @@ TEST(BlockLabelling, SolidAreaIsOneBlock) {
                                           {2, 3, 17, 11}, {0, 0, 39, 29}, {-3, -2, 45, 33}};
   const int32_t limits[] = {0, 1, 2, 3, 7, 40, kFillDepthLimit};
   TestImage s(40, 30, kInk);
-  const ScreenImage image = s.Image();
+  const PixelImage image = s.Image();
   for (const auto& a : areas)
     for (int32_t limit : limits)
       ExpectSameAsReference(image, Request(a[0], a[1], a[2], a[3], kInk, 1.0f, limit),
@@ -464,7 +461,7 @@ TEST(BlockLabelling, RectanglesPastTheScreenReadItsEdges) {
   TestImage s(12, 6, kWhite);
   s.Fill(11, 0, 1, 2, kInk);
   s.Fill(0, 2, 1, 2, kInk);
-  const ScreenImage image = s.Image();
+  const PixelImage image = s.Image();
   for (const Case& c : cases) {
     std::vector<BlockPiece> pieces;
     ASSERT_EQ(LabelBlocks(image, Request(c.area[0], c.area[1], c.area[2], c.area[3], kInk, 1.0f),
@@ -495,7 +492,7 @@ TEST(BlockLabelling, BandsPastTheScreenMatchTheFullGrid) {
     if (clear & 2) s.Fill(0, s.height - 1, s.width, 1, other);
     if (clear & 4) s.Fill(0, 0, 1, s.height, other);
     if (clear & 8) s.Fill(0, 0, s.width, 1, other);
-    const ScreenImage image = s.Image();
+    const PixelImage image = s.Image();
     // Bands up to three times the limit and a few more; with the real limit
     // one side gets a band past it and the others stay short.
     const int32_t most = limit >= kFillDepthLimit ? 8 : 3 * limit + 6;
@@ -529,7 +526,7 @@ TEST(BlockLabelling, HugeRectanglesWithCleanEdges) {
   s.Fill(3, 4, 5, 6, kInk);
   s.Fill(20, 10, 2, 2, kInk);
   s.Fill(0, 20, 1, 3, kInk);  // on the left edge
-  const ScreenImage image = s.Image();
+  const PixelImage image = s.Image();
   std::vector<BlockPiece> inside;
   ASSERT_EQ(LabelBlocks(image, Request(0, 0, 39, 29, kInk, 1.0f), inside), LabelStatus::kOk);
   const std::vector<BlockBounds> want = ResolveBlocks(inside);
@@ -582,7 +579,7 @@ TEST(BlockLabelling, RegionImageGivesTheWholeScreensPieces) {
   for (int iter = 0; iter < 300; ++iter) {
     TestImage s(2 + rng() % 20, 2 + rng() % 20, 0xFFFFFF);
     for (uint32_t& c : s.pixels) c = rng() % 3 ? kInk : 0xFFFFFF;
-    const ScreenImage whole = s.Image();
+    const PixelImage whole = s.Image();
     std::uniform_int_distribution<int> at(-6, 26);
     int32_t l = at(rng), t = at(rng), r = at(rng), b = at(rng);
     if (r < l) std::swap(l, r);
@@ -593,7 +590,7 @@ TEST(BlockLabelling, RegionImageGivesTheWholeScreensPieces) {
     for (int32_t y = ct; y <= cb; ++y)
       for (int32_t x = cl; x <= cr; ++x)
         part.Set(x - cl, y - ct, s.pixels[static_cast<size_t>(y) * s.width + x]);
-    ScreenImage region = part.Image();
+    PixelImage region = part.Image();
     region.originX = cl;
     region.originY = ct;
     const LabelRequest q = Request(l, t, r, b, kInk, 1.0f, static_cast<int32_t>(rng() % 6));
@@ -643,7 +640,7 @@ TEST(BlockLabelling, GridSize) {
 
 TEST(BlockLabelling, StatusOfCallsThatCannotLabel) {
   TestImage s(4, 4, kInk);
-  ScreenImage good = s.Image();
+  PixelImage good = s.Image();
   struct Case {
     const char* name;
     LabelRequest request;
@@ -672,17 +669,15 @@ TEST(BlockLabelling, StatusOfCallsThatCannotLabel) {
   // Images that cannot be read are refused before any read.
   struct ImageCase {
     const char* name;
-    void (*spoil)(ScreenImage&);
+    void (*spoil)(PixelImage&);
   };
   const ImageCase images[] = {
-      {"no pixels", [](ScreenImage& i) { i.pixels.reset(); }},
-      {"16 bits a pixel", [](ScreenImage& i) { i.bytesPerPixel = 2; }},
-      {"rows too short", [](ScreenImage& i) { i.stride = 4 * 3 + 2; }},
-      {"no width", [](ScreenImage& i) { i.width = 0; }},
-      {"negative height", [](ScreenImage& i) { i.height = -4; }},
+      {"no pixels", [](PixelImage& i) { i.pixels.reset(); }},
+      {"no width", [](PixelImage& i) { i.width = 0; }},
+      {"negative height", [](PixelImage& i) { i.height = -4; }},
   };
   for (const ImageCase& c : images) {
-    ScreenImage image = s.Image();
+    PixelImage image = s.Image();
     c.spoil(image);
     std::vector<BlockPiece> pieces;
     EXPECT_EQ(LabelBlocks(image, Request(0, 0, 3, 3, kInk, 1.0f), pieces),

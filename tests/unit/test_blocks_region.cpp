@@ -32,7 +32,7 @@ TEST(RegionBlocksTest, CountAndRangesAgreeWithTheWholeScreen) {
     const int32_t h = 1 + static_cast<int32_t>(rng() % 12);
     FakePlatform platform(w, h);
     platform.frame() = RandomFrame(rng, w, h);
-    const ScreenImage whole = test::WholeOf(platform.frame());
+    const PixelImage whole = test::WholeOf(platform.frame());
     Rect r = RandomRect(rng, w, h);
     // Rectangles whose grid would be too large fail alike on both sides;
     // most are kept small enough to be labelled.

@@ -17,27 +17,29 @@ namespace {
 class HandBack : public Platform {
  public:
   int32_t width = 4, height = 3;
-  uint32_t bytesPerPixel = 4, stride = 16;
   bool withPixels = true, succeed = true;
   int32_t handedWidth = 0;  // the width of the record handed back, when not 0
   uint32_t rasterOperation = 0;
 
   int32_t ScreenWidth() override { return width; }
   int32_t ScreenHeight() override { return height; }
+  void DisplayBounds(int32_t& l, int32_t& t, int32_t& w, int32_t& h) override {
+    l = t = 0;
+    w = width;
+    h = height;
+  }
   bool CopyDisplayRect(int32_t, int32_t, int32_t, int32_t, uint32_t,
-                       PixelBuffer&) override {
+                       PixelImage&) override {
     return false;
   }
   bool CopyScreenRect(int32_t, int32_t, int32_t, int32_t, uint32_t rop,
-                      ScreenImage& out) override {
+                      PixelImage& out) override {
     rasterOperation = rop;
     out.width = handedWidth != 0 ? handedWidth : width;
     out.height = height;
-    out.bytesPerPixel = bytesPerPixel;
-    out.stride = stride;
     if (withPixels) {
-      out.pixels.reset(new uint8_t[64]);  // enough for the layouts accepted
-      std::memset(out.pixels.get(), 0x5A, 64);
+      out.pixels.reset(new uint32_t[16]);  // enough for the sizes accepted
+      std::fill(out.pixels.get(), out.pixels.get() + 16, 0x5A5A5A5Au);
     }
     return succeed;
   }
@@ -45,57 +47,45 @@ class HandBack : public Platform {
   void Sleep(uint32_t) override {}
 };
 
-TEST(TakeScreenImageTest, AcceptsOnlyAddressableLayouts) {
+TEST(TakeScreenImageTest, AcceptsOnlyAddressableRecords) {
   struct Case {
     const char* what;
     int32_t width, height;
-    uint32_t bytesPerPixel, stride;
     bool withPixels, succeed, accepted;
   };
   const Case cases[] = {
-      {"32-bit", 4, 3, 4, 16, true, true, true},
-      {"24-bit, padded rows", 4, 3, 3, 14, true, true, true},
-      {"24-bit, rows just wide enough", 4, 3, 3, 12, true, true, true},
-      {"one pixel", 1, 1, 4, 4, true, true, true},
-      {"the copy failed", 4, 3, 4, 16, true, false, false},
-      {"no pixels", 4, 3, 4, 16, false, true, false},
-      {"no width", 0, 3, 4, 16, true, true, false},
-      {"no height", 4, 0, 4, 16, true, true, false},
-      {"negative width", -4, 3, 4, 16, true, true, false},
-      {"negative height", 4, -3, 4, 16, true, true, false},
-      {"16-bit", 4, 3, 2, 8, true, true, false},
-      {"8-bit", 4, 3, 1, 4, true, true, false},
-      {"no bytes a pixel", 4, 3, 0, 16, true, true, false},
-      {"5 bytes a pixel", 4, 3, 5, 20, true, true, false},
-      {"rows too short", 4, 3, 4, 15, true, true, false},
-      {"rows too short, 24-bit", 4, 3, 3, 11, true, true, false},
-      {"offsets beyond 32 bits", 2, INT_MAX, 4, 8, true, true, false},
-      {"row size beyond 32 bits", INT_MAX, 1, 4, 0xFFFFFFFCu, true, true, false},
+      {"32-bit", 4, 3, true, true, true},
+      {"one pixel", 1, 1, true, true, true},
+      {"the copy failed", 4, 3, true, false, false},
+      {"no pixels", 4, 3, false, true, false},
+      {"no width", 0, 3, true, true, false},
+      {"no height", 4, 0, true, true, false},
+      {"negative width", -4, 3, true, true, false},
+      {"negative height", 4, -3, true, true, false},
+      {"offsets beyond 32 bits", 2, INT_MAX, true, true, false},
+      {"row size beyond 32 bits", INT_MAX, 1, true, true, false},
   };
   for (const Case& c : cases) {
     HandBack platform;
     platform.width = c.width;
     platform.height = c.height;
-    platform.bytesPerPixel = c.bytesPerPixel;
-    platform.stride = c.stride;
     platform.withPixels = c.withPixels;
     platform.succeed = c.succeed;
-    ScreenImage image;
     // A record that held an earlier image is replaced, on success or not.
+    PixelImage image;
     image.width = 9;
-    image.pixels.reset(new uint8_t[1]);
-    EXPECT_EQ(TakeScreenImage(platform, image, kSrcCopyCaptureBlt), c.accepted)
-        << c.what;
+    image.pixels.reset(new uint32_t[1]);
+    image = TakeScreenImage(platform);
+    EXPECT_EQ(image.holds(), c.accepted) << c.what;
     // A screen without a size is refused before any copy is asked for.
     if (c.width >= 1 && c.height >= 1) {
       EXPECT_EQ(platform.rasterOperation, kSrcCopyCaptureBlt) << c.what;
     }
     if (c.accepted) {
-      EXPECT_NE(image.pixels, nullptr) << c.what;
       EXPECT_EQ(image.width, c.width);
       EXPECT_EQ(image.height, c.height);
-      EXPECT_EQ(image.bytesPerPixel, c.bytesPerPixel);
-      EXPECT_EQ(image.stride, c.stride);
+      EXPECT_EQ(image.originX, 0);
+      EXPECT_EQ(image.originY, 0);
     } else {
       EXPECT_EQ(image.pixels, nullptr) << c.what;
       EXPECT_EQ(image.width, 0) << c.what;
@@ -107,23 +97,19 @@ TEST(TakeScreenImageTest, AcceptsOnlyAddressableLayouts) {
 TEST(TakeScreenImageTest, RefusesARecordOfAnotherSizeThanAsked) {
   HandBack platform;
   platform.width = 4;
-  platform.stride = 16;
   platform.handedWidth = 3;  // a copy narrower than the screen asked for
-  ScreenImage image;
-  EXPECT_FALSE(TakeScreenImage(platform, image, kSrcCopyCaptureBlt));
+  const PixelImage image = TakeScreenImage(platform);
   EXPECT_EQ(image.pixels, nullptr);
 }
 
 TEST(TakeScreenImageTest, CopiesTheFakeScreen) {
   test::FakePlatform platform(3, 2, test::Bgr(1, 2, 3));
   platform.SetPixel(2, 1, test::Bgr(0xFF, 0, 0));
-  ScreenImage image;
-  ASSERT_TRUE(TakeScreenImage(platform, image, kSrcCopyCaptureBlt));
+  PixelImage image = TakeScreenImage(platform);
+  ASSERT_TRUE(image.holds());
   EXPECT_EQ(platform.lastRasterOperation, kSrcCopyCaptureBlt);
   EXPECT_EQ(image.width, 3);
   EXPECT_EQ(image.height, 2);
-  EXPECT_EQ(image.bytesPerPixel, 4u);
-  EXPECT_EQ(image.stride, 12u);
   const uint8_t* p = PixelAt(image, 0, 0);
   EXPECT_EQ(p[0], 1);
   EXPECT_EQ(p[1], 2);
@@ -133,7 +119,7 @@ TEST(TakeScreenImageTest, CopiesTheFakeScreen) {
   EXPECT_EQ(p[1], 0);
   EXPECT_EQ(p[2], 0);
   platform.failScreenCopyFrom = 0;
-  EXPECT_FALSE(TakeScreenImage(platform, image, kSrcCopyCaptureBlt));
+  image = TakeScreenImage(platform);
   EXPECT_EQ(image.pixels, nullptr);
 }
 
@@ -142,27 +128,27 @@ TEST(TakeScreenImageTest, CopiesTheFakeScreen) {
 // lender's use count tells whether an image still borrows it.
 class Lender : public Platform {
  public:
-  std::shared_ptr<std::vector<uint8_t>> memory =
-      std::make_shared<std::vector<uint8_t>>(4 * 3 * 4);
+  std::shared_ptr<std::vector<uint32_t>> memory = std::make_shared<std::vector<uint32_t>>(4 * 3);
   int32_t handedWidth = 4;
   Lender() {
-    for (size_t i = 0; i < memory->size(); ++i) (*memory)[i] = static_cast<uint8_t>(i);
+    for (size_t i = 0; i < memory->size(); ++i) (*memory)[i] = static_cast<uint32_t>(i);
   }
   bool Borrowed() const { return memory.use_count() > 1; }
   int32_t ScreenWidth() override { return 4; }
   int32_t ScreenHeight() override { return 3; }
+  void DisplayBounds(int32_t& l, int32_t& t, int32_t& w, int32_t& h) override {
+    l = t = 0;
+    w = 4;
+    h = 3;
+  }
   bool CopyDisplayRect(int32_t, int32_t, int32_t, int32_t, uint32_t,
-                       PixelBuffer&) override {
+                       PixelImage&) override {
     return false;
   }
   bool CopyScreenRect(int32_t, int32_t, int32_t, int32_t, uint32_t,
-                      ScreenImage& out) override {
-    out = ScreenImage();
-    out.width = handedWidth;
-    out.height = 3;
-    out.bytesPerPixel = 4;
-    out.stride = 16;
-    out.pixels = ImagePixels(memory->data(), PixelsRelease<uint8_t>(memory));
+                      PixelImage& out) override {
+    out = PixelImage();
+    out.Hold(handedWidth, 3, PixelWords(memory->data(), PixelsRelease(memory)));
     return true;
   }
   uint32_t TickCount() override { return 0; }
@@ -172,43 +158,40 @@ class Lender : public Platform {
 TEST(TakeScreenImageTest, ABorrowedBufferGoesBackWhenTheImageLetsItGo) {
   Lender platform;
   {
-    ScreenImage image;
-    ASSERT_TRUE(TakeScreenImage(platform, image, kSrcCopyCaptureBlt));
+    PixelImage image = TakeScreenImage(platform);
+    ASSERT_TRUE(image.holds());
     EXPECT_TRUE(image.pixels.get_deleter().lent());
     EXPECT_EQ(image.pixels.get(), platform.memory->data());  // read where it lies
-    EXPECT_EQ(PixelAt(image, 1, 2)[0], 2 * 16 + 4);
+    EXPECT_EQ(PixelAt(image, 1, 2)[0], 2 * 4 + 1);
     EXPECT_TRUE(platform.Borrowed());
-    ScreenImage moved = std::move(image);
+    PixelImage moved = std::move(image);
     EXPECT_TRUE(platform.Borrowed());
     moved.pixels.reset();  // let go before the record itself goes
     EXPECT_FALSE(platform.Borrowed());
-    ASSERT_TRUE(TakeScreenImage(platform, moved, kSrcCopyCaptureBlt));
+    moved = TakeScreenImage(platform);
+    ASSERT_TRUE(moved.holds());
     EXPECT_TRUE(platform.Borrowed());
-    // Taking again into the same record lets the earlier pixels go first.
-    ASSERT_TRUE(TakeScreenImage(platform, moved, kSrcCopyCaptureBlt));
+    // Taking again into the same record lets the earlier pixels go.
+    moved = TakeScreenImage(platform);
+    ASSERT_TRUE(moved.holds());
     EXPECT_EQ(platform.memory.use_count(), 2);
   }
   EXPECT_FALSE(platform.Borrowed());
   // A record that is refused gives its borrowed pixels back at once.
   platform.handedWidth = 3;
-  ScreenImage refused;
-  EXPECT_FALSE(TakeScreenImage(platform, refused, kSrcCopyCaptureBlt));
+  const PixelImage refused = TakeScreenImage(platform);
   EXPECT_EQ(refused.pixels, nullptr);
   EXPECT_FALSE(platform.Borrowed());
   // Owned pixels are deleted as before (the sanitizer build checks it).
-  ScreenImage owned;
-  owned.pixels = std::unique_ptr<uint8_t[]>(new uint8_t[8]);
+  PixelImage owned;
+  owned.pixels = std::unique_ptr<uint32_t[]>(new uint32_t[2]);
   EXPECT_FALSE(owned.pixels.get_deleter().lent());
 }
 
 TEST(PixelAtTest, ClampsAtEveryEdge) {
-  ScreenImage image;
-  image.width = 1920;
-  image.height = 1080;
-  image.bytesPerPixel = 4;
-  image.stride = 7680;
-  image.pixels.reset(new uint8_t[8294400]);
-  const uint8_t* base = image.pixels.get();
+  PixelImage image;
+  image.Hold(1920, 1080, PixelWords(new uint32_t[1920 * 1080]));
+  const uint8_t* base = reinterpret_cast<const uint8_t*>(image.pixels.get());
   struct Case {
     int32_t x, y;
     size_t offset;
@@ -233,17 +216,18 @@ TEST(PixelAtTest, ClampsAtEveryEdge) {
   }
 }
 
-TEST(PixelAtTest, StepsRowsByStride) {
-  ScreenImage image;
-  image.width = 3;
-  image.height = 2;
-  image.bytesPerPixel = 3;
-  image.stride = 10;  // 9 bytes of pixels and one pad byte
-  image.pixels.reset(new uint8_t[20]);
-  const uint8_t* base = image.pixels.get();
-  EXPECT_EQ(PixelAt(image, 2, 0) - base, 6);
-  EXPECT_EQ(PixelAt(image, 0, 1) - base, 10);
-  EXPECT_EQ(PixelAt(image, 7, 7) - base, 16);
+// An image of a part of the screen: rows are its own width apart, and
+// positions are taken from its origin.
+TEST(PixelAtTest, StepsRowsByTheImagesWidthFromItsOrigin) {
+  PixelImage image;
+  image.Hold(3, 2, PixelWords(new uint32_t[6]));
+  image.originX = 10;
+  image.originY = 20;
+  const uint8_t* base = reinterpret_cast<const uint8_t*>(image.pixels.get());
+  EXPECT_EQ(PixelAt(image, 12, 20) - base, 8);
+  EXPECT_EQ(PixelAt(image, 10, 21) - base, 12);
+  EXPECT_EQ(PixelAt(image, 17, 27) - base, 20);
+  EXPECT_EQ(PixelAt(image, 0, 0) - base, 0);
 }
 
 }  // namespace

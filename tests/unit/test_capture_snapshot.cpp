@@ -94,6 +94,12 @@ FakePlatform GradientScreen(int32_t width, int32_t height) {
   return screen;
 }
 
+// Margins as large as the rectangle: the grid is the whole rectangle.
+DisplaySnapshot WholeSnapshot(Platform& platform, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom) {
+  return TakeDisplaySnapshot(platform, left, top, right, bottom, INT_MAX, INT_MAX);
+}
+
 TEST(TakeDisplaySnapshot, CopiesTheClampedRectangleTopDown) {
   struct Row {
     Rect in;
@@ -112,21 +118,24 @@ TEST(TakeDisplaySnapshot, CopiesTheClampedRectangleTopDown) {
     SCOPED_TRACE(testing::Message() << row.in.left << "," << row.in.top << ","
                                     << row.in.right << "," << row.in.bottom);
     screen.lastRasterOperation = 0;
-    DisplaySnapshot s =
-        TakeDisplaySnapshot(screen, row.in.left, row.in.top, row.in.right, row.in.bottom);
+    DisplaySnapshot s = WholeSnapshot(screen, row.in.left, row.in.top, row.in.right, row.in.bottom);
     EXPECT_EQ(screen.lastRasterOperation, kSrcCopy);
-    ASSERT_TRUE(s.pixels);
+    ASSERT_TRUE(s.grid.holds());
     EXPECT_EQ(s.left, row.out.left);
     EXPECT_EQ(s.top, row.out.top);
     EXPECT_EQ(s.right, row.out.right);
     EXPECT_EQ(s.bottom, row.out.bottom);
     EXPECT_EQ(s.width, row.out.right - row.out.left + 1);
     EXPECT_EQ(s.height, row.out.bottom - row.out.top + 1);
-    ASSERT_EQ(s.pixelCount, s.width * s.height);
-    for (int32_t i = 0; i < s.pixelCount; ++i) {
+    EXPECT_EQ(s.grid.width, s.width);
+    EXPECT_EQ(s.grid.height, s.height);
+    EXPECT_EQ(s.grid.originX, s.left);
+    EXPECT_EQ(s.grid.originY, s.top);
+    ASSERT_EQ(s.gridCount(), s.width * s.height);
+    for (int32_t i = 0; i < s.gridCount(); ++i) {
       const int32_t x = s.left + i % s.width;
       const int32_t y = s.top + i / s.width;
-      ASSERT_EQ(s.pixels[i], screen.frame().Pixel(x, y)) << "index " << i;
+      ASSERT_EQ(s.grid.pixels[i], screen.frame().Pixel(x, y)) << "index " << i;
     }
   }
 }
@@ -134,10 +143,10 @@ TEST(TakeDisplaySnapshot, CopiesTheClampedRectangleTopDown) {
 TEST(TakeDisplaySnapshot, FailedCopyKeepsTheRectangleAndHasNoPixels) {
   FakePlatform screen(40, 30, Bgr(1, 2, 3));
   screen.failDisplayCopy = true;
-  DisplaySnapshot s = TakeDisplaySnapshot(screen, 12, 8, 3, 4);
+  DisplaySnapshot s = WholeSnapshot(screen, 12, 8, 3, 4);
   EXPECT_EQ(screen.displayCopies, 1);
-  EXPECT_FALSE(s.pixels);
-  EXPECT_EQ(s.pixelCount, 0);
+  EXPECT_FALSE(s.grid.holds());
+  EXPECT_EQ(s.gridCount(), 0);
   EXPECT_EQ(s.left, 3);
   EXPECT_EQ(s.top, 4);
   EXPECT_EQ(s.right, 12);
@@ -146,7 +155,8 @@ TEST(TakeDisplaySnapshot, FailedCopyKeepsTheRectangleAndHasNoPixels) {
   EXPECT_EQ(s.height, 5);
 }
 
-// Rectangles whose size cannot be a buffer fail before the platform is asked.
+// Rectangles whose size cannot be a buffer fail before the platform is
+// asked, whatever part of them a copy would take.
 TEST(TakeDisplaySnapshot, SizesThatDoNotFitFailWithoutACopy) {
   const Rect rows[] = {
       {INT_MAX, INT_MAX, INT_MAX, INT_MAX},  // about 2^31 x 2^31 after the swap
@@ -160,28 +170,41 @@ TEST(TakeDisplaySnapshot, SizesThatDoNotFitFailWithoutACopy) {
   for (const Rect& r : rows) {
     SCOPED_TRACE(testing::Message() << r.left << "," << r.top << "," << r.right
                                     << "," << r.bottom);
-    FakePlatform screen(40, 30);
-    DisplaySnapshot s = TakeDisplaySnapshot(screen, r.left, r.top, r.right, r.bottom);
-    EXPECT_FALSE(s.pixels);
-    EXPECT_EQ(s.pixelCount, 0);
-    EXPECT_EQ(screen.displayCopies, 0);
+    for (int32_t margin : {0, INT_MAX}) {
+      FakePlatform screen(40, 30);
+      DisplaySnapshot s =
+          TakeDisplaySnapshot(screen, r.left, r.top, r.right, r.bottom, margin, margin);
+      EXPECT_FALSE(s.grid.holds());
+      EXPECT_EQ(s.gridCount(), 0);
+      EXPECT_EQ(screen.displayCopies, 0);
+    }
   }
 }
 
-// A platform that answers a copy with a buffer of its own making.
-class ShortOrLongCopy : public FakePlatform {
+TEST(CopyableSize, OneCopyHoldsAtMostTwoGigabytes) {
+  EXPECT_TRUE(CopyableSize(1, 1));
+  EXPECT_TRUE(CopyableSize(1920, 1080));
+  EXPECT_TRUE(CopyableSize(32767, 16383));  // 2^29 - 32767 pixels
+  EXPECT_FALSE(CopyableSize(32768, 16384));  // 2^29 pixels: 2 GiB, one byte too many
+  EXPECT_FALSE(CopyableSize(65536, 65536));
+  EXPECT_FALSE(CopyableSize(0, 5));
+  EXPECT_FALSE(CopyableSize(5, 0));
+  EXPECT_FALSE(CopyableSize(-1, 5));
+}
+
+// A platform that answers a copy with a record of its own making.
+class OwnSizeCopy : public FakePlatform {
  public:
-  ShortOrLongCopy(int32_t count) : FakePlatform(40, 30), count_(count) {}
-  bool CopyDisplayRect(int32_t, int32_t, int32_t, int32_t, uint32_t,
-                       PixelBuffer& out) override {
+  OwnSizeCopy(int32_t width, int32_t height) : FakePlatform(40, 30), width_(width), height_(height) {}
+  bool CopyDisplayRect(int32_t, int32_t, int32_t, int32_t, uint32_t, PixelImage& out) override {
     ++displayCopies;
-    out.pixels.reset(new uint32_t[count_ > 0 ? count_ : 1]());
-    out.pixelCount = count_;
+    const int64_t n = static_cast<int64_t>(width_) * height_;
+    out.Hold(width_, height_, PixelWords(new uint32_t[n > 0 ? n : 1]()));
     return true;
   }
 
  private:
-  int32_t count_;
+  int32_t width_, height_;
 };
 
 // A screen whose display copies lend the platform's own memory when the
@@ -195,11 +218,11 @@ class DisplayLender : public FakePlatform {
   std::shared_ptr<std::vector<uint32_t>> memory = std::make_shared<std::vector<uint32_t>>();
   bool Borrowed() const { return memory.use_count() > 1; }
   bool CopyDisplayRect(int32_t left, int32_t top, int32_t width, int32_t height,
-                       uint32_t rop, PixelBuffer& out) override {
+                       uint32_t rop, PixelImage& out) override {
     if (!FakePlatform::CopyDisplayRect(left, top, width, height, rop, out)) return false;
     if (left < 0 || top < 0 || left + width > 8 || top + height > 6) return true;
-    memory->assign(out.pixels.get(), out.pixels.get() + out.pixelCount);
-    out.pixels = DisplayPixels(memory->data(), PixelsRelease<uint32_t>(memory));
+    memory->assign(out.pixels.get(), out.pixels.get() + out.count());
+    out.pixels = PixelWords(memory->data(), PixelsRelease(memory));
     return true;
   }
 };
@@ -207,64 +230,71 @@ class DisplayLender : public FakePlatform {
 TEST(TakeDisplaySnapshot, ABorrowedCopyGoesBackWithTheSnapshot) {
   DisplayLender platform;
   {
-    DisplaySnapshot snapshot = TakeDisplaySnapshot(platform, 1, 1, 6, 4);
-    ASSERT_NE(snapshot.pixels, nullptr);
-    EXPECT_TRUE(snapshot.pixels.get_deleter().lent());
-    EXPECT_EQ(snapshot.pixels[0], 10u);
-    EXPECT_EQ(snapshot.pixels[23], 8u * 4 + 6 + 1);
+    DisplaySnapshot snapshot = WholeSnapshot(platform, 1, 1, 6, 4);
+    ASSERT_NE(snapshot.grid.pixels, nullptr);
+    EXPECT_TRUE(snapshot.grid.pixels.get_deleter().lent());
+    EXPECT_EQ(snapshot.grid.pixels[0], 10u);
+    EXPECT_EQ(snapshot.grid.pixels[23], 8u * 4 + 6 + 1);
     EXPECT_TRUE(platform.Borrowed());
   }
   EXPECT_FALSE(platform.Borrowed());
   {
-    // A compact snapshot that is the copy keeps it; one that is built from
-    // it lets it go at once.
-    CompactSnapshot whole = TakeCompactSnapshot(platform, 0, 0, 7, 5, 0, 0);
-    ASSERT_NE(whole.pixels, nullptr);
+    // A snapshot whose grid is the copy keeps it; one whose grid is built
+    // from it lets it go at once.
+    DisplaySnapshot whole = TakeDisplaySnapshot(platform, 0, 0, 7, 5, 0, 0);
+    ASSERT_NE(whole.grid.pixels, nullptr);
     EXPECT_TRUE(platform.Borrowed());
-    whole.pixels.reset();
+    whole.grid.pixels.reset();
+    EXPECT_FALSE(platform.Borrowed());
+    DisplaySnapshot built = TakeDisplaySnapshot(platform, 0, 0, -300, 5, 0, 0);
+    ASSERT_NE(built.grid.pixels, nullptr);
     EXPECT_FALSE(platform.Borrowed());
   }
-  int32_t count = 0;
-  DisplayPixels one = CaptureDisplayRect(platform, 2, 3, 2, 3, kSrcCopy, count);
-  ASSERT_NE(one, nullptr);
-  EXPECT_EQ(count, 1);
-  EXPECT_EQ(one[0], 8u * 3 + 2 + 1);
+  PixelImage one = CaptureDisplayRect(platform, 2, 3, 2, 3, kSrcCopy);
+  ASSERT_NE(one.pixels, nullptr);
+  EXPECT_EQ(one.count(), 1u);
+  EXPECT_EQ(one.pixels[0], 8u * 3 + 2 + 1);
   EXPECT_TRUE(platform.Borrowed());
-  one.reset();
+  one.pixels.reset();
   EXPECT_FALSE(platform.Borrowed());
 }
 
-TEST(CaptureDisplayRect, TakesOnlyABufferThatFitsTheRectangle) {
+// A record of another size than the rectangle would give positions outside
+// it or leave part of it unread: only the size asked for is taken.
+TEST(CaptureDisplayRect, TakesOnlyACopyOfTheSizeAsked) {
   struct Row {
-    int32_t count;  // what the platform hands back for a 3 x 2 rectangle
+    int32_t width, height;  // what the platform hands back for a 3 x 2 rectangle
     bool taken;
   };
-  const Row rows[] = {{6, true}, {4, true}, {0, true}, {7, false}, {-1, false}};
+  const Row rows[] = {{3, 2, true}, {2, 2, false}, {3, 1, false}, {0, 0, false},
+                      {4, 2, false}, {3, 3, false}, {-1, 2, false}};
   for (const Row& row : rows) {
-    ShortOrLongCopy screen(row.count);
-    int32_t pixelCount = 12345;
-    DisplayPixels pixels =
-        CaptureDisplayRect(screen, 1, 1, 3, 2, kSrcCopy, pixelCount);
-    EXPECT_EQ(static_cast<bool>(pixels), row.taken) << row.count;
-    EXPECT_EQ(pixelCount, row.taken ? row.count : 12345) << row.count;
+    OwnSizeCopy screen(row.width, row.height);
+    const PixelImage copy = CaptureDisplayRect(screen, 1, 1, 3, 2, kSrcCopy);
+    EXPECT_EQ(copy.holds(), row.taken) << row.width << "x" << row.height;
+    if (row.taken) {
+      EXPECT_EQ(copy.originX, 1);
+      EXPECT_EQ(copy.originY, 1);
+    }
   }
 }
 
 TEST(CaptureDisplayRect, UsesTheEdgesUnchangedWithTheCallersRasterOperation) {
   FakePlatform screen = GradientScreen(40, 30);
-  int32_t pixelCount = -7;
-  DisplayPixels pixels =
-      CaptureDisplayRect(screen, -1, 28, 0, 31, kSrcCopyCaptureBlt, pixelCount);
-  ASSERT_TRUE(pixels);
+  const PixelImage copy = CaptureDisplayRect(screen, -1, 28, 0, 31, kSrcCopyCaptureBlt);
+  ASSERT_TRUE(copy.holds());
   EXPECT_EQ(screen.lastRasterOperation, kSrcCopyCaptureBlt);
-  ASSERT_EQ(pixelCount, 8);  // 2 x 4, not clamped
+  ASSERT_EQ(copy.count(), 8u);  // 2 x 4, not clamped
+  EXPECT_EQ(copy.width, 2);
+  EXPECT_EQ(copy.originX, -1);
+  EXPECT_EQ(copy.originY, 28);
   const uint32_t want[8] = {0, screen.frame().Pixel(0, 28),
                             0, screen.frame().Pixel(0, 29),
                             0, 0, 0, 0};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(pixels[i], want[i]) << i;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(copy.pixels[i], want[i]) << i;
 }
 
-TEST(CaptureDisplayRect, FailsWithoutWritingTheCount) {
+TEST(CaptureDisplayRect, FailsWithoutPixels) {
   struct Row {
     Rect r;
     bool failCopy;
@@ -282,10 +312,10 @@ TEST(CaptureDisplayRect, FailsWithoutWritingTheCount) {
   for (const Row& row : rows) {
     FakePlatform screen(40, 30);
     screen.failDisplayCopy = row.failCopy;
-    int32_t pixelCount = 99;
-    EXPECT_FALSE(CaptureDisplayRect(screen, row.r.left, row.r.top, row.r.right,
-                                    row.r.bottom, kSrcCopy, pixelCount));
-    EXPECT_EQ(pixelCount, 99);
+    const PixelImage copy =
+        CaptureDisplayRect(screen, row.r.left, row.r.top, row.r.right, row.r.bottom, kSrcCopy);
+    EXPECT_FALSE(copy.holds());
+    EXPECT_EQ(copy.count(), 0u);
     EXPECT_EQ(screen.displayCopies, row.failCopy ? 1 : 0);
   }
 }

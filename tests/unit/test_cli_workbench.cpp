@@ -182,8 +182,8 @@ TEST(WorkbenchExplain, BestSimilarityMatchesEveryPixelMeasured) {
   int rounds = 0;
   for (const TestImage& t : screens) {
     ImageScreen screen = t.Screen();
-    ScreenImage image;
-    ASSERT_TRUE(TakeScreenImage(screen, image, kSrcCopyCaptureBlt));
+    const PixelImage image = TakeScreenImage(screen);
+    ASSERT_TRUE(image.holds());
     for (int k = 0; k < 40; ++k, ++rounds) {
       const int32_t c0 = between(0, t.width - 1), c1 = between(c0, t.width - 1);
       const int32_t r0 = between(0, t.height - 1), r1 = between(r0, t.height - 1);
@@ -275,8 +275,8 @@ TEST(WorkbenchExplain, LargestSolidBlockMatchesTheColumnByColumnSearch) {
   int blocks = 0;
   for (const TestImage& t : screens) {
     ImageScreen screen = t.Screen();
-    ScreenImage image;
-    ASSERT_TRUE(TakeScreenImage(screen, image, kSrcCopyCaptureBlt));
+    const PixelImage image = TakeScreenImage(screen);
+    ASSERT_TRUE(image.holds());
     for (int k = 0; k < 10; ++k) {
       const int32_t x0 = between(0, t.width - 1), x1 = between(x0, t.width - 1);
       int32_t y0 = between(0, t.height - 1), y1 = between(y0, t.height - 1);
@@ -302,8 +302,8 @@ TEST(WorkbenchExplain, BestBlockSearchMatchesTheRunningMinimum) {
   int searched = 0;
   for (const TestImage& s : screens) {
     ImageScreen screen = s.Screen();
-    ScreenImage image;
-    ASSERT_TRUE(TakeScreenImage(screen, image, kSrcCopyCaptureBlt));
+    const PixelImage image = TakeScreenImage(screen);
+    ASSERT_TRUE(image.holds());
     for (int k = 0; k < 12; ++k) {
       const int32_t bw = 1 + static_cast<int32_t>(next(40)), bh = 1 + static_cast<int32_t>(next(20));
       const char* colors[] = {"3C8CDC", "202020", "F0F0F0", "808080"};
@@ -404,22 +404,24 @@ TEST(WorkbenchExplain, ClosestCandidateMatchesThePlainWalk) {
     DisplaySnapshot s;
     s.width = between(1, 40);
     s.height = between(1, 12);
-    s.pixelCount = s.width * s.height;
+    const int32_t n = s.width * s.height;
     s.left = between(-5, 5);
     s.top = between(-5, 5);
     s.right = s.left + s.width - 1;
     s.bottom = s.top + s.height - 1;
-    s.pixels.reset(new uint32_t[s.pixelCount]);
+    s.grid.Hold(s.width, s.height, PixelWords(new uint32_t[n]));
+    s.grid.originX = s.left;
+    s.grid.originY = s.top;
     const int colors = between(1, 6);
-    for (int32_t i = 0; i < s.pixelCount; ++i) {
+    for (int32_t i = 0; i < n; ++i) {
       uint32_t w = palette[between(0, colors - 1)];
       if (between(0, 3) == 0) w ^= static_cast<uint32_t>(between(0, 7)) << (8 * between(0, 2));
-      s.pixels[i] = w | (static_cast<uint32_t>(between(0, 255)) << 24);
+      s.grid.pixels[i] = w | (static_cast<uint32_t>(between(0, 255)) << 24);
     }
     PatternCall call;
     call.shape = between(0, 2) == 0;
     call.iType = call.shape ? kScanForward : between(0, 1);
-    call.firstColor = s.pixels[between(0, s.pixelCount - 1)] & 0x00FFFFFFu;
+    call.firstColor = s.grid.pixels[between(0, n - 1)] & 0x00FFFFFFu;
     const int groups = between(1, 6);
     call.features.count = static_cast<size_t>(3 * groups + between(0, 2));
     call.features.values.reset(new int32_t[call.features.count]);
@@ -430,7 +432,7 @@ TEST(WorkbenchExplain, ClosestCandidateMatchesThePlainWalk) {
           v = between(0, 30) == 0 ? between(-100000, 100000) : between(-9, 9);
           break;
         default: {
-          const uint32_t w = s.pixels[between(0, s.pixelCount - 1)] & 0x00FFFFFFu;
+          const uint32_t w = s.grid.pixels[between(0, n - 1)] & 0x00FFFFFFu;
           const int32_t value = static_cast<int32_t>(((w & 0xFFu) << 16) | (w & 0xFF00u) | (w >> 16));
           v = call.shape ? between(0, 2) : (between(0, 3) == 0 ? -value : value);
         }
@@ -475,7 +477,7 @@ TEST(WorkbenchExplain, ClosestCandidateMatchesThePlainWalkOnButtons) {
       bool tooLarge = false;
       const DisplaySnapshot s = WorkbenchSnapshot(screen, call.left, call.top, call.right,
                                                   call.bottom, tooLarge);
-      ASSERT_TRUE(s.pixels);
+      ASSERT_TRUE(s.grid.holds());
       const ClosestCandidate plain = FindClosestCandidatePlain(call, s);
       const ClosestCandidate fast = FindClosestCandidate(call, s);
       EXPECT_GE(plain.shown, 0) << fields[5];

@@ -1,8 +1,8 @@
 // The one image builder of the unit tests: a width x height grid of pixel
 // words, painted point by point or rectangle by rectangle, then handed over
-// as what a test needs: the screen of a platform (ImageScreen), or a screen
-// image of any pixel layout (ScreenImage) whose bytes beyond blue, green and
-// red hold a filler or noise, so that a search that read them would go wrong.
+// as what a test needs: the screen of a platform (ImageScreen), or a pixel
+// record (PixelImage) whose fourth bytes hold a filler or noise, so that a
+// search that read them would go wrong.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "capture/image_screen.h"
-#include "capture/screen_image.h"
+#include "capture/pixel_image.h"
 
 namespace vesk::test {
 
@@ -29,15 +29,6 @@ inline void FillWords(std::vector<uint32_t>& pixels, int32_t width, int32_t heig
     for (int32_t i = x < 0 ? 0 : x; i < x + w && i < width; ++i)
       pixels[static_cast<size_t>(j) * static_cast<size_t>(width) + static_cast<size_t>(i)] = word;
 }
-
-// A pixel layout of a ScreenImage: bytes a pixel, spare bytes after a row.
-struct Layout {
-  uint32_t bytesPerPixel = 4;
-  uint32_t pad = 0;
-};
-// The layouts of the randomized comparisons: 32 and 24 bits, with and
-// without pad bytes after the rows.
-inline const Layout kLayouts[] = {{4, 0}, {4, 4}, {3, 0}, {3, 1}, {3, 2}};
 
 struct TestImage {
   int32_t width = 0;
@@ -58,31 +49,22 @@ struct TestImage {
   // The image as the screen of an image-file platform.
   ImageScreen Screen() const { return ImageScreen(width, height, pixels); }
 
-  // The image as a screen image of `layout`. The fourth byte of 32-bit
-  // pixels and the pad bytes hold 0xEE, or noise drawn from `noise` (one
-  // draw a byte of the image, in memory order, before the colors go in).
-  ScreenImage Image(Layout layout = {}, std::mt19937* noise = nullptr) const {
-    ScreenImage image;
-    image.width = width;
-    image.height = height;
-    image.bytesPerPixel = layout.bytesPerPixel;
-    image.stride = static_cast<uint32_t>(width) * layout.bytesPerPixel + layout.pad;
-    const size_t total = static_cast<size_t>(image.stride) * static_cast<size_t>(height);
-    image.pixels.reset(new uint8_t[total]);
+  // The image as a pixel record with origin (0, 0). The fourth byte of
+  // every pixel holds 0xEE, or noise drawn from `noise` (one draw a byte of
+  // the image, in memory order, before the colors go in).
+  PixelImage Image(std::mt19937* noise = nullptr) const {
+    PixelImage image;
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    image.Hold(width, height, PixelWords(new uint32_t[count > 0 ? count : 1]));
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(image.pixels.get());
     if (noise != nullptr) {
-      for (size_t i = 0; i < total; ++i) image.pixels[i] = static_cast<uint8_t>((*noise)());
+      for (size_t i = 0; i < count * 4; ++i) bytes[i] = static_cast<uint8_t>((*noise)());
     } else {
-      std::memset(image.pixels.get(), 0xEE, total);
+      std::memset(bytes, 0xEE, count * 4);
     }
-    for (int32_t y = 0; y < height; ++y)
-      for (int32_t x = 0; x < width; ++x) {
-        uint8_t* p = image.pixels.get() + static_cast<size_t>(y) * image.stride +
-                     static_cast<size_t>(x) * layout.bytesPerPixel;
-        const uint32_t c = At(x, y);
-        p[0] = c & 0xFF;
-        p[1] = (c >> 8) & 0xFF;
-        p[2] = (c >> 16) & 0xFF;
-      }
+    for (size_t i = 0; i < count; ++i) {
+      image.pixels[i] = (image.pixels[i] & 0xFF000000u) | (pixels[i] & 0x00FFFFFFu);
+    }
     return image;
   }
 };

@@ -11,10 +11,9 @@
 
 #include "capture/display_snapshot.h"
 #include "fake_platform.h"
-#include "pattern/count_color.h"
-#include "pattern/multi_color.h"
+#include "pattern/pattern_methods.h"
 #include "pattern/pixel_color.h"
-#include "pattern/shape.h"
+#include "snapshot_reference.h"
 
 namespace vesk {
 namespace {
@@ -51,18 +50,30 @@ struct Row {
 };
 
 std::string Answer(FakePlatform& screen, const Row& row) {
-  DisplaySnapshot s = TakeDisplaySnapshot(screen, row.left, row.top, row.right, row.bottom);
+  // The method's answer, checked against the same search on the whole
+  // snapshot (snapshot_reference.h).
+  const int32_t l = row.left, t = row.top, r = row.right, b = row.bottom;
+  std::string got, whole;
   switch (row.method) {
     case Method::kCount:
-      return std::to_string(CountColor(std::move(s), row.color, row.similar));
+      got = std::to_string(CountColor(screen, l, t, r, b, row.color, row.similar));
+      whole = std::to_string(test::WholeCountColor(screen, l, t, r, b, row.color, row.similar));
+      break;
     case Method::kMultiForward:
-      return FindMultiColorEx(std::move(s), row.color, row.cmp, row.similar, 1);
-    case Method::kMultiBackward:
-      return FindMultiColorEx(std::move(s), row.color, row.cmp, row.similar, 0);
+    case Method::kMultiBackward: {
+      const int32_t iType = row.method == Method::kMultiForward ? 1 : 0;
+      got = FindMultiColorEx(screen, l, t, r, b, row.color, row.cmp, row.similar, iType);
+      whole = test::WholeFindMultiColorEx(screen, l, t, r, b, row.color, row.cmp, row.similar,
+                                          iType);
+      break;
+    }
     case Method::kShape:
-      return FindShape(std::move(s), row.cmp, row.similar);
+      got = FindShape(screen, l, t, r, b, row.cmp, row.similar);
+      whole = test::WholeFindShape(screen, l, t, r, b, row.cmp, row.similar);
+      break;
   }
-  return "?";
+  EXPECT_EQ(got, whole);
+  return got;
 }
 
 const int32_t kMin = INT_MIN;

@@ -1,8 +1,8 @@
 // CountColor, FindMultiColorEx and FindShape on rectangles that
 // ClampToScreen's swap sends far off the screen: the methods answer from the
 // on-display part of the snapshot and a few black lines, and their answers
-// are compared, on small random screens, with the workers on the full
-// snapshot.
+// are compared, on small random screens (alone, or with monitors left of,
+// right of and above them), with the same searches on the whole snapshot.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,10 +11,8 @@
 
 #include "capture/display_snapshot.h"
 #include "fake_platform.h"
-#include "pattern/count_color.h"
-#include "pattern/multi_color.h"
 #include "pattern/pattern_methods.h"
-#include "pattern/shape.h"
+#include "snapshot_reference.h"
 
 namespace vesk {
 namespace {
@@ -67,7 +65,7 @@ std::string FeatureText(std::mt19937& rng, bool shape) {
   return text;
 }
 
-// The full snapshot of the rectangle is small enough to be the reference.
+// The whole snapshot of the rectangle is small enough to be the reference.
 bool FullIsSmall(FakePlatform& platform, int32_t l, int32_t t, int32_t r, int32_t b) {
   ClampToScreen(platform, l, t, r, b);
   const int64_t w = static_cast<int64_t>(r) - l + 1, h = static_cast<int64_t>(b) - t + 1;
@@ -76,14 +74,26 @@ bool FullIsSmall(FakePlatform& platform, int32_t l, int32_t t, int32_t r, int32_
          w * h > static_cast<int64_t>(kMaxDisplayBytes) / 4;
 }
 
-TEST(CompactSnapshotTest, AnswersAsTheFullSnapshot) {
-  std::mt19937 rng(1605);
+// A screen of w x h random pixels; with `monitors`, a display larger than
+// it: up to 12 columns left of it, up to 12 right of it and up to 12 rows
+// above it, all of random pixels too.
+FakePlatform RandomScreen(std::mt19937& rng, int32_t w, int32_t h, bool monitors) {
+  const int32_t left = monitors ? static_cast<int32_t>(rng() % 13) : 0;
+  const int32_t right = monitors ? static_cast<int32_t>(rng() % 13) : 0;
+  const int32_t above = monitors ? static_cast<int32_t>(rng() % 13) : 0;
+  test::TestImage display(left + w + right, above + h);
+  for (uint32_t& p : display.pixels) p = kPalette[rng() % 4];
+  if (!monitors) return FakePlatform(display);
+  return FakePlatform::WithDisplay(display, left, above, w, h);
+}
+
+void CompareWithTheWholeSnapshot(uint32_t seed, bool monitors) {
+  std::mt19937 rng(seed);
   int compared = 0, offScreen = 0;
   for (int trial = 0; trial < 6000; ++trial) {
     const int32_t w = 1 + static_cast<int32_t>(rng() % 10);
     const int32_t h = 1 + static_cast<int32_t>(rng() % 10);
-    FakePlatform platform(w, h);
-    for (uint32_t& p : platform.frame().pixels()) p = kPalette[rng() % 4];
+    FakePlatform platform = RandomScreen(rng, w, h, monitors);
     const int32_t l = Edge(rng, w), t = Edge(rng, h), r = Edge(rng, w), b = Edge(rng, h);
     if (!FullIsSmall(platform, l, t, r, b)) continue;
     ++compared;
@@ -94,8 +104,7 @@ TEST(CompactSnapshotTest, AnswersAsTheFullSnapshot) {
                               "," + std::to_string(r) + "," + std::to_string(b);
     switch (trial % 3) {
       case 0: {
-        const int32_t expected =
-            CountColor(TakeDisplaySnapshot(platform, l, t, r, b), color, similar);
+        const int32_t expected = test::WholeCountColor(platform, l, t, r, b, color, similar);
         platform.displayRects.clear();
         ASSERT_EQ(CountColor(platform, l, t, r, b, color, similar), expected) << where;
         break;
@@ -103,8 +112,8 @@ TEST(CompactSnapshotTest, AnswersAsTheFullSnapshot) {
       case 1: {
         const std::string features = FeatureText(rng, false);
         const int32_t iType = static_cast<int32_t>(rng() % 3);
-        const std::string expected = FindMultiColorEx(
-            TakeDisplaySnapshot(platform, l, t, r, b), color, features, similar, iType);
+        const std::string expected =
+            test::WholeFindMultiColorEx(platform, l, t, r, b, color, features, similar, iType);
         platform.displayRects.clear();
         ASSERT_EQ(FindMultiColorEx(platform, l, t, r, b, color, features, similar, iType),
                   expected)
@@ -114,27 +123,37 @@ TEST(CompactSnapshotTest, AnswersAsTheFullSnapshot) {
       default: {
         const std::string features = FeatureText(rng, true);
         const std::string expected =
-            FindShape(TakeDisplaySnapshot(platform, l, t, r, b), features, similar);
+            test::WholeFindShape(platform, l, t, r, b, features, similar);
         platform.displayRects.clear();
         ASSERT_EQ(FindShape(platform, l, t, r, b, features, similar), expected)
             << where << " features " << features;
         break;
       }
     }
-    // A snapshot that reaches off the screen copies only the screen's part.
+    // A snapshot that reaches off the screen copies only the display's part.
     int32_t cl = l, ct = t, cr = r, cb = b;
     ClampToScreen(platform, cl, ct, cr, cb);
     if (cl >= 0 && ct >= 0 && cr <= w && cb <= h) continue;
     ++offScreen;
+    int32_t dl = 0, dt = 0, dw = 0, dh = 0;
+    platform.DisplayBounds(dl, dt, dw, dh);
     for (const FakePlatform::Rect& c : platform.displayRects) {
-      ASSERT_TRUE(c.left >= 0 && c.top >= 0 && c.left + c.width <= w &&
-                  c.top + c.height <= h)
+      ASSERT_TRUE(c.left >= dl && c.top >= dt && c.left + c.width <= dl + dw &&
+                  c.top + c.height <= dt + dh)
           << where;
     }
   }
   // The comparisons reached the compact path and the plain one alike.
   EXPECT_GT(compared, 4000);
   EXPECT_GT(offScreen, 1000);
+}
+
+TEST(CompactSnapshotTest, AnswersAsTheFullSnapshot) { CompareWithTheWholeSnapshot(1605, false); }
+
+// Monitors beside the screen lie on the display: a rectangle that reaches
+// them reads their pixels, as the whole snapshot does.
+TEST(CompactSnapshotTest, AnswersAsTheFullSnapshotOnADisplayLargerThanTheScreen) {
+  CompareWithTheWholeSnapshot(1606, true);
 }
 
 // CountColor(0, 50000, 1919, 0) on a 1920 x 1080 screen: the snapshot after

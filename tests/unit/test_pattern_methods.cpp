@@ -7,10 +7,9 @@
 
 #include "capture/display_snapshot.h"
 #include "fake_platform.h"
-#include "pattern/count_color.h"
-#include "pattern/multi_color.h"
+#include "pattern/pattern_methods.h"
 #include "pattern/pixel_color.h"
-#include "pattern/shape.h"
+#include "snapshot_reference.h"
 
 namespace vesk {
 namespace {
@@ -27,20 +26,27 @@ struct Rect {
   int32_t left, top, right, bottom;
 };
 
+// Each method's answer, checked against the same search on the whole
+// snapshot (snapshot_reference.h).
 std::string MultiColor(FakePlatform& screen, Rect r, const std::string& color,
                        const std::string& cmp, float similar, int32_t iType) {
-  return FindMultiColorEx(TakeDisplaySnapshot(screen, r.left, r.top, r.right, r.bottom),
-                          color, cmp, similar, iType);
+  const std::string got =
+      FindMultiColorEx(screen, r.left, r.top, r.right, r.bottom, color, cmp, similar, iType);
+  EXPECT_EQ(got, test::WholeFindMultiColorEx(screen, r.left, r.top, r.right, r.bottom, color,
+                                             cmp, similar, iType));
+  return got;
 }
 
 std::string Shape(FakePlatform& screen, Rect r, const std::string& cmp, float similar) {
-  return FindShape(TakeDisplaySnapshot(screen, r.left, r.top, r.right, r.bottom), cmp,
-                   similar);
+  const std::string got = FindShape(screen, r.left, r.top, r.right, r.bottom, cmp, similar);
+  EXPECT_EQ(got, test::WholeFindShape(screen, r.left, r.top, r.right, r.bottom, cmp, similar));
+  return got;
 }
 
 int32_t Count(FakePlatform& screen, Rect r, const std::string& color, float similar) {
-  return CountColor(TakeDisplaySnapshot(screen, r.left, r.top, r.right, r.bottom), color,
-                    similar);
+  const int32_t got = CountColor(screen, r.left, r.top, r.right, r.bottom, color, similar);
+  EXPECT_EQ(got, test::WholeCountColor(screen, r.left, r.top, r.right, r.bottom, color, similar));
+  return got;
 }
 
 // Two copies of one pattern (blue, red to its right, not green below it) and
@@ -165,7 +171,7 @@ TEST(FindMultiColorEx, PointsPastTheRightEdgeAreOutside) {
 TEST(FindMultiColorEx, FailedSnapshotFindsNothing) {
   FakePlatform screen = PatternScreen();
   screen.failDisplayCopy = true;
-  EXPECT_EQ(MultiColor(screen, {0, 0, 63, 63}, "FF0000", "", 1.0f, 1), "-1|-1");
+  EXPECT_EQ(FindMultiColorEx(screen, 0, 0, 63, 63, "FF0000", "", 1.0f, 1), "-1|-1");
   EXPECT_EQ(screen.displayCopies, 1);
 }
 

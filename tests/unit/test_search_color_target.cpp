@@ -208,18 +208,20 @@ TEST(SimilarityTestTest, NothingPassesAboveOneOrAtNaN) {
   EXPECT_EQ(SimilarityTest(-1.0f).maxChannelDifference(), 255);
 }
 
-// The row kernels against a plain loop over the row, for both pixel sizes,
-// both directions and every span of short rows.
+// The row kernels against a plain loop over the row, in both directions and
+// on every span of short rows.
 TEST(ColorMatcherTest, RowKernelsAgreeWithThePlainLoop) {
   std::mt19937 rng(7);
   const float thresholds[] = {0.0f, 0.5f, 0.8f, 0.9f, 1.0f, 1.5f};
-  for (uint32_t bpp : {3u, 4u}) {
-    for (int trial = 0; trial < 300; ++trial) {
+  const uint32_t bpp = 4;
+  {
+    for (int trial = 0; trial < 600; ++trial) {
       const int32_t width = 1 + static_cast<int32_t>(rng() % 70);
-      std::vector<uint8_t> row(static_cast<size_t>(width) * bpp);
+      std::vector<uint32_t> words(static_cast<size_t>(width));
+      uint8_t* const row = reinterpret_cast<uint8_t*>(words.data());
       ColorTarget target;
       for (auto& v : target.bytes) v = static_cast<uint8_t>(rng());
-      for (size_t i = 0; i < row.size(); ++i) {
+      for (size_t i = 0; i < words.size() * bpp; ++i) {
         const int c = static_cast<int>(i % bpp);
         if (c == 3 || rng() % 4 == 0) {
           row[i] = static_cast<uint8_t>(rng());
@@ -238,7 +240,7 @@ TEST(ColorMatcherTest, RowKernelsAgreeWithThePlainLoop) {
       const int32_t c0 = static_cast<int32_t>(rng() % width);
       const int32_t c1 = c0 + static_cast<int32_t>(rng() % (width - c0));
       const auto plain = [&](int32_t c) {
-        return IsColorSimilar(target.bytes, row.data() + static_cast<size_t>(c) * bpp, t);
+        return IsColorSimilar(target.bytes, row + static_cast<size_t>(c) * bpp, t);
       };
       int32_t first = -1, last = -1;
       for (int32_t c = c0; c <= c1; ++c) {
@@ -247,10 +249,10 @@ TEST(ColorMatcherTest, RowKernelsAgreeWithThePlainLoop) {
           last = c;
         }
       }
-      EXPECT_EQ(matcher.FirstInRow(row.data(), bpp, c0, c1, true), first);
-      EXPECT_EQ(matcher.FirstInRow(row.data(), bpp, c0, c1, false), last);
+      EXPECT_EQ(matcher.FirstInRow(words.data(), c0, c1, true), first);
+      EXPECT_EQ(matcher.FirstInRow(words.data(), c0, c1, false), last);
       std::vector<uint8_t> out(static_cast<size_t>(c1 - c0 + 1), 9);
-      matcher.MatchRow(row.data(), bpp, c0, c1, out.data());
+      matcher.MatchRow(words.data(), c0, c1, out.data());
       for (int32_t c = c0; c <= c1; ++c)
         ASSERT_EQ(out[c - c0], plain(c) ? 1 : 0) << "column " << c;
     }

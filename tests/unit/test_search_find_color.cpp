@@ -146,8 +146,6 @@ TEST(FindColorTest, TheWholeCoordinateRangeAnswers) {
   }
 }
 
-using test::kLayouts;
-using test::Layout;
 using test::RandomEdge;
 using test::RandomScreen;
 
@@ -156,8 +154,7 @@ TEST(FindColorTest, ScreenBoundedWalkAgreesWithThePointWalk) {
   const float thresholds[] = {1.0f, 0.9f, 0.8f, 0.0f, 1.5f};
   const char* colors[] = {"0000FF", "000000", "07C809", "FFFFFF"};
   for (int trial = 0; trial < 20000; ++trial) {
-    const Layout& layout = kLayouts[trial % 5];
-    const ScreenImage image = RandomScreen(rng, layout);
+    const PixelImage image = RandomScreen(rng);
     int32_t l, t, r, b;
     switch (trial % 4) {
       case 0:  // around the screen, sometimes reversed
@@ -192,7 +189,7 @@ TEST(FindColorTest, ScreenBoundedWalkAgreesWithThePointWalk) {
     const FoundPoint walk = test::WalkFindColor(image, l, t, r, b, target, order, threshold);
     const FoundPoint range = test::RangeFindColor(image, l, t, r, b, target, order, threshold);
     ASSERT_EQ(FormatFoundPoint(fast), FormatFoundPoint(walk))
-        << image.width << "x" << image.height << " bpp " << image.bytesPerPixel << " ("
+        << image.width << "x" << image.height << " ("
         << l << "," << t << ")-(" << r << "," << b << ") order " << order << " at "
         << threshold;
     ASSERT_EQ(fast.found, walk.found);
@@ -204,7 +201,7 @@ TEST(FindColorTest, ScreenBoundedWalkAgreesWithThePointWalk) {
 TEST(FindColorTest, FarPastTheEdgesAgreesWithThePointWalk) {
   std::mt19937 rng(99);
   for (int trial = 0; trial < 40; ++trial) {
-    const ScreenImage image = RandomScreen(rng, kLayouts[trial % 5]);
+    const PixelImage image = RandomScreen(rng);
     const int32_t l = RandomEdge(rng, -400, 0), t = RandomEdge(rng, -400, 0);
     const int32_t r = RandomEdge(rng, 8, 400), b = RandomEdge(rng, 8, 400);
     const ColorTarget target = ParseColorTarget(trial % 2 ? "09C807" : "0000FA");

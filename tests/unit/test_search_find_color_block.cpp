@@ -173,7 +173,7 @@ TEST(FindColorBlockTest, ScreenBoundedWalkAgreesWithTheAnchorWalk) {
   const float thresholds[] = {1.0f, 0.9f, 0.8f, 0.0f};
   const char* colors[] = {"0000FF", "000000", "09C807"};
   for (int trial = 0; trial < 12000; ++trial) {
-    const ScreenImage image = test::RandomScreen(rng, test::kLayouts[trial % 5]);
+    const PixelImage image = test::RandomScreen(rng);
     int32_t l, t, r, b;
     switch (trial % 4) {
       case 0:
@@ -212,7 +212,7 @@ TEST(FindColorBlockTest, ScreenBoundedWalkAgreesWithTheAnchorWalk) {
     const FoundPoint walk = test::WalkFindColorBlock(image, l, t, r, b, target, width,
                                                      height, order, threshold);
     ASSERT_EQ(FormatFoundPoint(fast), FormatFoundPoint(walk))
-        << image.width << "x" << image.height << " bpp " << image.bytesPerPixel << " ("
+        << image.width << "x" << image.height << " ("
         << l << "," << t << ")-(" << r << "," << b << ") block " << width << "x"
         << height << " order " << order << " at " << threshold;
     ASSERT_EQ(fast.found, walk.found);
@@ -228,7 +228,7 @@ TEST(FindColorBlockTest, DenseScreensAgreeWithTheAnchorWalk) {
     const int32_t h = 1 + static_cast<int32_t>(rng() % 8);
     test::TestImage screen(w, h);
     for (uint32_t& p : screen.pixels) p = rng() % 10 == 0 ? Bgr(1, 2, 3) : Bgr(0, 0, 255);
-    const ScreenImage image = screen.Image(test::kLayouts[trial % 5], &rng);
+    const PixelImage image = screen.Image(&rng);
     const int32_t l = test::RandomEdge(rng, -6, 4), t = test::RandomEdge(rng, -6, 4);
     const int32_t r = l + test::RandomEdge(rng, 0, 16), b = t + test::RandomEdge(rng, 0, 16);
     const int32_t width = test::RandomEdge(rng, 1, 9), height = test::RandomEdge(rng, 1, 9);
@@ -256,7 +256,7 @@ TEST(FindColorBlockTest, TallAndWideScreensAgreeWithTheAnchorWalk) {
   {
     test::TestImage column(1, 70000, Bgr(0, 0, 255));
     column.Fill(0, 0, 1, 65536, Bgr(1, 2, 3));
-    const ScreenImage image = column.Image({}, &rng);
+    const PixelImage image = column.Image(&rng);
     const ColorTarget target = ParseColorTarget("0000FF");
     EXPECT_EQ(FormatFoundPoint(FindColorBlockInImage(image, 0, 0, 0, 69999, target, 1,
                                                      66000, 0, 1.0f)),
@@ -270,7 +270,7 @@ TEST(FindColorBlockTest, TallAndWideScreensAgreeWithTheAnchorWalk) {
     for (int trial = 0; trial < 6; ++trial) {
       test::TestImage screen(shape.width, shape.height);
       for (uint32_t& p : screen.pixels) p = rng() % 40 == 0 ? Bgr(1, 2, 3) : Bgr(0, 0, 255);
-      const ScreenImage image = screen.Image({}, &rng);
+      const PixelImage image = screen.Image(&rng);
       const int32_t width = test::RandomEdge(rng, 1, 4), height = test::RandomEdge(rng, 1, 4);
       const int32_t l = test::RandomEdge(rng, -3, 1), t = test::RandomEdge(rng, -3, 1);
       const int32_t r = shape.width + test::RandomEdge(rng, -1, 3);

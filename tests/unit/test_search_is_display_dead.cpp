@@ -22,7 +22,7 @@ class RecordingPlatform : public FakePlatform {
  public:
   using FakePlatform::FakePlatform;
   bool CopyScreenRect(int32_t left, int32_t top, int32_t width, int32_t height,
-                      uint32_t rasterOperation, ScreenImage& out) override {
+                      uint32_t rasterOperation, PixelImage& out) override {
     captureTimes.push_back(now);
     return FakePlatform::CopyScreenRect(left, top, width, height,
                                         rasterOperation, out);
@@ -208,13 +208,11 @@ TEST(IsDisplayDeadTest, ScreenSizeChanges) {
 TEST(IsDisplayDeadTest, ScreenBoundedComparisonAgreesWithThePointWalk) {
   std::mt19937 rng(8086);
   for (int trial = 0; trial < 20000; ++trial) {
-    const test::Layout& la = test::kLayouts[rng() % 5];
-    const test::Layout& lb = test::kLayouts[trial % 3 == 0 ? rng() % 5 : 0];
-    ScreenImage a = test::RandomScreen(rng, la);
-    ScreenImage b;
+    PixelImage a = test::RandomScreen(rng);
+    PixelImage b;
     if (trial % 3 == 0) {
-      // Another size and layout, each pixel what `a` reads there; the
-      // spare bytes are noise.
+      // Another size, each pixel what `a` reads there; the fourth bytes are
+      // noise.
       const int32_t w = 1 + static_cast<int32_t>(rng() % 8);
       const int32_t h = 1 + static_cast<int32_t>(rng() % 8);
       test::TestImage other(w, h);
@@ -223,20 +221,17 @@ TEST(IsDisplayDeadTest, ScreenBoundedComparisonAgreesWithThePointWalk) {
           const uint8_t* p = PixelAt(a, x, y);
           other.Set(x, y, Bgr(p[0], p[1], p[2]));
         }
-      b = other.Image(lb, &rng);
+      b = other.Image(&rng);
     } else {
       b = test::CopyOf(a);
-      if (a.bytesPerPixel == 4) {  // the fourth bytes and the pads differ
-        for (int32_t y = 0; y < b.height; ++y)
-          for (int32_t x = 0; x < b.width; ++x)
-            b.pixels[static_cast<size_t>(y) * b.stride + x * 4 + 3] ^= 0x5A;
-      }
+      // The fourth bytes differ.
+      for (size_t i = 0; i < b.count(); ++i) b.pixels[i] ^= 0x5A000000u;
     }
     const int changes = static_cast<int>(rng() % 3);
     for (int k = 0; k < changes; ++k) {
       const int32_t x = static_cast<int32_t>(rng() % b.width);
       const int32_t y = static_cast<int32_t>(rng() % b.height);
-      uint8_t* p = b.pixels.get() + static_cast<size_t>(y) * b.stride + x * b.bytesPerPixel;
+      uint8_t* p = reinterpret_cast<uint8_t*>(b.Row(y) + x);
       p[rng() % 3] ^= static_cast<uint8_t>(1u << (rng() % 8));
     }
     int32_t l, t, r, bottom;
@@ -252,9 +247,8 @@ TEST(IsDisplayDeadTest, ScreenBoundedComparisonAgreesWithThePointWalk) {
       bottom = t + test::RandomEdge(rng, 0, 60);
     }
     ASSERT_EQ(RectUnchanged(a, b, l, t, r, bottom), test::WalkUnchanged(a, b, l, t, r, bottom))
-        << a.width << "x" << a.height << "/" << a.bytesPerPixel << " against " << b.width
-        << "x" << b.height << "/" << b.bytesPerPixel << " (" << l << "," << t << ")-(" << r
-        << "," << bottom << ")";
+        << a.width << "x" << a.height << " against " << b.width << "x" << b.height << " ("
+        << l << "," << t << ")-(" << r << "," << bottom << ")";
   }
 }
 
@@ -262,17 +256,16 @@ TEST(IsDisplayDeadTest, ScreenBoundedComparisonAgreesWithThePointWalk) {
 TEST(IsDisplayDeadTest, WideRowsAgreeWithThePointWalk) {
   std::mt19937 rng(17);
   for (int trial = 0; trial < 400; ++trial) {
-    const test::Layout& layout = test::kLayouts[trial % 5];
     const int32_t w = 1 + static_cast<int32_t>(rng() % 100);
     const int32_t h = 1 + static_cast<int32_t>(rng() % 4);
     test::TestImage noise(w, h);
     for (uint32_t& p : noise.pixels) p = rng() & 0x00FFFFFFu;
-    ScreenImage a = noise.Image(layout, &rng);
-    ScreenImage b = test::CopyOf(a);
+    PixelImage a = noise.Image(&rng);
+    PixelImage b = test::CopyOf(a);
     if (trial % 2) {
       const int32_t x = static_cast<int32_t>(rng() % b.width);
       const int32_t y = static_cast<int32_t>(rng() % b.height);
-      b.pixels[static_cast<size_t>(y) * b.stride + x * b.bytesPerPixel + rng() % 3] ^= 1;
+      reinterpret_cast<uint8_t*>(b.Row(y) + x)[rng() % 3] ^= 1;
     }
     const int32_t l = test::RandomEdge(rng, -3, 100), r = test::RandomEdge(rng, -3, 110);
     ASSERT_EQ(RectUnchanged(a, b, l, 0, r, 5), test::WalkUnchanged(a, b, l, 0, r, 5))

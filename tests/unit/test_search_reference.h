@@ -38,7 +38,7 @@ inline bool WalkPoints(int64_t left, int64_t top, int64_t right, int64_t bottom,
   return false;
 }
 
-inline const uint8_t* Read(const ScreenImage& image, int64_t x, int64_t y) {
+inline const uint8_t* Read(const PixelImage& image, int64_t x, int64_t y) {
   return PixelAt(image, static_cast<int32_t>(x), static_cast<int32_t>(y));
 }
 
@@ -51,7 +51,7 @@ inline FoundPoint Found(int64_t x, int64_t y) {
 }
 
 // FindColor's walk, point by point.
-inline FoundPoint WalkFindColor(const ScreenImage& image, int32_t left,
+inline FoundPoint WalkFindColor(const PixelImage& image, int32_t left,
                                 int32_t top, int32_t right, int32_t bottom,
                                 const ColorTarget& target, int32_t order,
                                 float threshold) {
@@ -66,7 +66,7 @@ inline FoundPoint WalkFindColor(const ScreenImage& image, int32_t left,
 
 // The same walk through a PointRange, for rectangles whose rows do not span
 // the whole 32-bit range.
-inline FoundPoint RangeFindColor(const ScreenImage& image, int32_t left,
+inline FoundPoint RangeFindColor(const PixelImage& image, int32_t left,
                                  int32_t top, int32_t right, int32_t bottom,
                                  const ColorTarget& target, int32_t order,
                                  float threshold) {
@@ -83,7 +83,7 @@ inline FoundPoint RangeFindColor(const ScreenImage& image, int32_t left,
 
 // FindColorBlock's walk: anchors (left, top)..(right - width + 1, bottom -
 // height + 1); at each the four corners, then every offset in order 0.
-inline FoundPoint WalkFindColorBlock(const ScreenImage& image, int32_t left,
+inline FoundPoint WalkFindColorBlock(const PixelImage& image, int32_t left,
                                      int32_t top, int32_t right, int32_t bottom,
                                      const ColorTarget& target, int32_t width,
                                      int32_t height, int32_t order,
@@ -112,7 +112,7 @@ inline FoundPoint WalkFindColorBlock(const ScreenImage& image, int32_t left,
 }
 
 // IsDisplayDead's comparison of two images over the walk of the rectangle.
-inline bool WalkUnchanged(const ScreenImage& a, const ScreenImage& b,
+inline bool WalkUnchanged(const PixelImage& a, const PixelImage& b,
                           int32_t left, int32_t top, int32_t right,
                           int32_t bottom) {
   const bool differs =
@@ -122,27 +122,25 @@ inline bool WalkUnchanged(const ScreenImage& a, const ScreenImage& b,
   return !differs;
 }
 
-inline ScreenImage CopyOf(const ScreenImage& image) {
-  ScreenImage copy;
-  copy.width = image.width;
-  copy.height = image.height;
-  copy.bytesPerPixel = image.bytesPerPixel;
-  copy.stride = image.stride;
-  const size_t total = static_cast<size_t>(image.stride) * image.height;
-  copy.pixels.reset(new uint8_t[total]);
-  std::memcpy(copy.pixels.get(), image.pixels.get(), total);
+inline PixelImage CopyOf(const PixelImage& image) {
+  PixelImage copy;
+  copy.originX = image.originX;
+  copy.originY = image.originY;
+  const size_t count = static_cast<size_t>(image.count());
+  copy.Hold(image.width, image.height, PixelWords(new uint32_t[count]));
+  std::memcpy(copy.pixels.get(), image.pixels.get(), count * 4);
   return copy;
 }
 
-// A small screen of a few colors, so that matches are frequent, in
-// `layout` with noise in its spare bytes.
-inline ScreenImage RandomScreen(std::mt19937& rng, const Layout& layout) {
+// A small screen of a few colors, so that matches are frequent, with noise
+// in the fourth bytes.
+inline PixelImage RandomScreen(std::mt19937& rng) {
   const int32_t w = 1 + static_cast<int32_t>(rng() % 8);
   const int32_t h = 1 + static_cast<int32_t>(rng() % 8);
   TestImage image(w, h);
   const uint32_t palette[] = {Bgr(0, 0, 0), Bgr(0, 0, 255), Bgr(0, 0, 250), Bgr(9, 200, 7)};
   for (uint32_t& p : image.pixels) p = palette[rng() % 4];
-  return image.Image(layout, &rng);
+  return image.Image(&rng);
 }
 
 inline int32_t RandomEdge(std::mt19937& rng, int32_t lo, int32_t hi) {

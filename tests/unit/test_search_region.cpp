@@ -63,21 +63,21 @@ TEST(TakeScreenRegionTest, CopiesOnlyTheRectangleAndReadsAsTheWholeScreen) {
   std::mt19937 rng(16);
   FakePlatform platform(1920, 1080);
   platform.frame() = RandomFrame(rng, 1920, 1080);
-  ScreenImage region;
-  ASSERT_TRUE(TakeScreenRegion(platform, region, kSrcCopyCaptureBlt, 100, 100,
-                               149, 149));
+  PixelImage region = TakeScreenRegion(platform, 100, 100, 149, 149);
+  ASSERT_TRUE(region.holds());
+  EXPECT_EQ(platform.lastRasterOperation, kSrcCopyCaptureBlt);
   ASSERT_EQ(platform.screenRects.size(), 1u);
   EXPECT_EQ(platform.screenRects[0].width, 50);
   EXPECT_EQ(platform.screenRects[0].height, 50);
   EXPECT_EQ(region.originX, 100);
   EXPECT_EQ(region.originY, 100);
-  const ScreenImage whole = test::WholeOf(platform.frame());
+  const PixelImage whole = test::WholeOf(platform.frame());
   for (int32_t y = 100; y < 150; ++y)
     for (int32_t x = 100; x < 150; ++x)
       ASSERT_EQ(0, std::memcmp(PixelAt(region, x, y), PixelAt(whole, x, y), 3));
   // A refused copy leaves no pixels.
   platform.failScreenCopyFrom = 1;
-  EXPECT_FALSE(TakeScreenRegion(platform, region, kSrcCopyCaptureBlt, 0, 0, 5, 5));
+  region = TakeScreenRegion(platform, 0, 0, 5, 5);
   EXPECT_EQ(region.pixels, nullptr);
 }
 
@@ -88,7 +88,7 @@ TEST(RegionSearchTest, FindColorAgreesWithTheWholeScreen) {
     const int32_t h = 1 + static_cast<int32_t>(rng() % 12);
     FakePlatform platform(w, h);
     platform.frame() = RandomFrame(rng, w, h);
-    const ScreenImage whole = test::WholeOf(platform.frame());
+    const PixelImage whole = test::WholeOf(platform.frame());
     const Rect r = RandomRect(rng, w, h);
     const char* color = kColors[rng() % 4];
     const float threshold = kThresholds[rng() % 4];
@@ -117,7 +117,7 @@ TEST(RegionSearchTest, FindColorBlockAgreesWithTheWholeScreen) {
     for (int i = 0; i < 3; ++i)
       platform.SetPixel(static_cast<int32_t>(rng() % w), static_cast<int32_t>(rng() % h),
                         test::kRegionPalette[rng() % 4]);
-    const ScreenImage whole = test::WholeOf(platform.frame());
+    const PixelImage whole = test::WholeOf(platform.frame());
     const Rect r = RandomRect(rng, w, h);
     const int32_t bw = static_cast<int32_t>(rng() % 5) - 1 + (rng() % 16 == 0 ? INT32_MAX / 2 : 0);
     const int32_t bh = static_cast<int32_t>(rng() % 5) - 1;
@@ -158,8 +158,8 @@ TEST(RegionSearchTest, IsDisplayDeadAgreesWithTheWholeScreens) {
     if (rng() % 2)
       second.pixels()[rng() % second.pixels().size()] ^= 0x00000001u;
     platform.AddFrame(second);
-    const ScreenImage first = test::WholeOf(platform.frame(0));
-    const ScreenImage next = test::WholeOf(platform.frame(1));
+    const PixelImage first = test::WholeOf(platform.frame(0));
+    const PixelImage next = test::WholeOf(platform.frame(1));
     const Rect r = RandomRect(rng, std::max(w, w2), std::max(h, h2));
     const bool expected = RectUnchanged(first, next, r.left, r.top, r.right, r.bottom);
     const bool got = IsDisplayDead(platform, r.left, r.top, r.right, r.bottom, 0);

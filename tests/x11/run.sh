@@ -151,6 +151,21 @@ show "$tmp/two.png" && {
 stop_painter
 stop_xvfb
 
+# A monitor left of the primary one lies on the display: the display
+# copies of the multi-point methods read it where GetPixelColor reads it,
+# and only what lies off the root window reads black (60 columns here).
+printf 'size 1280 480\nfill 0000FF\nrect 640 0 640 480 FF0000\n' >"$tmp/left.scene"
+"$SCENE2PNG" "$tmp/left.scene" "$tmp/left.png"
+xvfb -screen 0 1280x480x24
+show "$tmp/left.png" --monitor left 0 0 640 480 --monitor right 640 0 640 480 primary && {
+  expect_batch "a monitor left of the primary" $'GetPixelColor -100 5 0\nCountColor 0 0 -639 0 0000FF 1.0\nCountColor 0 0 -639 0 000000 1.0\nCountColor 0 0 -700 0 000000 1.0\nFindMultiColorEx 0 0 -639 479 0000FF 1|0|FF0000 1.0 1\nFindShape 0 0 -639 0 1|0|0 1.0\nFindMultiColorEx 0 0 -700 0 000000 60|0|0000FF 1.0 1' \
+    $'0000FF\n639\n-1\n60\n-1|0\n-1|0\n-700|0'
+  "$V" --explain CountColor 0 0 -639 0 0000FF 1.0 >"$tmp/out" 2>"$tmp/err"
+  grep -q '1: 639 (asked)' "$tmp/err" || fail "--explain on the monitor left of the primary: '$(cat "$tmp/err")'"
+}
+stop_painter
+stop_xvfb
+
 echo "x11: screens of 1 x 1 and of 16384 x 16384"
 xvfb -screen 0 1x1x24
 expect_batch "1 x 1" $'GetPixelColor 0 0 0\nCountColor -5 -5 5 5 000000 1.0\nFindColor 0 0 0 0 000000 0 1.0\nFindColor 5 5 9 9 000000 0 1.0\nIsDisplayDead 0 0 0 0 100' \

@@ -28,6 +28,11 @@ std::string Point(int64_t x, int64_t y) {
 
 std::string MethodName(const CallView& call) { return call.method->name; }
 
+// The bytes of image row r (blue, green, red, unused a pixel).
+const uint8_t* RowBytes(const PixelImage& image, int32_t r) {
+  return reinterpret_cast<const uint8_t*>(RowAt(image, r));
+}
+
 }  // namespace
 
 std::string ColorTextOfWord(uint32_t word) {
@@ -47,7 +52,8 @@ DisplaySnapshot WorkbenchSnapshot(Platform& platform, int32_t left, int32_t top,
                          (static_cast<int64_t>(platform.ScreenHeight()) + 1);
   tooLarge = area > std::max<int64_t>(4 * screen, int64_t{1} << 22);
   if (tooLarge) return DisplaySnapshot();
-  return TakeDisplaySnapshot(platform, left, top, right, bottom);
+  // Margins as large as the rectangle: its grid is the whole rectangle.
+  return TakeDisplaySnapshot(platform, left, top, right, bottom, INT32_MAX, INT32_MAX);
 }
 
 bool PatternCallOf(const CallView& call, PatternCall& out) {
@@ -86,7 +92,7 @@ size_t TestCount(const PatternCall& call) {
 // FindShape), the others the groups in list order.
 void TestOne(const PatternCall& call, const DisplaySnapshot& snapshot, int64_t p,
              int64_t column, int64_t row, size_t k, PointTest& t, bool position) {
-  const uint32_t* px = snapshot.pixels.get();
+  const uint32_t* px = snapshot.grid.pixels.get();
   const int32_t w = snapshot.width;
   t = PointTest();
   if (!call.shape && k == 0) {
@@ -105,7 +111,7 @@ void TestOne(const PatternCall& call, const DisplaySnapshot& snapshot, int64_t p
   t.dx = group[0];
   t.dy = group[1];
   t.value = group[2];
-  const int64_t q = OffsetIndexAt(p, column, row, group[0], group[1], w, snapshot.pixelCount);
+  const int64_t q = OffsetIndexAt(p, column, row, group[0], group[1], w, snapshot.gridCount());
   if (q < 0) return;  // outside: the group fails whatever it asks
   t.inside = true;
   if (position) {
@@ -136,13 +142,13 @@ std::vector<PointTest> TestsAt(const PatternCall& call, const DisplaySnapshot& s
 
 int64_t SearchPattern(const PatternCall& call, const DisplaySnapshot& snapshot,
                       float similarity) {
-  if (!snapshot.pixels || !call.features.ok) return -1;
+  if (!snapshot.grid.holds() || !call.features.ok) return -1;
   const int32_t tolerance = ToleranceFromSimilar(similarity);
   if (call.shape) {
-    return FindShapeIndex(snapshot.pixels.get(), snapshot.pixelCount, snapshot.width,
+    return FindShapeIndex(snapshot.grid.pixels.get(), snapshot.gridCount(), snapshot.width,
                           call.features.values.get(), call.features.count, tolerance);
   }
-  return FindMultiColorIndex(snapshot.pixels.get(), snapshot.pixelCount,
+  return FindMultiColorIndex(snapshot.grid.pixels.get(), snapshot.gridCount(),
                              snapshot.width, call.firstColor,
                              call.features.values.get(), call.features.count,
                              tolerance, call.iType);
@@ -166,7 +172,7 @@ class CandidateWalk {
   };
 
   CandidateWalk(const PatternCall& call, const DisplaySnapshot& s)
-      : call_(call), s_(s), px_(s.pixels.get()) {
+      : call_(call), s_(s), px_(s.grid.pixels.get()) {
     if (!call.shape) order_.push_back(Test{true, 0, 0, 0, false});
     for (size_t g = 0; g < call.features.groupCount(); ++g) {
       const int32_t* group = call.features.values.get() + 3 * g;
@@ -250,7 +256,7 @@ class CandidateWalk {
       o.holds = o.distance <= call_.tolerance;
       return o;
     }
-    const int64_t q = OffsetIndexAt(p, column, row, test.dx, test.dy, s_.width, s_.pixelCount);
+    const int64_t q = OffsetIndexAt(p, column, row, test.dx, test.dy, s_.width, s_.gridCount());
     if (q < 0) return o;
     o.inside = true;
     if (call_.shape) {
@@ -291,7 +297,7 @@ class CandidateFilter8 {
  public:
   CandidateFilter8(const PatternCall& call, const DisplaySnapshot& s,
                    const std::vector<CandidateWalk::Test>& order)
-      : call_(call), s_(s), order_(order), px_(s.pixels.get()),
+      : call_(call), s_(s), order_(order), px_(s.grid.pixels.get()),
         tolerance_(_mm_set1_epi16(static_cast<short>(Bound(call.tolerance)))) {
     for (const CandidateWalk::Test& t : order) {
       if (call.shape) continue;
@@ -314,7 +320,7 @@ class CandidateFilter8 {
   // all be measured here.
   bool Covers(int64_t at, int64_t column, int64_t row) const {
     return column >= columnLo_ && column <= columnHi_ && row >= rowLo_ &&
-           at + furthest_ + 7 < s_.pixelCount;
+           at + furthest_ + 7 < s_.gridCount();
   }
 
   // Some candidate of the eight could change `best`.
@@ -390,9 +396,9 @@ class CandidateFilter8 {
 
 ClosestCandidate FindClosestCandidatePlain(const PatternCall& call, const DisplaySnapshot& s) {
   CandidateWalk walk(call, s);
-  if (!s.pixels || s.pixelCount <= 0 || s.width <= 0) return walk.result();
+  if (!s.grid.holds() || s.gridCount() <= 0 || s.width <= 0) return walk.result();
   if (call.iType != kScanForward && call.iType != kScanBackward) return walk.result();
-  const int64_t n = s.pixelCount;
+  const int64_t n = s.gridCount();
   const bool forward = call.iType == kScanForward;
   for (int64_t k = 0; k < n; ++k) {
     const int64_t p = forward ? k : n - 1 - k;
@@ -404,11 +410,11 @@ ClosestCandidate FindClosestCandidatePlain(const PatternCall& call, const Displa
 ClosestCandidate FindClosestCandidate(const PatternCall& call, const DisplaySnapshot& s) {
 #if defined(VESK_SSE2)
   CandidateWalk walk(call, s);
-  if (!s.pixels || s.pixelCount <= 0 || s.width <= 0) return walk.result();
+  if (!s.grid.holds() || s.gridCount() <= 0 || s.width <= 0) return walk.result();
   if (call.iType != kScanForward && call.iType != kScanBackward) return walk.result();
   if (walk.order().size() > CandidateFilter8::kMostTests) return FindClosestCandidatePlain(call, s);
   const CandidateFilter8 filter(call, s, walk.order());
-  const int64_t n = s.pixelCount, w = s.width;
+  const int64_t n = s.gridCount(), w = s.width;
   const int64_t rows = (n + w - 1) / w;
   const bool forward = call.iType == kScanForward;
   // Row after row in scan order, each row's candidates in scan order, eight
@@ -452,7 +458,7 @@ ClosestCandidate FindClosestCandidate(const PatternCall& call, const DisplaySnap
 PatternAnalysis AnalyzePattern(Platform& platform, const PatternCall& call) {
   PatternAnalysis a;
   a.snapshot = WorkbenchSnapshot(platform, call.left, call.top, call.right, call.bottom, a.tooLarge);
-  if (!a.snapshot.pixels || !call.features.ok) return a;
+  if (!a.snapshot.grid.holds() || !call.features.ok) return a;
   a.captured = true;
   const DisplaySnapshot& s = a.snapshot;
   a.answer = SearchPattern(call, s, call.similarity);
@@ -591,15 +597,15 @@ std::string EmptyWalk(int32_t left, int32_t top, int32_t right, int32_t bottom,
 // For each sum of channel differences the smallest sum of squares: for a
 // fixed sum the similarity falls as the squares grow, so the best pixel is
 // among these.
-double BestSimilarityPlain(const ScreenImage& image, const ColorTarget& target, int32_t c0,
+double BestSimilarityPlain(const PixelImage& image, const ColorTarget& target, int32_t c0,
                            int32_t c1, int32_t r0, int32_t r1) {
   int32_t minSquares[SimilarityTest::kMaxSum + 1];
   std::fill(std::begin(minSquares), std::end(minSquares), INT32_MAX);
   const uint8_t* t = target.bytes;
   for (int32_t r = r0; r <= r1; ++r) {
-    const uint8_t* px = RowAt(image, r) + static_cast<size_t>(c0) * image.bytesPerPixel;
+    const uint8_t* px = RowBytes(image, r) + static_cast<size_t>(c0) * 4;
     const uint8_t* previous = nullptr;
-    for (int32_t c = c0; c <= c1; ++c, px += image.bytesPerPixel) {
+    for (int32_t c = c0; c <= c1; ++c, px += 4) {
       // A run of one color adds nothing after its first pixel.
       if (previous && px[0] == previous[0] && px[1] == previous[1] && px[2] == previous[2]) continue;
       previous = px;
@@ -622,10 +628,9 @@ double BestSimilarityPlain(const ScreenImage& image, const ColorTarget& target, 
 // a time) and whose color is not the best one's are measured. Any other
 // pixel is less similar than the sample's best, or exactly as similar as
 // the best so far.
-double BestSimilarity(const ScreenImage& image, const ColorTarget& target, int32_t c0,
+double BestSimilarity(const PixelImage& image, const ColorTarget& target, int32_t c0,
                       int32_t c1, int32_t r0, int32_t r1) {
 #if defined(VESK_SSE2)
-  if (image.bytesPerPixel != 4) return BestSimilarityPlain(image, target, c0, c1, r0, r1);
   double best = -2.0;
   uint32_t bestColor = 0;
   const auto measure = [&](const uint8_t* px) {
@@ -637,13 +642,13 @@ double BestSimilarity(const ScreenImage& image, const ColorTarget& target, int32
     }
   };
   for (int32_t r = r0; r <= r1; r += 8) {
-    for (int32_t c = c0; c <= c1; c += 61) measure(RowAt(image, r) + static_cast<size_t>(c) * 4);
+    for (int32_t c = c0; c <= c1; c += 61) measure(RowBytes(image, r) + static_cast<size_t>(c) * 4);
   }
   const SimilarityTest test(LargestThresholdFor(best));
   const ChannelWindow near(target, test.maxChannelDifference() < 0 ? 255 : test.maxChannelDifference());
   const __m128i low24 = _mm_set1_epi32(0x00FFFFFF);
   for (int32_t r = r0; r <= r1; ++r) {
-    const uint8_t* row = RowAt(image, r);
+    const uint8_t* row = RowBytes(image, r);
     int64_t c = c0;
     for (; c + 16 <= static_cast<int64_t>(c1) + 1; c += 16) {
       const uint8_t* p = row + static_cast<size_t>(c) * 4;
@@ -671,8 +676,8 @@ FindColorAnalysis AnalyzeFindColor(Platform& platform, const CallView& call) {
                 bottom = call.arg(3).i;
   const int32_t order = ScanOrderOf(call.arg(5).i);
   a.nothingWalked = EmptyWalk(left, top, right, bottom, call.arg(5).i);
-  ScreenImage image;
-  if (!TakeScreenImage(platform, image, kSrcCopyCaptureBlt)) return a;
+  const PixelImage image = TakeScreenImage(platform);
+  if (!image.holds()) return a;
   a.captured = true;
   if (!a.nothingWalked.empty()) return a;
   const ColorTarget target = ParseColorTarget(call.arg(4).text.c_str());
@@ -721,7 +726,7 @@ void SlidingMin(const double* in, size_t n, size_t window, double* out,
 // The best over all anchors of the least similarity in the anchor's block,
 // on the screen part (x0, y0, cw x ch) of the rectangle: each row's runs of
 // bw pixels, then the columns' runs of bh rows.
-double BestBlockByFilter(const ScreenImage& image, const ColorTarget& target, int32_t bw,
+double BestBlockByFilter(const PixelImage& image, const ColorTarget& target, int32_t bw,
                          int32_t bh, int64_t x0, int64_t y0, size_t cw, size_t ch) {
   // Across each row: the least similarity of every run of bw pixels.
   const size_t aw = cw - bw + 1;
@@ -791,7 +796,7 @@ inline unsigned DifferFromPredecessors16(const uint8_t* p) {
 // pixels of the screen part have, and the largest at which FindColorBlock's
 // own walk finds a block (it finds one at every lower threshold too). False
 // when the pixels have too many different similarities for a short search.
-bool BestBlockBySearch(const ScreenImage& image, int32_t left, int32_t top, int32_t right,
+bool BestBlockBySearch(const PixelImage& image, int32_t left, int32_t top, int32_t right,
                        int32_t bottom, const ColorTarget& target, int32_t bw, int32_t bh,
                        int32_t order, int64_t x0, int64_t y0, size_t cw, size_t ch,
                        double& best, FoundPoint* at) {
@@ -811,18 +816,16 @@ bool BestBlockBySearch(const ScreenImage& image, int32_t left, int32_t top, int3
     slot = key + 1;
     sums.push_back(key);
   };
-  const size_t step = image.bytesPerPixel;
+  const size_t step = 4;
   for (size_t r = 0; r < ch; ++r) {
-    const uint8_t* row = RowAt(image, static_cast<int32_t>(y0 + r)) + static_cast<size_t>(x0) * step;
+    const uint8_t* row = RowBytes(image, static_cast<int32_t>(y0 + r)) + static_cast<size_t>(x0) * step;
     add(row);
     size_t c = 1;
 #if defined(VESK_SSE2)
     // Sixteen pixels at a time, only those of another color than the one before.
-    if (step == 4) {
-      for (; c + 16 <= cw; c += 16) {
-        for (unsigned bits = DifferFromPredecessors16(row + 4 * c); bits != 0; bits &= bits - 1) {
-          add(row + 4 * (c + static_cast<size_t>(__builtin_ctz(bits))));
-        }
+    for (; c + 16 <= cw; c += 16) {
+      for (unsigned bits = DifferFromPredecessors16(row + 4 * c); bits != 0; bits &= bits - 1) {
+        add(row + 4 * (c + static_cast<size_t>(__builtin_ctz(bits))));
       }
     }
 #endif
@@ -909,7 +912,7 @@ inline void Consider(SolidBlock& best, int64_t& bestArea, int32_t height, size_t
 // Row by row, the height of the run of matches ending at each column, and
 // the largest rectangle under those heights: each column pushed on a stack
 // of rising heights, and every rectangle it ends popped and measured.
-SolidBlock LargestSolidBlockPlain(const ScreenImage& image, const ColorMatcher& matcher,
+SolidBlock LargestSolidBlockPlain(const PixelImage& image, const ColorMatcher& matcher,
                                   int64_t x0, int64_t y0, size_t cw, size_t ch) {
   SolidBlock best;
   std::vector<uint8_t> match(cw);
@@ -917,7 +920,7 @@ SolidBlock LargestSolidBlockPlain(const ScreenImage& image, const ColorMatcher& 
   std::vector<size_t> stack;
   int64_t bestArea = 0;
   for (size_t r = 0; r < ch; ++r) {
-    matcher.MatchRow(RowAt(image, static_cast<int32_t>(y0 + r)), image.bytesPerPixel,
+    matcher.MatchRow(RowAt(image, static_cast<int32_t>(y0 + r)),
                      static_cast<int32_t>(x0), static_cast<int32_t>(x0 + cw - 1), match.data());
     for (size_t c = 0; c < cw; ++c) height[c] = match[c] ? height[c] + 1 : 0;
     stack.clear();
@@ -944,7 +947,7 @@ namespace {
 // LargestSolidBlock with heights of type H: 16 bits (eight columns a step)
 // whenever the rows fit, else 32 bits (four).
 template <typename H>
-SolidBlock LargestSolidBlockOf(const ScreenImage& image, const ColorMatcher& matcher, int64_t x0,
+SolidBlock LargestSolidBlockOf(const PixelImage& image, const ColorMatcher& matcher, int64_t x0,
                                int64_t y0, size_t cw, size_t ch) {
   SolidBlock best;
   std::vector<uint8_t> match(cw);
@@ -957,7 +960,7 @@ SolidBlock LargestSolidBlockOf(const ScreenImage& image, const ColorMatcher& mat
   std::vector<size_t> starts;
   int64_t bestArea = 0;
   for (size_t r = 0; r < ch; ++r) {
-    matcher.MatchRow(RowAt(image, static_cast<int32_t>(y0 + r)), image.bytesPerPixel,
+    matcher.MatchRow(RowAt(image, static_cast<int32_t>(y0 + r)),
                      static_cast<int32_t>(x0), static_cast<int32_t>(x0 + cw - 1), match.data());
     H* hs = height.data();
     const uint8_t* m = match.data();
@@ -1023,7 +1026,7 @@ SolidBlock LargestSolidBlockOf(const ScreenImage& image, const ColorMatcher& mat
 
 }  // namespace
 
-SolidBlock LargestSolidBlock(const ScreenImage& image, const ColorMatcher& matcher, int64_t x0,
+SolidBlock LargestSolidBlock(const PixelImage& image, const ColorMatcher& matcher, int64_t x0,
                              int64_t y0, size_t cw, size_t ch) {
   return ch <= 32767 ? LargestSolidBlockOf<uint16_t>(image, matcher, x0, y0, cw, ch)
                      : LargestSolidBlockOf<int32_t>(image, matcher, x0, y0, cw, ch);
@@ -1043,8 +1046,8 @@ FindColorBlockAnalysis AnalyzeFindColorBlock(Platform& platform, const CallView&
       (static_cast<int64_t>(right) - left + 1 < bw || static_cast<int64_t>(bottom) - top + 1 < bh)) {
     a.nothingWalked = "the block is larger than the rectangle";
   }
-  ScreenImage image;
-  if (!TakeScreenImage(platform, image, kSrcCopyCaptureBlt)) return a;
+  const PixelImage image = TakeScreenImage(platform);
+  if (!image.holds()) return a;
   a.captured = true;
   if (!a.nothingWalked.empty()) return a;
   const ColorTarget target = ParseColorTarget(call.arg(4).text.c_str());
@@ -1126,12 +1129,12 @@ std::vector<std::string> ExplainCountColor(Platform& platform, const CallView& c
   DisplaySnapshot s = WorkbenchSnapshot(platform, call.arg(0).i, call.arg(1).i, call.arg(2).i,
                                         call.arg(3).i, tooLarge);
   if (tooLarge) return {"CountColor: the rectangle lies far off the screen; --explain looks at rectangles on the screen"};
-  if (!s.pixels) return {"CountColor: the rectangle could not be copied"};
+  if (!s.grid.holds()) return {"CountColor: the rectangle could not be copied"};
   const uint32_t color = PixelWordOf(
       ChannelsOf(static_cast<uint32_t>(ReadHexColor(call.arg(4).text.c_str()))));
   // One pass: how many pixels lie at each distance.
   std::vector<int64_t> atDistance(766, 0);
-  for (int32_t i = 0; i < s.pixelCount; ++i) ++atDistance[ColorDistance(s.pixels[i], color)];
+  for (int32_t i = 0; i < s.gridCount(); ++i) ++atDistance[ColorDistance(s.grid.pixels[i], color)];
   std::vector<std::pair<float, int64_t>> counts;
   for (float sim : NearbySimilarities(call.arg(5).f)) {
     const int32_t t = ToleranceFromSimilar(sim);
@@ -1143,9 +1146,9 @@ std::vector<std::string> ExplainCountColor(Platform& platform, const CallView& c
 }
 
 std::vector<std::string> ExplainBlocks(Platform& platform, const CallView& call) {
-  ScreenImage image;
   const std::string name = MethodName(call);
-  if (!TakeScreenImage(platform, image, kSrcCopyCaptureBlt)) return {name + ": the screen could not be copied"};
+  const PixelImage image = TakeScreenImage(platform);
+  if (!image.holds()) return {name + ": the screen could not be copied"};
   LabelRequest request;
   request.left = call.arg(0).i;
   request.top = call.arg(1).i;

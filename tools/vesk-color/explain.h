@@ -126,9 +126,9 @@ FindColorAnalysis AnalyzeFindColor(Platform& platform, const CallView& call);
 // c0..c1 and rows r0..r1 (on the screen, c0 <= c1, r0 <= r1): every pixel
 // measured (the reference), and the same figure measuring only the pixels
 // that could beat the best so far.
-double BestSimilarityPlain(const ScreenImage& image, const ColorTarget& target, int32_t c0,
+double BestSimilarityPlain(const PixelImage& image, const ColorTarget& target, int32_t c0,
                            int32_t c1, int32_t r0, int32_t r1);
-double BestSimilarity(const ScreenImage& image, const ColorTarget& target, int32_t c0,
+double BestSimilarity(const PixelImage& image, const ColorTarget& target, int32_t c0,
                       int32_t c1, int32_t r0, int32_t r1);
 
 // ---- FindColorBlock ----------------------------------------------------
@@ -152,9 +152,9 @@ FindColorBlockAnalysis AnalyzeFindColorBlock(Platform& platform, const CallView&
 struct SolidBlock {
   int32_t x = 0, y = 0, w = 0, h = 0;  // w == 0: no pixel matches
 };
-SolidBlock LargestSolidBlockPlain(const ScreenImage& image, const ColorMatcher& matcher,
+SolidBlock LargestSolidBlockPlain(const PixelImage& image, const ColorMatcher& matcher,
                                   int64_t x0, int64_t y0, size_t cw, size_t ch);
-SolidBlock LargestSolidBlock(const ScreenImage& image, const ColorMatcher& matcher, int64_t x0,
+SolidBlock LargestSolidBlock(const PixelImage& image, const ColorMatcher& matcher, int64_t x0,
                              int64_t y0, size_t cw, size_t ch);
 
 // The two ways of finding the best, over all anchors whose block lies in the
@@ -166,9 +166,9 @@ SolidBlock LargestSolidBlock(const ScreenImage& image, const ColorMatcher& match
 // search may answer a similarity that shares its float threshold with the
 // exact figure; the threshold, which is all a call sees, is the same. The
 // explanation uses the search when it can.
-double BestBlockByFilter(const ScreenImage& image, const ColorTarget& target, int32_t bw,
+double BestBlockByFilter(const PixelImage& image, const ColorTarget& target, int32_t bw,
                          int32_t bh, int64_t x0, int64_t y0, size_t cw, size_t ch);
-bool BestBlockBySearch(const ScreenImage& image, int32_t left, int32_t top, int32_t right,
+bool BestBlockBySearch(const PixelImage& image, int32_t left, int32_t top, int32_t right,
                        int32_t bottom, const ColorTarget& target, int32_t bw, int32_t bh,
                        int32_t order, int64_t x0, int64_t y0, size_t cw, size_t ch,
                        double& best, FoundPoint* at = nullptr);

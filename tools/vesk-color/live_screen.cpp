@@ -57,12 +57,18 @@ int32_t LiveScreen::ScreenHeight() {
   return x ? x->ScreenHeight() : 0;
 }
 
+void LiveScreen::DisplayBounds(int32_t& left, int32_t& top, int32_t& width,
+                               int32_t& height) {
+  left = top = width = height = 0;
+  if (X11Platform* x = Open()) x->DisplayBounds(left, top, width, height);
+}
+
 bool LiveScreen::CopyDisplayRect(int32_t left, int32_t top, int32_t width,
                                  int32_t height, uint32_t rasterOperation,
-                                 PixelBuffer& out) {
+                                 PixelImage& out) {
   X11Platform* x = Open();
   if (x == nullptr) {
-    out = PixelBuffer();
+    out = PixelImage();
     return false;
   }
   return x->CopyDisplayRect(left, top, width, height, rasterOperation, out);
@@ -70,10 +76,10 @@ bool LiveScreen::CopyDisplayRect(int32_t left, int32_t top, int32_t width,
 
 bool LiveScreen::CopyScreenRect(int32_t left, int32_t top, int32_t width,
                                 int32_t height, uint32_t rasterOperation,
-                                ScreenImage& out) {
+                                PixelImage& out) {
   X11Platform* x = Open();
   if (x == nullptr) {
-    out = ScreenImage();
+    out = PixelImage();
     return false;
   }
   return x->CopyScreenRect(left, top, width, height, rasterOperation, out);

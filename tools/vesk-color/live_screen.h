@@ -28,10 +28,14 @@ class LiveScreen : public Platform, public ScreenGate {
   // pixels: its size is 0 and every copy fails.
   int32_t ScreenWidth() override;
   int32_t ScreenHeight() override;
+  // The display's root window, where it lies beside the screen (none until
+  // the display is open).
+  void DisplayBounds(int32_t& left, int32_t& top, int32_t& width,
+                     int32_t& height) override;
   bool CopyDisplayRect(int32_t left, int32_t top, int32_t width, int32_t height,
-                       uint32_t rasterOperation, PixelBuffer& out) override;
+                       uint32_t rasterOperation, PixelImage& out) override;
   bool CopyScreenRect(int32_t left, int32_t top, int32_t width, int32_t height,
-                      uint32_t rasterOperation, ScreenImage& out) override;
+                      uint32_t rasterOperation, PixelImage& out) override;
   uint32_t TickCount() override;
   void Sleep(uint32_t milliseconds) override;
 

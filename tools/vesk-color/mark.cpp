@@ -19,8 +19,8 @@
 namespace vesk::workbench {
 
 bool Canvas::FromScreen(Platform& platform) {
-  ScreenImage image;
-  if (!TakeScreenImage(platform, image, kSrcCopyCaptureBlt)) return false;
+  const PixelImage image = TakeScreenImage(platform);
+  if (!image.holds()) return false;
   width_ = image.width;
   height_ = image.height;
   rgb_.resize(static_cast<size_t>(width_) * height_ * 3);
@@ -141,7 +141,7 @@ void TintCountColor(Platform& platform, const CallView& call, Canvas& canvas) {
   bool tooLarge = false;
   DisplaySnapshot s = WorkbenchSnapshot(platform, call.arg(0).i, call.arg(1).i, call.arg(2).i,
                                         call.arg(3).i, tooLarge);
-  if (!s.pixels) {  // far off the screen, or not copied: the rectangle as given
+  if (!s.grid.holds()) {  // far off the screen, or not copied: the rectangle as given
     canvas.Frame(call.arg(0).i, call.arg(1).i, call.arg(2).i, call.arg(3).i, kRectangleColor);
     return;
   }
@@ -149,8 +149,8 @@ void TintCountColor(Platform& platform, const CallView& call, Canvas& canvas) {
   const uint32_t color = PixelWordOf(
       ChannelsOf(static_cast<uint32_t>(ReadHexColor(call.arg(4).text.c_str()))));
   const int32_t tolerance = ToleranceFromSimilar(call.arg(5).f);
-  for (int32_t i = 0; i < s.pixelCount; ++i) {
-    if (ColorDistance(s.pixels[i], color) <= tolerance) {
+  for (int32_t i = 0; i < s.gridCount(); ++i) {
+    if (ColorDistance(s.grid.pixels[i], color) <= tolerance) {
       canvas.Tint(static_cast<int64_t>(s.left) + i % s.width,
                   static_cast<int64_t>(s.top) + i / s.width);
     }
@@ -159,8 +159,8 @@ void TintCountColor(Platform& platform, const CallView& call, Canvas& canvas) {
 
 // The matching pixels of the whole-screen family's rectangle, on the screen.
 void TintSimilar(Platform& platform, const CallView& call, Canvas& canvas) {
-  ScreenImage image;
-  if (!TakeScreenImage(platform, image, kSrcCopyCaptureBlt)) return;
+  const PixelImage image = TakeScreenImage(platform);
+  if (!image.holds()) return;
   const ColorMatcher matcher(ParseColorTarget(call.arg(4).text.c_str()), call.arg(5).f);
   const int64_t x0 = std::max<int64_t>(call.arg(0).i, 0);
   const int64_t x1 = std::min<int64_t>(call.arg(2).i, image.width - 1);

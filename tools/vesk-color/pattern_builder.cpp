@@ -9,6 +9,7 @@
 #include "pattern/feature_string.h"
 #include "pattern/group_test.h"
 #include "pattern/multi_color.h"
+#include "pattern/pattern_methods.h"
 #include "thresholds.h"
 
 namespace vesk::workbench {
@@ -76,7 +77,7 @@ BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
     out.error = "the rectangle lies far off the screen (the point is on it)";
     return out;
   }
-  if (!s.pixels) {
+  if (!s.grid.holds()) {
     out.error = "the rectangle could not be copied";
     return out;
   }
@@ -87,8 +88,8 @@ BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
                 std::to_string(s.bottom);
     return out;
   }
-  const uint32_t* px = s.pixels.get();
-  const int32_t w = s.width, n = s.pixelCount;
+  const uint32_t* px = s.grid.pixels.get();
+  const int32_t w = s.width, n = s.gridCount();
   const int64_t p0 = static_cast<int64_t>(request.y - s.top) * w + (request.x - s.left);
   const uint32_t first = px[p0] & 0x00FFFFFFu;
   out.firstColor = ColorTextOfWord(first);
@@ -208,10 +209,10 @@ BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
     out.error = "not enough memory for the pattern search";
     return out;
   }
-  s.pixels.reset();
+  s.grid.pixels.reset();
 
   // The check: the method itself, on a fresh copy of the rectangle.
-  out.answer = FindMultiColorEx(TakeDisplaySnapshot(platform, out.left, out.top, out.right, out.bottom),
+  out.answer = FindMultiColorEx(platform, out.left, out.top, out.right, out.bottom,
                                 out.firstColor, out.features, request.similarity, kScanForward);
   out.ok = true;
   return out;
