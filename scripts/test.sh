@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test tier: native unit tests, the same under the sanitizers, the
-# command-line tests, vesk-color on live Xvfb screens, the Windows build's
-# unit tests under wine, the end-to-end tests of the real DLL under Xvfb and
-# wine, and a short run of every fuzz target. Installs what it needs first.
+# command-line tests, vesk-color on live Xvfb screens, the unit tests of the
+# 32-bit and the 64-bit Windows build under wine, the end-to-end tests of both
+# real DLLs under Xvfb and wine, and a short run of every fuzz target.
+# Installs what it needs first.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -31,14 +32,17 @@ step "the live X11 screen under Xvfb"
 tests/x11/run.sh build/native
 ASAN_OPTIONS=detect_leaks=1 tests/x11/run.sh build/asan
 
-step "Windows build and its unit tests under wine"
+step "Windows builds (32-bit and 64-bit) and their unit tests under wine"
 source scripts/wine-env.sh
 cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
 cmake --build build/win32 -j "$jobs"
 ctest --test-dir build/win32 --output-on-failure
+cmake -S . -B build/win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake >/dev/null
+cmake --build build/win64 -j "$jobs"
+ctest --test-dir build/win64 --output-on-failure
 
-step "end-to-end tests of the DLL under Xvfb and wine"
-tests/e2e/run.sh build/win32 build/native
+step "end-to-end tests of both DLLs under Xvfb and wine"
+tests/e2e/run.sh build/win32 build/native --win64 build/win64
 
 step "fuzz targets, short run"
 fuzz/run.sh short

@@ -1,14 +1,29 @@
-# Sourced by run.sh and scripts/demo.sh: the private wine prefix, an Xvfb
-# display of our own, the registered DLL, and the painter that shows scenes.
+# Sourced by run.sh, latency.sh and scripts/demo.sh: the private wine prefix,
+# an Xvfb display of our own, the registered DLLs, and the painter that shows
+# scenes.
 #
-#   e2e_start BUILD_WIN32 BUILD_NATIVE
+#   e2e_start BUILD_WIN32 BUILD_NATIVE [BUILD_WIN64]
 #
-# The display is 1920x1080 at 24 bits a pixel, or at VESK_E2E_DEPTH bits
-# (8, 16, 24); e2e_stop ends the display and the prefix's processes, so that
-# e2e_start can start the rig again at another depth.
-# leaves: $work (the folder C:\vesk of the prefix, with the DLL and the
-# programs), VESK_DLL and VESK_LANG_FILE (Windows paths), DISPLAY, and the
-# functions below. Whatever it starts is stopped when the calling shell exits.
+# Registers VeskPlugin.dll with the 32-bit regsvr32 and, given the 64-bit
+# tree, VeskPlugin64.dll with the 64-bit one, side by side in the one 64-bit
+# prefix. The display is 1920x1080 at 24 bits a pixel, or at VESK_E2E_DEPTH
+# bits (8, 16, 24); e2e_stop ends the display and the prefix's processes, so
+# that e2e_start can start the rig again at another depth.
+# leaves: $work (the folder C:\vesk of the prefix, with the DLLs and the
+# programs), $e2e_builds (the bitnesses registered: "32" or "32 64"), DISPLAY,
+# the build of `use_build 32` selected, and the functions below. Whatever it
+# starts is stopped when the calling shell exits.
+#
+#   use_build 32|64
+#
+# selects a build for what follows: wine_run starts programs with its loader,
+# $client, $soak and $latency name its programs in $work, and its cases see
+# VESK_BITS, VESK_DLL and VESK_LANG_FILE, VESK_CSCRIPT and VESK_REGSVR32 (the
+# host's tools of that bitness) and VESK_CLIENT (the C++ client of that
+# bitness), as Windows paths; with both builds
+# registered also VESK_OTHER_DLL, VESK_OTHER_CSCRIPT, VESK_OTHER_REGSVR32 and
+# VESK_OTHER_CLIENT for the other one, as a process of the selected bitness
+# reaches them.
 
 e2e_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
@@ -34,11 +49,58 @@ winpath() {
   printf '%s' "${p//\//\\}"
 }
 
-# wine_run SECONDS PROGRAM ARGS...: a wine program with a time limit.
+# Debian's `wine` starts every program of the prefix's system folder as a
+# 32-bit process (C:\windows\system32\cscript.exe included); the 64-bit host
+# programs are started by the 64-bit loader.
+wine64_loader=/usr/lib/wine/wine64
+wine_loader=wine
+
+# wine_run SECONDS PROGRAM ARGS...: a wine program of the selected build's
+# bitness with a time limit.
 wine_run() {
   local limit=$1
   shift
-  "${wine_env[@]}" timeout -k 10 "$limit" wine "$@"
+  "${wine_env[@]}" timeout -k 10 "$limit" "$wine_loader" "$@"
+}
+
+# Where a process of bitness $1 finds the system programs of bitness $2:
+# its own in system32 (syswow64 is the same for a 32-bit one), the 32-bit
+# ones in syswow64, and a 32-bit process the 64-bit ones in sysnative.
+system_folder() {
+  if [ "$2" = 32 ]; then
+    printf '%s' 'C:\windows\syswow64'
+  elif [ "$1" = 32 ]; then
+    printf '%s' 'C:\windows\sysnative'
+  else
+    printf '%s' 'C:\windows\system32'
+  fi
+}
+
+# The file names of each build in $work.
+dll_name() { [ "$1" = 64 ] && echo VeskPlugin64 || echo VeskPlugin; }
+program_name() { [ "$1" = 64 ] && echo "${2}64.exe" || echo "${2}.exe"; }
+
+use_build() {
+  local bits=$1 other="" b
+  for b in $e2e_builds; do [ "$b" != "$bits" ] && other=$b; done
+  if [ "$bits" = 64 ]; then wine_loader=$wine64_loader; else wine_loader=wine; fi
+  client=$work/$(program_name "$bits" vesk_e2e_client)
+  soak=$work/$(program_name "$bits" vesk_soak)
+  latency=$work/$(program_name "$bits" vesk_latency)
+  export VESK_BITS=$bits
+  export VESK_DLL="C:\\vesk\\$(dll_name "$bits").dll"
+  export VESK_LANG_FILE="C:\\vesk\\$(dll_name "$bits").ini"
+  export VESK_CSCRIPT="$(system_folder "$bits" "$bits")\\cscript.exe"
+  export VESK_REGSVR32="$(system_folder "$bits" "$bits")\\regsvr32.exe"
+  export VESK_CLIENT="C:\\vesk\\$(program_name "$bits" vesk_e2e_client)"
+  if [ -n "$other" ]; then
+    export VESK_OTHER_DLL="C:\\vesk\\$(dll_name "$other").dll"
+    export VESK_OTHER_CSCRIPT="$(system_folder "$bits" "$other")\\cscript.exe"
+    export VESK_OTHER_REGSVR32="$(system_folder "$bits" "$other")\\regsvr32.exe"
+    export VESK_OTHER_CLIENT="C:\\vesk\\$(program_name "$other" vesk_e2e_client)"
+  else
+    unset VESK_OTHER_DLL VESK_OTHER_CSCRIPT VESK_OTHER_REGSVR32 VESK_OTHER_CLIENT
+  fi
 }
 
 e2e_cleanup() {
@@ -60,19 +122,40 @@ e2e_stop() {
 }
 
 e2e_start() {
-  local win native f n
+  local win native win64="" f n
   win=$(cd "$1" && pwd)
   native=$(cd "$2" && pwd)
-  local dll=$win/src/plugin/com/VeskPlugin.dll
-  local painter=$win/tests/e2e/vesk_painter.exe
-  local client=$win/tests/e2e/vesk_e2e_client.exe
+  [ -n "${3:-}" ] && win64=$(cd "$3" && pwd)
+  # What each build brings into C:\vesk: the DLL and the programs; the
+  # soak and latency clients only where they were built.
+  local -A from=()
+  from[VeskPlugin.dll]=$win/src/plugin/com/VeskPlugin.dll
+  from[vesk_painter.exe]=$win/tests/e2e/vesk_painter.exe
+  from[vesk_e2e_client.exe]=$win/tests/e2e/vesk_e2e_client.exe
+  from[vesk_soak.exe]=$win/tests/e2e/soak/vesk_soak.exe
+  from[vesk_latency.exe]=$win/tests/e2e/latency/vesk_latency.exe
+  local required=(VeskPlugin.dll vesk_painter.exe vesk_e2e_client.exe)
+  e2e_builds=32
+  if [ -n "$win64" ]; then
+    e2e_builds="32 64"
+    from[VeskPlugin64.dll]=$win64/src/plugin/com/VeskPlugin64.dll
+    from[vesk_e2e_client64.exe]=$win64/tests/e2e/vesk_e2e_client.exe
+    from[vesk_soak64.exe]=$win64/tests/e2e/soak/vesk_soak.exe
+    from[vesk_latency64.exe]=$win64/tests/e2e/latency/vesk_latency.exe
+    required+=(VeskPlugin64.dll vesk_e2e_client64.exe)
+  fi
   scene2png=$native/tests/tools/scene2png
-  for f in "$dll" "$painter" "$client" "$scene2png"; do
-    if [ ! -f "$f" ]; then
-      echo "e2e: missing $f (build both trees first)" >&2
+  vesk_color=$native/tools/vesk-color/vesk-color
+  for f in "${required[@]}"; do
+    if [ ! -f "${from[$f]}" ]; then
+      echo "e2e: missing ${from[$f]} (build the trees first)" >&2
       exit 2
     fi
   done
+  if [ ! -f "$scene2png" ]; then
+    echo "e2e: missing $scene2png (build the trees first)" >&2
+    exit 2
+  fi
 
   source "$e2e_top/scripts/wine-env.sh"
 
@@ -89,14 +172,16 @@ e2e_start() {
   timeout 60 wineserver -w 2>/dev/null
 
   work=$WINEPREFIX/drive_c/vesk
-  rm -rf "$work/run"
+  # The logs of a run stay when the rig starts again at another depth.
+  if [ -z "${e2e_started:-}" ]; then
+    rm -rf "$work/run"
+    e2e_started=1
+  fi
   mkdir -p "$work/run"
-  cp "$dll" "$work/VeskPlugin.dll"
-  cp "$painter" "$work/vesk_painter.exe"
-  cp "$client" "$work/vesk_e2e_client.exe"
-  rm -f "$work/VeskPlugin.ini"
-  export VESK_DLL='C:\vesk\VeskPlugin.dll'
-  export VESK_LANG_FILE='C:\vesk\VeskPlugin.ini'
+  rm -f "$work"/*.dll "$work"/*.exe "$work"/*.ini
+  for f in "${!from[@]}"; do
+    [ -f "${from[$f]}" ] && cp "${from[$f]}" "$work/$f"
+  done
 
   trap e2e_cleanup EXIT
   trap 'exit 130' INT TERM
@@ -122,15 +207,20 @@ e2e_start() {
     exit 2
   fi
 
-  # A prefix that is still starting up can make the first wine call fail:
+  # Each build with the regsvr32 of its bitness, into its registry view. A
+  # prefix that is still starting up can make the first wine call fail:
   # registration gets three tries.
-  local try
-  for try in 1 2 3; do
-    wine_run 120 'C:\windows\syswow64\regsvr32.exe' /s "$VESK_DLL" && return 0
-    echo "e2e: regsvr32 failed to register $VESK_DLL (try $try)" >&2
-    sleep 2
+  local bits try
+  for bits in $e2e_builds; do
+    use_build "$bits"
+    for try in 1 2 3; do
+      wine_run 120 "$VESK_REGSVR32" /s "$VESK_DLL" && continue 2
+      echo "e2e: regsvr32 failed to register $VESK_DLL (try $try)" >&2
+      sleep 2
+    done
+    exit 1
   done
-  exit 1
+  use_build 32
 }
 
 start_painter() {  # name scene [painter-arguments-file]

@@ -264,6 +264,7 @@ for (var o = 0; o < objs.length; ++o) {
   }
 }
 
-WScript.Echo(calls + " hostile calls; the slowest took " + slowest + " ms (" + slowestWhat + ")");
+WScript.Echo(calls + " hostile calls");
+WScript.Echo("note: the slowest took " + slowest + " ms (" + slowestWhat + ")");
 WScript.Echo(failures ? "FAIL: " + failures + " failure(s)" : "PASS");
 WScript.Quit(failures ? 1 : 0);

@@ -170,5 +170,33 @@ check("read-only, translated", plugin.Get_Plugin_Description(""), "read only");
 check("read-only, missing", plugin.Get_Plugin_Description("NoSuchItem"), "");
 removeFile();
 
+// 9. With the other build registered beside this one: a translator's file,
+// copied beside the other DLL under that DLL's name, gives the other build
+// the same translation, and the copy stays as it was (nothing was missing).
+var otherDll = shell.Environment("PROCESS")("VESK_OTHER_DLL");
+if (otherDll !== "") {
+  var otherLang = otherDll.replace(/\.dll$/i, ".ini");
+  var translated = "[language]\r\n" + Q + COLOR_PLUGIN + Q + "=Color plug-in\r\n";
+  writeFile(translated);
+  fso.CopyFile(langFile, otherLang, true);
+  check("this build, translated", plugin.Get_Plugin_Description(""), "Color plug-in");
+  var probe = "C:\\vesk\\run\\texts_other_build.js";
+  var f = fso.CreateTextFile(probe, true);
+  f.Write('WScript.Echo(new ActiveXObject("VeskPlugin.Color").Get_Plugin_Description(""));\r\n');
+  f.Close();
+  var out = probe + ".out";
+  shell.Run('cmd /c ' + shell.Environment("PROCESS")("VESK_OTHER_CSCRIPT") + ' //nologo "' + probe +
+            '" > "' + out + '" 2>&1', 0, true);
+  f = fso.OpenTextFile(out, 1);
+  var printed = f.AtEndOfStream ? "" : f.ReadAll().replace(/\r?\n$/, "");
+  f.Close();
+  check("the other build, with the same file under its name", printed, "Color plug-in");
+  f = fso.OpenTextFile(otherLang, 1);
+  check("the other build's copy afterwards", f.ReadAll(), translated);
+  f.Close();
+  fso.DeleteFile(otherLang, true);
+  removeFile();
+}
+
 WScript.Echo(failures == 0 ? "texts_language_file: all passed" : failures + " failures");
 WScript.Quit(failures == 0 ? 0 : 1);

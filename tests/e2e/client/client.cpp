@@ -2,6 +2,8 @@
 //
 //   vesk_e2e_client.exe DLL_PATH              the boundary checks
 //   vesk_e2e_client.exe --bad-input DLL_PATH  hostile arguments to every method
+//   vesk_e2e_client.exe --create              what creating Color by its ProgID
+//                                             gives, as one line
 //
 // DLL_PATH is the registered DLL; the client creates Color by its ProgID and
 // also loads the DLL itself to call its entry points. Every failed check
@@ -81,6 +83,8 @@ const char* HrName(HRESULT hr) {
     case DISP_E_OVERFLOW: return "DISP_E_OVERFLOW";
     case CLASS_E_NOAGGREGATION: return "CLASS_E_NOAGGREGATION";
     case CLASS_E_CLASSNOTAVAILABLE: return "CLASS_E_CLASSNOTAVAILABLE";
+    case REGDB_E_CLASSNOTREG: return "REGDB_E_CLASSNOTREG";
+    case CO_E_CLASSSTRING: return "CO_E_CLASSSTRING";
     default: {
       static char buf[16];
       std::snprintf(buf, sizeof buf, "0x%08lX", static_cast<unsigned long>(hr));
@@ -341,6 +345,31 @@ void CheckEntryPoints(const Exports& dll) {
     ExpectHr(dll.canUnloadNow(), S_OK, "DllCanUnloadNow after releasing it");
   }
   factory->Release();
+}
+
+// The machine a module is built for, from its PE header.
+WORD MachineOf(HMODULE module) {
+  const BYTE* base = reinterpret_cast<const BYTE*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  return nt->FileHeader.Machine;
+}
+
+// The DLL loaded into this process is built for the process's own machine,
+// which is the one this client was built for: a 64-bit client checks the
+// 64-bit DLL in a 64-bit process.
+void CheckMachine(HMODULE module) {
+  std::printf("-- machine\n");
+#if defined(_WIN64)
+  const WORD expected = IMAGE_FILE_MACHINE_AMD64;
+#else
+  const WORD expected = IMAGE_FILE_MACHINE_I386;
+#endif
+  const WORD process = MachineOf(GetModuleHandleW(nullptr));
+  const WORD dll = MachineOf(module);
+  std::printf("note: process machine 0x%04X, DLL machine 0x%04X\n", process, dll);
+  if (process != expected) Fail("the client runs as machine 0x%04X, expected 0x%04X", process, expected);
+  if (dll != expected) Fail("the DLL is built for machine 0x%04X, expected 0x%04X", dll, expected);
 }
 
 // ---------------------------------------------------------------------------
@@ -1314,11 +1343,35 @@ int RunBadInput(IDispatch* object, const wchar_t* only) {
   return calls;
 }
 
+// Creates Color by its ProgID as a client of this bitness does and prints
+// what each step answered: "CLSIDFromProgID S_OK, CoCreateInstance S_OK,
+// GetRGB 030201" when it works; the first failure ends the line.
+void ReportCreation() {
+  CLSID clsid;
+  HRESULT hr = CLSIDFromProgID(L"VeskPlugin.Color", &clsid);
+  std::printf("CLSIDFromProgID %s", HrName(hr));
+  if (SUCCEEDED(hr)) {
+    IDispatch* object = nullptr;
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                          reinterpret_cast<void**>(&object));
+    std::printf(", CoCreateInstance %s", HrName(hr));
+    if (SUCCEEDED(hr) && object != nullptr) {
+      std::vector<Var> args = Args(Var::I4(1), Var::I4(2), Var::I4(3));
+      Var result;
+      hr = Invoke(object, 4, args, &result);
+      std::printf(", GetRGB %s", hr == S_OK ? Narrow(result.str().c_str()).c_str() : HrName(hr));
+      object->Release();
+    }
+  }
+  std::printf("\n");
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: vesk_e2e_client.exe DLL_PATH\n"
                "       vesk_e2e_client.exe --bad-input [--method NAME] DLL_PATH\n"
-               "       vesk_e2e_client.exe --list-methods\n");
+               "       vesk_e2e_client.exe --list-methods\n"
+               "       vesk_e2e_client.exe --create\n");
   return 2;
 }
 
@@ -1326,11 +1379,14 @@ int Usage() {
 
 int wmain(int argc, wchar_t** argv) {
   bool badInput = false;
+  bool create = false;
   const wchar_t* dllPath = nullptr;
   const wchar_t* only = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (wcscmp(argv[i], L"--bad-input") == 0) {
       badInput = true;
+    } else if (wcscmp(argv[i], L"--create") == 0) {
+      create = true;
     } else if (wcscmp(argv[i], L"--method") == 0 && i + 1 < argc) {
       only = argv[++i];
     } else if (wcscmp(argv[i], L"--list-methods") == 0) {
@@ -1340,11 +1396,16 @@ int wmain(int argc, wchar_t** argv) {
       dllPath = argv[i];
     }
   }
-  if (dllPath == nullptr) return Usage();
+  if (dllPath == nullptr && !create) return Usage();
 
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
     std::printf("FAIL CoInitializeEx\n");
     return 1;
+  }
+  if (create) {
+    ReportCreation();
+    CoUninitialize();
+    return 0;
   }
   if (badInput) {
     IDispatch* object = CreateColor();
@@ -1365,6 +1426,7 @@ int wmain(int argc, wchar_t** argv) {
         Fail("the DLL lacks one of DllGetClassObject, DllCanUnloadNow, DllRegisterServer");
       } else {
         if (GetProcAddress(module, "DllUnregisterServer") != nullptr) Fail("the DLL exports DllUnregisterServer");
+        CheckMachine(module);
         CheckEntryPoints(dll);
         CheckRegistration(dll, module);
       }

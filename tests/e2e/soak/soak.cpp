@@ -389,7 +389,10 @@ void PrintFigures(const char* when, int gdi, DWORD reported, const Memory& m) {
               static_cast<unsigned long>(m.workingSet >> 10));
 }
 
-long KiB(SIZE_T a, SIZE_T b) { return (static_cast<long>(a) - static_cast<long>(b)) / 1024; }
+// In 64 bits: a long has 32 on Windows, also in a 64-bit process.
+long KiB(SIZE_T a, SIZE_T b) {
+  return static_cast<long>((static_cast<long long>(a) - static_cast<long long>(b)) / 1024);
+}
 
 }  // namespace
 
