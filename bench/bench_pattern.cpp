@@ -36,6 +36,31 @@ void BM_CountColor(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_CountColor, false)->Name("BM_CountColor");
 BENCHMARK_TEMPLATE(BM_CountColor, true)->Name("BM_CountColor_plain");
 
+// CountColor on a screen of flat areas, a third of them the color itself and
+// a tenth of a percent of pixels noise: most steps hold pixels of the color.
+template <bool kPlain>
+void BM_CountColorAreas(benchmark::State& state) {
+  std::vector<uint32_t> px(kPixels);
+  const uint32_t flat[] = {0x00563412u, 0x00F0F0F0u, 0x00202020u};
+  Lcg rng(6);
+  for (size_t i = 0; i < kPixels; ++i) {
+    const size_t x = i % kWidth, y = i / kWidth;
+    px[i] = rng.Next() % 1000 == 0 ? rng.Next() : flat[(x / 120 + y / 60) % 3];
+  }
+  int64_t count = 0;
+  for (auto _ : state) {
+    const uint32_t color = ColorWord("123456");
+    const int32_t t = ToleranceFromSimilar(0.8f);
+    count = kPlain ? CountSimilarPlain(px.data(), px.size(), color, t)
+                   : CountSimilar(px.data(), px.size(), color, t);
+    benchmark::DoNotOptimize(count);
+  }
+  state.counters["found"] = static_cast<double>(count);
+  SetFramesProcessed(state);
+}
+BENCHMARK_TEMPLATE(BM_CountColorAreas, false)->Name("BM_CountColor_FlatAreas");
+BENCHMARK_TEMPLATE(BM_CountColorAreas, true)->Name("BM_CountColor_FlatAreas_plain");
+
 // Noise whose channels stay at or below 0x7F, so that white is more than 10
 // away from every pixel: the first color occurs nowhere.
 std::vector<uint32_t> DarkNoise() {

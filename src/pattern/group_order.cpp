@@ -8,8 +8,9 @@
 namespace vesk {
 namespace {
 
-// Candidates at which each group is tried to learn how often it holds.
-constexpr int64_t kSamples = 64;
+// Candidates at which each group is tried to learn how often it holds: as
+// many as keep the tries to about kTries, from kFewest to kMost.
+constexpr int64_t kMost = 64, kFewest = 8, kTries = 65536;
 
 struct Group {
   int32_t dx, dy, value;  // value as the search reads it
@@ -40,7 +41,9 @@ std::vector<int32_t> Order(int32_t pixelCount, int32_t width,
                          }),
              list.end());
   // How often each holds at candidates spread evenly over the snapshot.
-  const int64_t samples = pixelCount < kSamples ? pixelCount : kSamples;
+  const int64_t spread =
+      std::clamp<int64_t>(kTries / static_cast<int64_t>(list.size()), kFewest, kMost);
+  const int64_t samples = pixelCount < spread ? pixelCount : spread;
   for (int64_t k = 0; k < samples; ++k) {
     const int64_t p = samples > 1 ? k * (pixelCount - 1) / (samples - 1) : 0;
     const int64_t column = p % width, row = p / width;

@@ -93,10 +93,6 @@ class GroupTests8 {
   size_t kept_;
   DistanceTest8 tests_[kKept];
 };
-
-inline unsigned NearPairsOf(__m128i far) {
-  return ~static_cast<unsigned>(_mm_movemask_epi8(far)) & 0xFFFFu;
-}
 #endif
 
 }  // namespace
@@ -134,6 +130,8 @@ int64_t ScanForMultiColor(const uint32_t* pixels, int32_t pixelCount, int32_t wi
   const int64_t rows = (static_cast<int64_t>(pixelCount) + width - 1) / width;
 #if defined(VESK_SSE2)
   const DistanceTest8 firstTest(firstColor, tolerance);
+  // Every pixel within the tolerance of the first color lies in this box.
+  const ChannelBox4 firstBox(firstColor, tolerance);
   const GroupTests8 groupTests(pixels, pixelCount, width, values, groups, tolerance);
   // The pixel of a pair mask that comes first in scan order.
   const auto first = [](unsigned pairs) { return kForward ? FirstPair(pairs) : LastPair(pairs); };
@@ -149,12 +147,10 @@ int64_t ScanForMultiColor(const uint32_t* pixels, int32_t pixelCount, int32_t wi
     // Sixteen pixels a step, then eight, then one by one.
     for (; hi - lo >= 16; kForward ? lo += 16 : hi -= 16) {
       const int64_t base = kForward ? lo : hi - 16;
-      const __m128i far[2] = {firstTest.Far(pixels + base), firstTest.Far(pixels + base + 8)};
-      if (_mm_movemask_epi8(_mm_and_si128(far[0], far[1])) == 0xFFFF) continue;
+      if (firstBox.InsideBits16(pixels + base) == 0) continue;
       for (int i = 0; i < 2; ++i) {
-        const int half = kForward ? i : 1 - i;
-        const int64_t at = base + 8 * half;
-        unsigned pairs = NearPairsOf(far[half]);
+        const int64_t at = base + 8 * (kForward ? i : 1 - i);
+        unsigned pairs = firstTest.NearPairs(pixels + at);
         if (pairs != 0) pairs = groupTests.Hold(at, at - rowStart, row, pairs);
         if (pairs != 0) return at + first(pairs);
       }

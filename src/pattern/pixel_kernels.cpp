@@ -16,26 +16,32 @@ int64_t CountSimilarPlain(const uint32_t* pixels, size_t n, uint32_t colorWord,
 int64_t CountSimilar(const uint32_t* pixels, size_t n, uint32_t colorWord,
                      int32_t tolerance) {
 #if defined(VESK_SSE2)
-  const DistanceTest8 test(colorWord, tolerance);
-  const __m128i ones = _mm_set1_epi16(1);
-  int64_t far = 0;
+  // No distance is below 0 or above 765.
+  if (tolerance < 0) return 0;
+  if (tolerance >= 765) return static_cast<int64_t>(n);
+  // Sixteen pixels a step, first against the box of every pixel within the
+  // tolerance: most steps of most screens have no pixel in it and add
+  // nothing. One pixel in it is measured alone. Where more are, the box of
+  // a third of the tolerance (every channel that close, so the sum is too)
+  // often takes them all, as on an area of the color; otherwise the sixteen
+  // are measured.
+  const ChannelBox4 box(colorWord, tolerance);
+  const ChannelBox4 sure(colorWord, tolerance / 3);
+  const DistanceTest8 exact(colorWord, tolerance);
+  int64_t count = 0;
   size_t i = 0;
-  // Each 16-bit lane adds -1 for every far pixel, at most once per block of
-  // eight; it is emptied into 64 bits before it could reach -32768.
-  constexpr size_t kBlocksPerRound = 16384;
-  while (i + 8 <= n) {
-    __m128i lanes = _mm_setzero_si128();
-    size_t blocks = (n - i) / 8;
-    if (blocks > kBlocksPerRound) blocks = kBlocksPerRound;
-    for (size_t b = 0; b < blocks; ++b, i += 8) {
-      lanes = _mm_add_epi16(lanes, test.Far(pixels + i));
+  for (; i + 16 <= n; i += 16) {
+    const unsigned inBox = box.InsideBits16(pixels + i);
+    if (__builtin_expect(inBox == 0, 1)) continue;
+    if ((inBox & (inBox - 1)) == 0) {
+      count += ColorDistance(pixels[i + __builtin_ctz(inBox)], colorWord) <= tolerance;
+    } else if (sure.InsideBits16(pixels + i) == inBox) {
+      count += BitCount(inBox);
+    } else {
+      count += BitCount((exact.NearPairs(pixels + i) << 16) | exact.NearPairs(pixels + i + 8)) / 2;
     }
-    alignas(16) int32_t sums[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_madd_epi16(lanes, ones));
-    far -= static_cast<int64_t>(sums[0]) + sums[1] + sums[2] + sums[3];
   }
-  return static_cast<int64_t>(i) - far +
-         CountSimilarPlain(pixels + i, n - i, colorWord, tolerance);
+  return count + CountSimilarPlain(pixels + i, n - i, colorWord, tolerance);
 #else
   return CountSimilarPlain(pixels, n, colorWord, tolerance);
 #endif

@@ -1,6 +1,7 @@
-// The per-pixel color test of the multi-point methods on eight pixels at once.
-// Each kernel here has a plain loop beside it that gives the same answer on
-// every input; the unit tests compare the two on random buffers.
+// The per-pixel color tests of the multi-point methods on eight or sixteen
+// pixels at once. Each kernel here has a plain test beside it that gives the
+// same answer on every input (feature_string.h, group_test.h and the plain
+// loops below); the unit tests compare the two on random and edge input.
 #pragma once
 
 #include <cstddef>
@@ -99,10 +100,132 @@ inline __m128i MaxDifferences8(const uint32_t* a, const uint32_t* b) {
   return _mm_packs_epi32(largest[0], largest[1]);
 }
 
+// Bit i set for each pixel i of sixteen whose 32-bit lane of excess (four
+// lanes in each of e0..e3, in pixel order) is 0. Every lane must lie in 0 ..
+// 0xFFFFFF: the signed saturating packs then keep a 0 and make anything
+// else at least 1, one byte a pixel.
+inline unsigned ZeroBits16(__m128i e0, __m128i e1, __m128i e2, __m128i e3) {
+  const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(e0, e1), _mm_packs_epi32(e2, e3));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+}
+
+// Whether every color channel of four pixels lies within `reach` of the same
+// channel of one color (ChannelsWithin of group_test.h against that color):
+// a box around the color that holds every pixel whose ColorDistance is at
+// most `reach`, and only pixels within 3 * `reach`. A channel lies in
+// [lo, lo + span] when its byte minus lo, wrapping, is at most span; byte 3
+// has lo 0 and span 255, so it never decides.
+class ChannelBox4 {
+ public:
+  ChannelBox4() = default;
+  // `reach` of 0 or more (255 or more takes every pixel).
+  ChannelBox4(uint32_t colorWord, int32_t reach) {
+    uint32_t lo = 0, span = 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int32_t c = static_cast<int32_t>((colorWord >> shift) & 0xFFu);
+      const int32_t low = reach >= c ? 0 : c - reach;
+      const int32_t high = reach >= 255 - c ? 255 : c + reach;
+      lo |= static_cast<uint32_t>(low) << shift;
+      span |= static_cast<uint32_t>(high - low) << shift;
+    }
+    lo_ = _mm_set1_epi32(static_cast<int>(lo));
+    span_ = _mm_set1_epi32(static_cast<int>(span));
+  }
+
+  // Bit i set when pixel i of p[0..15] lies in the box.
+  unsigned InsideBits16(const uint32_t* p) const {
+    return ZeroBits16(Excess(p), Excess(p + 4), Excess(p + 8), Excess(p + 12));
+  }
+
+ private:
+  // Per byte of p[0..3], how far it lies past its channel's range: 32-bit
+  // lanes of 0 where the pixel lies in the box.
+  __m128i Excess(const uint32_t* p) const {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_subs_epu8(_mm_sub_epi8(x, lo_), span_);
+  }
+
+  __m128i lo_, span_;
+};
+
+// Bit i set when every color channel of a[i] lies within `tolerance` of the
+// same channel of b[i] (ChannelsWithin of group_test.h), for i in 0..15.
+class SameTest16 {
+ public:
+  explicit SameTest16(int32_t tolerance) : none_(tolerance < 0) {
+    const uint32_t t = static_cast<uint32_t>(tolerance < 0 ? 0 : (tolerance > 255 ? 255 : tolerance));
+    // Byte 3 may differ by anything.
+    tolerance_ = _mm_set1_epi32(static_cast<int>(0xFF000000u | 0x010101u * t));
+  }
+
+  unsigned Bits(const uint32_t* a, const uint32_t* b) const {
+    if (none_) return 0;
+    return ZeroBits16(Excess(a, b), Excess(a + 4, b + 4), Excess(a + 8, b + 8),
+                      Excess(a + 12, b + 12));
+  }
+
+ private:
+  __m128i Excess(const uint32_t* a, const uint32_t* b) const {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    return _mm_subs_epu8(_mm_or_si128(_mm_subs_epu8(x, y), _mm_subs_epu8(y, x)), tolerance_);
+  }
+
+  bool none_;
+  __m128i tolerance_;
+};
+
+// Bit i set for every i in 0..15 where each color channel of a[i] lies
+// within `tolerance` of the same channel of b[i] (ChannelsWithin of
+// group_test.h), and perhaps where some differ by 256 - tolerance or more:
+// a filter before the exact test, for a tolerance of 0 to 127. A channel's
+// difference plus the tolerance, wrapping at 256, is at most twice the
+// tolerance for every difference within it.
+class SameFilter16 {
+ public:
+  explicit SameFilter16(int32_t tolerance) {
+    const uint32_t t = static_cast<uint32_t>(tolerance);
+    // Byte 3 may differ by anything.
+    tolerance_ = _mm_set1_epi32(static_cast<int>(0x010101u * t));
+    twice_ = _mm_set1_epi32(static_cast<int>(0xFF000000u | 0x020202u * t));
+  }
+
+  unsigned Bits(const uint32_t* a, const uint32_t* b) const {
+    return ZeroBits16(Excess(a, b), Excess(a + 4, b + 4), Excess(a + 8, b + 8),
+                      Excess(a + 12, b + 12));
+  }
+
+ private:
+  __m128i Excess(const uint32_t* a, const uint32_t* b) const {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    return _mm_subs_epu8(_mm_add_epi8(_mm_sub_epi8(x, y), tolerance_), twice_);
+  }
+
+  __m128i tolerance_, twice_;
+};
+
+// The pair mask (bits 2i and 2i + 1 for pixel i) of a bit mask of eight pixels.
+inline unsigned PairsOfBits8(unsigned bits) {
+  unsigned x = bits & 0xFFu;
+  x = (x | (x << 4)) & 0x0F0Fu;
+  x = (x | (x << 2)) & 0x3333u;
+  x = (x | (x << 1)) & 0x5555u;
+  return x | (x << 1);
+}
+
 // The pixel of the lowest and of the highest pair of bits of a pair mask.
 inline int FirstPair(unsigned pairs) { return __builtin_ctz(pairs) >> 1; }
 inline int LastPair(unsigned pairs) { return (31 - __builtin_clz(pairs)) >> 1; }
 #endif
+
+// The number of set bits of a word (no popcount instruction is assumed).
+inline int BitCount(uint64_t v) {
+  v = v - ((v >> 1) & 0x5555555555555555ull);
+  v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((v * 0x0101010101010101ull) >> 56);
+}
 
 // The number of the n pixels whose ColorDistance to colorWord is at most
 // `tolerance`. CountSimilarPlain is the reference loop.

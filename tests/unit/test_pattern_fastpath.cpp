@@ -191,6 +191,80 @@ TEST(FastPaths, EightPixelTestsAgreeWithThePlainTests) {
 #endif
 }
 
+// The sixteen-pixel filters on the same pixels: the box of a color, the
+// same-color test of two pixels and its filter (which may let through a
+// channel that differs by 256 - tolerance or more, and nothing else).
+TEST(FastPaths, SixteenPixelTestsAgreeWithThePlainTests) {
+#if defined(VESK_SSE2)
+  const int levels[] = {0, 1, 2, 127, 128, 253, 254, 255};
+  std::vector<uint32_t> px;
+  Random r;
+  for (int b : levels)
+    for (int g : levels)
+      for (int red : levels)
+        px.push_back(static_cast<uint32_t>(b) | (static_cast<uint32_t>(g) << 8) |
+                     (static_cast<uint32_t>(red) << 16) | (r.Word() & 0xFF000000u));
+  std::vector<int32_t> reaches = {126, 127, 128, 500};
+  for (int t = 0; t <= 10; ++t) reaches.push_back(t);
+  for (int t = 250; t <= 260; ++t) reaches.push_back(t);
+  for (int32_t reach : reaches) {
+    for (uint32_t color : px) {
+      const ChannelBox4 box(color ^ (r.Word() & 0xFF000000u), reach);
+      for (size_t i = 0; i < px.size(); i += 16) {
+        const unsigned bits = box.InsideBits16(px.data() + i);
+        for (int k = 0; k < 16; ++k) {
+          ASSERT_EQ((bits >> k) & 1u, ChannelsWithin(px[i + k], color, reach) ? 1u : 0u)
+              << std::hex << px[i + k] << " " << color << std::dec << " reach " << reach;
+        }
+      }
+    }
+  }
+  std::vector<int32_t> tolerances = reaches;
+  tolerances.insert(tolerances.end(), {INT_MIN, -2, -1, INT_MAX});
+  for (size_t shift = 1; shift < px.size(); ++shift) {
+    std::vector<uint32_t> other(px.size());
+    for (size_t i = 0; i < px.size(); ++i) other[i] = px[(i + shift) % px.size()];
+    for (int32_t t : tolerances) {
+      const SameTest16 same(t);
+      const bool filtered = t >= 0 && t <= 127;
+      const SameFilter16 filter(filtered ? t : 0);
+      for (size_t i = 0; i < px.size(); i += 16) {
+        const unsigned exact = same.Bits(other.data() + i, px.data() + i);
+        const unsigned maybe = filtered ? filter.Bits(other.data() + i, px.data() + i) : 0;
+        for (int k = 0; k < 16; ++k) {
+          const bool within = ChannelsWithin(other[i + k], px[i + k], t);
+          ASSERT_EQ((exact >> k) & 1u, within ? 1u : 0u)
+              << std::hex << other[i + k] << " " << px[i + k] << std::dec << " t " << t;
+          if (!filtered) continue;
+          bool passes = true;  // every channel within t or at least 256 - t apart
+          for (int c = 0; c < 3; ++c) {
+            const int d = std::abs(Channel(other[i + k], c) - Channel(px[i + k], c));
+            passes = passes && (d <= t || d >= 256 - t);
+          }
+          ASSERT_EQ((maybe >> k) & 1u, passes ? 1u : 0u)
+              << std::hex << other[i + k] << " " << px[i + k] << std::dec << " t " << t;
+        }
+      }
+    }
+  }
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    unsigned pairs = 0;
+    for (int k = 0; k < 8; ++k) pairs |= ((bits >> k) & 1u) * (3u << (2 * k));
+    ASSERT_EQ(PairsOfBits8(bits), pairs);
+  }
+  for (int round = 0; round < 1000; ++round) {
+    const uint64_t v = (static_cast<uint64_t>(r.Word()) << 32 | r.Word()) &
+                       (static_cast<uint64_t>(r.Word()) << 32 | r.Word());
+    int reference = 0;
+    for (int k = 0; k < 64; ++k) reference += static_cast<int>((v >> k) & 1u);
+    ASSERT_EQ(BitCount(v), reference);
+  }
+  EXPECT_EQ(BitCount(~uint64_t{0}), 64);
+#else
+  GTEST_SKIP() << "no sixteen-pixel tests in this build";
+#endif
+}
+
 TEST(FastPaths, CountSimilarMatchesThePlainLoop) {
   Random r;
   std::vector<uint32_t> palette = {0x00102030u, 0x00FFFFFFu, 0x00000000u, 0x00808080u};
