@@ -1,8 +1,12 @@
 // Latency of the registered plug-in, call by call: creates "VeskPlugin.Color"
 // by its ProgID and prints, for every screen method on a 50 x 50 rectangle
-// and on the whole screen (and GetRGB, which reads no screen, as the floor),
-// the milliseconds one late-bound call takes (median and mean). A benchmark: it
-// checks nothing but that the object answers.
+// and on the whole screen (and GetRGB, which reads no screen), the
+// milliseconds one late-bound call takes (median and mean), and beside it the
+// floor of its capture: the same screen rectangles copied in this process by
+// the cheapest GDI sequence (a kept screen context and a kept 32-bit top-down
+// DIB section; GetPixel on the kept context for GetPixelColor), timed in the
+// same rounds, and the call's median as a ratio to the floor's. A benchmark:
+// it checks nothing but that the object answers.
 //
 //   vesk_latency.exe [--rounds N]   (rounds of calls of every line, default 40)
 #include <windows.h>
@@ -12,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,6 +71,139 @@ double Now(const LARGE_INTEGER& frequency) {
   QueryPerformanceCounter(&t);
   return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
+
+// --- the floor: what a call copies, copied the cheapest way ---------------------
+
+// The screen rectangles a call copies, worked out from its method and
+// arguments by the rules the methods follow: the snapshot family clamps the
+// rectangle onto the screen (left and top raised to 0, right and bottom
+// lowered to the width and height, then reversed edges swapped) and copies
+// the part that lies on the display with SRCCOPY; the region family copies
+// the screen lines its walk reads (the rectangle's corners clamped into the
+// screen) with CAPTUREBLT; IsDisplayDead copies that region once, then once a
+// poll, 100 ms apart; GetPixelColor reads one pixel.
+struct Floor {
+  enum Kind { kNone, kPixel, kCopy } kind = kNone;
+  LONG x = 0, y = 0, w = 0, h = 0;
+  DWORD rop = SRCCOPY;
+  int polls = 0;  // IsDisplayDead: copies after the first, 100 ms apart
+};
+
+LONG Clamp(LONG v, LONG lo, LONG hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+Floor FloorOf(const std::wstring& method, const std::vector<Arg>& a, int sw, int sh) {
+  Floor f;
+  if (method == L"GetPixelColor") {
+    f.kind = Floor::kPixel;
+    f.x = a[0].i;
+    f.y = a[1].i;
+    return f;
+  }
+  const bool snapshot = method == L"CountColor" || method == L"FindShape" ||
+                        method.rfind(L"FindMultiColor", 0) == 0 ||
+                        method.rfind(L"FindMutiColor", 0) == 0;
+  const bool region = method == L"FindColor" || method == L"FindColorBlock" ||
+                      method == L"CountBlockNum" || method == L"GetBlockRange" ||
+                      method == L"IsDisplayDead";
+  if (!snapshot && !region) return f;
+  LONGLONG l = a[0].i, t = a[1].i, r = a[2].i, b = a[3].i;
+  if (snapshot) {
+    if (l < 0) l = 0;
+    if (t < 0) t = 0;
+    if (r > sw) r = sw;
+    if (b > sh) b = sh;
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    // The part on the display (the virtual screen).
+    const LONGLONG vl = GetSystemMetrics(SM_XVIRTUALSCREEN), vt = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const LONGLONG vr = vl + GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1;
+    const LONGLONG vb = vt + GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1;
+    l = std::max(l, vl);
+    t = std::max(t, vt);
+    r = std::min(r, vr);
+    b = std::min(b, vb);
+    if (l > r || t > b) return f;
+  } else {
+    const LONGLONG l0 = std::min(l, r), r0 = std::max(l, r);
+    const LONGLONG t0 = std::min(t, b), b0 = std::max(t, b);
+    l = Clamp(static_cast<LONG>(l0), 0, sw - 1);
+    r = Clamp(static_cast<LONG>(r0), 0, sw - 1);
+    t = Clamp(static_cast<LONG>(t0), 0, sh - 1);
+    b = Clamp(static_cast<LONG>(b0), 0, sh - 1);
+    f.rop = SRCCOPY | CAPTUREBLT;
+    if (method == L"IsDisplayDead") {
+      const LONG wait = a[4].i;
+      f.polls = wait / 100 == 0 ? 1 : (wait / 100 < 0 ? 0 : wait / 100);
+    }
+  }
+  f.kind = Floor::kCopy;
+  f.x = static_cast<LONG>(l);
+  f.y = static_cast<LONG>(t);
+  f.w = static_cast<LONG>(r - l + 1);
+  f.h = static_cast<LONG>(b - t + 1);
+  return f;
+}
+
+// The kept objects of the cheapest sequence: the screen's context, and a
+// memory context holding a 32-bit top-down DIB section as large as the
+// display, made once.
+class FloorCopier {
+ public:
+  FloorCopier() {
+    screen_ = GetDC(nullptr);
+    memory_ = CreateCompatibleDC(screen_);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = std::max(GetSystemMetrics(SM_CXVIRTUALSCREEN), 1);
+    info.bmiHeader.biHeight = -std::max(GetSystemMetrics(SM_CYVIRTUALSCREEN), 1);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    dib_ = CreateDIBSection(screen_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bits_ = static_cast<volatile const DWORD*>(bits);
+    if (dib_ != nullptr) kept_ = SelectObject(memory_, dib_);
+  }
+  ~FloorCopier() {
+    if (kept_ != nullptr) SelectObject(memory_, kept_);
+    if (dib_ != nullptr) DeleteObject(dib_);
+    if (memory_ != nullptr) DeleteDC(memory_);
+    if (screen_ != nullptr) ReleaseDC(nullptr, screen_);
+  }
+  bool ok() const { return bits_ != nullptr; }
+
+  // Copies what the call copies; the first pixel is read so that nothing of
+  // the copy is left undone.
+  void Run(const Floor& f) {
+    if (f.kind == Floor::kPixel) {
+      sink_ += GetPixel(screen_, f.x, f.y);
+      return;
+    }
+    Copy(f);
+    DWORD reference = GetTickCount();
+    for (int k = 0; k < f.polls; ++k) {
+      const DWORD now = GetTickCount();
+      const LONG wait = static_cast<LONG>(reference + 100u - now);
+      if (wait > 0) Sleep(static_cast<DWORD>(wait));
+      reference = now;
+      Copy(f);
+    }
+  }
+
+ private:
+  void Copy(const Floor& f) {
+    BitBlt(memory_, 0, 0, f.w, f.h, screen_, f.x, f.y, f.rop);
+    GdiFlush();
+    sink_ += bits_[0];
+  }
+
+  HDC screen_ = nullptr;
+  HDC memory_ = nullptr;
+  HBITMAP dib_ = nullptr;
+  HGDIOBJ kept_ = nullptr;
+  volatile const DWORD* bits_ = nullptr;
+  DWORD sink_ = 0;
+};
 
 }  // namespace
 
@@ -130,6 +268,10 @@ int main(int argc, char** argv) {
 
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
+  FloorCopier copier;
+  if (!copier.ok()) std::printf("no DIB section for the floor: floors not measured\n");
+  std::vector<Floor> floors;
+  for (const Line& line : lines) floors.push_back(FloorOf(line.method, line.args, w, h));
   // The first seconds of a fresh display and window are slower than the
   // rest: they are spent before anything is timed.
   {
@@ -145,6 +287,7 @@ int main(int argc, char** argv) {
   // median of each line's calls stands up to it, the mean shows it.
   std::vector<DISPID> ids(lines.size(), DISPID_UNKNOWN);
   std::vector<std::vector<double>> times(lines.size());
+  std::vector<std::vector<double>> floorTimes(lines.size());
   std::vector<std::string> answers(lines.size());
   int failed = 0;
   for (size_t k = 0; k < lines.size(); ++k) {
@@ -166,17 +309,33 @@ int main(int argc, char** argv) {
         Call(disp, ids[k], lines[k].args);
         times[k].push_back((Now(frequency) - t0) * 1000.0);
       }
+      // The floor of the same line, as many times, in the same round.
+      if (floors[k].kind == Floor::kNone || !copier.ok()) continue;
+      for (int c = 0; c < calls; ++c) {
+        const double t0 = Now(frequency);
+        copier.Run(floors[k]);
+        floorTimes[k].push_back((Now(frequency) - t0) * 1000.0);
+      }
     }
   }
-  std::printf("screen %d x %d; milliseconds a call: median, mean (calls timed), answer\n", w, h);
+  std::printf("screen %d x %d; milliseconds a call: median, mean, the floor's median, the "
+              "call's median over the floor's (calls timed), answer\n", w, h);
   for (size_t k = 0; k < lines.size(); ++k) {
     std::vector<double>& t = times[k];
     if (t.empty()) continue;
     double sum = 0.0;
     for (double v : t) sum += v;
     std::sort(t.begin(), t.end());
-    std::printf("%-52s %9.3f %9.3f  (%u)  %s\n", lines[k].what, t[t.size() / 2],
-                sum / static_cast<double>(t.size()), static_cast<unsigned>(t.size()),
+    const double median = t[t.size() / 2];
+    std::vector<double>& ft = floorTimes[k];
+    char floor[32] = "        -       -";
+    if (!ft.empty()) {
+      std::sort(ft.begin(), ft.end());
+      const double f = ft[ft.size() / 2];
+      std::snprintf(floor, sizeof floor, "%9.3f %6.2fx", f, f > 0.0 ? median / f : 0.0);
+    }
+    std::printf("%-52s %9.3f %9.3f %s  (%u)  %s\n", lines[k].what, median,
+                sum / static_cast<double>(t.size()), floor, static_cast<unsigned>(t.size()),
                 answers[k].c_str());
   }
   disp->Release();
