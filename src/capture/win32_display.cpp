@@ -1,64 +1,17 @@
-// The display copy of the live screen: the "DISPLAY" device context (or the
-// screen's GetDC), and block copies of the part of the rectangle that lies on
-// the display (in tiles when a side is longer than a display server's bitmaps
-// may be); the rest of the buffer is black.
+// The display copy of the live screen: the part of the rectangle that lies on
+// the display copied onto a kept canvas (in tiles when it is larger than a
+// display server's bitmaps may be); the rest of the rectangle is black.
 #include <windows.h>
 
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "capture/win32_gdi.h"
 #include "capture/win32_platform.h"
 
 namespace vesk {
-namespace {
-
-// Bitmaps up to this side are copied in one piece. A rectangle with a longer
-// side (possible when a rectangle reaches far off the screen) is copied in
-// tiles of this size: a display server may refuse one bitmap that large, as
-// X11 does past 32767 pixels a side under wine.
-constexpr int32_t kTileSide = 4096;
-
-// The display: the virtual screen, every monitor, in the screen context's
-// coordinates (the primary screen's top-left is 0, 0). The visible area of
-// the display context is that rectangle, and GetClipBox answers it at a
-// fraction of the cost of the four SM_*VIRTUALSCREEN metrics (which wine
-// answers in about 0.2 ms each); the metrics serve when it gives nothing.
-void VirtualScreenOf(HDC screen, int64_t& left, int64_t& top, int64_t& right,
-                   int64_t& bottom) {
-  RECT box = {};
-  if (GetClipBox(screen, &box) != ERROR && box.right > box.left &&
-      box.bottom > box.top) {
-    left = box.left;
-    top = box.top;
-    right = box.right;
-    bottom = box.bottom;
-    return;
-  }
-  left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  right = left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
-  bottom = top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
-}
-
-}  // namespace
-
-void Win32Platform::DisplayBounds(int32_t& left, int32_t& top, int32_t& width,
-                                  int32_t& height) {
-  int64_t l = 0, t = 0, r = 0, b = 0;
-  ScreenDC screen(ScreenDC::kDisplayDriver);
-  if (screen.get() != nullptr) {
-    VirtualScreenOf(screen.get(), l, t, r, b);
-  } else {
-    r = GetSystemMetrics(SM_CXSCREEN);
-    b = GetSystemMetrics(SM_CYSCREEN);
-  }
-  left = static_cast<int32_t>(l);
-  top = static_cast<int32_t>(t);
-  width = static_cast<int32_t>(r - l);
-  height = static_cast<int32_t>(b - t);
-}
 
 bool Win32Platform::CopyDisplayRect(int32_t left, int32_t top, int32_t width,
                                     int32_t height, uint32_t rasterOperation,
@@ -69,43 +22,61 @@ bool Win32Platform::CopyDisplayRect(int32_t left, int32_t top, int32_t width,
                                    static_cast<unsigned long long>(height);
   if (count > 0x7FFFFFFFull || count * 4u > 0x7FFFFFFFull) return false;
 
-  ScreenDC screen(ScreenDC::kDisplayDriver);
-  if (screen.get() == nullptr) return false;
-
   // Only the part on the display is copied from it, all in 64 bits: the
-  // rectangle's far edges may lie past 32 bits.
-  int64_t displayLeft, displayTop, displayRight, displayBottom;
-  VirtualScreenOf(screen.get(), displayLeft, displayTop, displayRight, displayBottom);
-  const int64_t x0 = std::max<int64_t>(left, displayLeft);
-  const int64_t y0 = std::max<int64_t>(top, displayTop);
-  const int64_t x1 = std::min<int64_t>(static_cast<int64_t>(left) + width, displayRight);
-  const int64_t y1 = std::min<int64_t>(static_cast<int64_t>(top) + height, displayBottom);
+  // rectangle's far edges may lie past 32 bits. Some display drivers (wine's
+  // among them) answer a copy that reaches past the display with black for
+  // every pixel.
+  const DisplayView view = copier_->View();
+  const int64_t right = static_cast<int64_t>(left) + width;
+  const int64_t bottom = static_cast<int64_t>(top) + height;
+  const int64_t x0 = std::max<int64_t>(left, view.left);
+  const int64_t y0 = std::max<int64_t>(top, view.top);
+  const int64_t x1 = std::min<int64_t>(right, view.right);
+  const int64_t y1 = std::min<int64_t>(bottom, view.bottom);
+  const bool onDisplay = x0 < x1 && y0 < y1;
+  const bool whole = x0 == left && y0 == top && x1 == right && y1 == bottom;
+
+  // A rectangle no larger than the display is put together on a canvas and
+  // read there; a larger one (it reaches past the display) in a buffer of its
+  // own, so that no kept canvas grows past the display's size.
+  const int64_t displayWidth = std::max<int64_t>(view.right - view.left, view.screenWidth);
+  const int64_t displayHeight = std::max<int64_t>(view.bottom - view.top, view.screenHeight);
+  if (width <= displayWidth && height <= displayHeight) {
+    Canvas* canvas = nullptr;
+    std::shared_ptr<void> holder = copier_->Hold(width, height, canvas);
+    if (!holder) return false;
+    if (!whole) canvas->Clear(width, height);
+    if (onDisplay &&
+        !copier_->Copy(*canvas, static_cast<int32_t>(x0 - left),
+                       static_cast<int32_t>(y0 - top), x0, y0,
+                       static_cast<int32_t>(x1 - x0), static_cast<int32_t>(y1 - y0),
+                       rasterOperation)) {
+      return false;
+    }
+    out.Hold(width, height,
+             PixelWords(canvas->Rows(width, height), PixelsRelease(std::move(holder))));
+    return true;
+  }
 
   std::unique_ptr<uint32_t[]> pixels(
-      new (std::nothrow) uint32_t[static_cast<size_t>(count)]);
+      new (std::nothrow) uint32_t[static_cast<size_t>(count)]());
   if (!pixels) return false;
-  // Black wherever the display does not reach; a rectangle wholly on it is
-  // written by its copies alone.
-  if (x0 != left || y0 != top || x1 != static_cast<int64_t>(left) + width ||
-      y1 != static_cast<int64_t>(top) + height) {
-    std::fill(pixels.get(), pixels.get() + count, 0u);
-  }
-
-  for (int64_t ty = y0; ty < y1; ty += kTileSide) {
-    const int32_t th = static_cast<int32_t>(std::min<int64_t>(y1 - ty, kTileSide));
-    for (int64_t tx = x0; tx < x1; tx += kTileSide) {
-      const int32_t tw = static_cast<int32_t>(std::min<int64_t>(x1 - tx, kTileSide));
-      uint32_t* dest = pixels.get() +
-                       static_cast<size_t>(ty - top) * static_cast<size_t>(width) +
-                       static_cast<size_t>(tx - left);
-      if (!CopyScreenBlock(screen.get(), static_cast<int32_t>(tx),
-                           static_cast<int32_t>(ty), tw, th, rasterOperation,
-                           dest, static_cast<size_t>(width))) {
-        return false;
-      }
+  if (onDisplay) {
+    const int32_t w = static_cast<int32_t>(x1 - x0);
+    const int32_t h = static_cast<int32_t>(y1 - y0);
+    Canvas* canvas = nullptr;
+    std::shared_ptr<void> holder = copier_->Hold(w, h, canvas);
+    if (!holder || !copier_->Copy(*canvas, 0, 0, x0, y0, w, h, rasterOperation)) {
+      return false;
+    }
+    const uint32_t* rows = canvas->bits();
+    for (int32_t row = 0; row < h; ++row) {
+      const uint32_t* from = rows + static_cast<size_t>(row) * static_cast<size_t>(canvas->width());
+      std::copy(from, from + w,
+                pixels.get() + static_cast<size_t>(y0 - top + row) * static_cast<size_t>(width) +
+                    static_cast<size_t>(x0 - left));
     }
   }
-
   out.Hold(width, height, std::move(pixels));
   return true;
 }

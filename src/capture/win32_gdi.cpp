@@ -1,57 +1,225 @@
 #include "capture/win32_gdi.h"
 
 #include <algorithm>
-#include <memory>
+#include <cstring>
 #include <new>
 
 namespace vesk {
+namespace {
 
-bool CopyScreenBlock(HDC screen, int32_t left, int32_t top, int32_t width,
-                     int32_t height, uint32_t rasterOperation, uint32_t* dest,
-                     size_t destStride) {
+// Copies up to this side are made in one piece. A longer part of the
+// display (a virtual screen of several monitors) is copied in tiles of this
+// size: a display server may refuse one bitmap that large, as X11 does past
+// 32767 pixels a side under wine.
+constexpr int32_t kTileSide = 4096;
+
+// The largest canvas, in bytes: what a 32-bit process can address in one
+// object, as every pixel buffer of the captures.
+constexpr uint64_t kMaxCanvasBytes = 0x7FFFFFFFu;
+
+// The display: the virtual screen, every monitor, in the screen context's
+// coordinates (the primary screen's top-left is 0, 0). The visible area of
+// the display context is that rectangle, and GetClipBox answers it at a
+// fraction of the cost of the four SM_*VIRTUALSCREEN metrics (which wine
+// answers in about 0.2 ms each); the metrics serve when it gives nothing.
+void VirtualScreenOf(HDC screen, DisplayView& view) {
+  RECT box = {};
+  if (GetClipBox(screen, &box) != ERROR && box.right > box.left &&
+      box.bottom > box.top) {
+    view.left = box.left;
+    view.top = box.top;
+    view.right = box.right;
+    view.bottom = box.bottom;
+    return;
+  }
+  view.left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  view.top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  view.right = view.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  view.bottom = view.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+}
+
+}  // namespace
+
+// --- Canvas -------------------------------------------------------------------
+
+Canvas::~Canvas() { Drop(); }
+
+void Canvas::Drop() {
+  if (replaced_ != nullptr) SelectObject(memory_, replaced_);
+  if (bitmap_ != nullptr) DeleteObject(bitmap_);
+  if (memory_ != nullptr) DeleteDC(memory_);
+  memory_ = nullptr;
+  bitmap_ = nullptr;
+  replaced_ = nullptr;
+  bits_ = nullptr;
+  width_ = 0;
+  height_ = 0;
+}
+
+bool Canvas::Fit(int32_t width, int32_t height) {
   if (width < 1 || height < 1) return false;
-  MemoryDC memory(screen);
-  if (memory.get() == nullptr) return false;
-  CompatibleBitmap bitmap(screen, width, height);
-  if (bitmap.get() == nullptr) return false;
-  Selection selection(memory.get(), bitmap.get());
-  if (!selection.ok()) return false;
-  if (!BitBlt(memory.get(), 0, 0, width, height, screen, left, top,
-              static_cast<DWORD>(rasterOperation))) {
+  if (bits_ != nullptr && width <= width_ && height <= height_) return true;
+  int32_t w = std::max(width, width_);
+  int32_t h = std::max(height, height_);
+  // Two sizes that together are too large: the one asked for alone.
+  if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4u > kMaxCanvasBytes) {
+    w = width;
+    h = height;
+  }
+  if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4u > kMaxCanvasBytes) {
     return false;
   }
-  // GetDIBits wants the bitmap out of every context.
-  selection.Undo();
-
-  BITMAP info = {};
-  if (GetObjectA(bitmap.get(), sizeof(info), &info) == 0) return false;
-  if (info.bmWidth != width || info.bmHeight != height) return false;
-
-  BITMAPINFO header = {};
-  header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  header.bmiHeader.biWidth = info.bmWidth;
-  header.bmiHeader.biHeight = -info.bmHeight;  // top-down rows
-  header.bmiHeader.biPlanes = 1;
-  header.bmiHeader.biBitCount = 32;
-  header.bmiHeader.biCompression = BI_RGB;
-
-  if (destStride == static_cast<size_t>(width)) {
-    // Only the whole height counts: fewer lines would leave rows unwritten.
-    return GetDIBits(screen, bitmap.get(), 0, static_cast<UINT>(height), dest,
-                     &header, DIB_RGB_COLORS) == height;
-  }
-  std::unique_ptr<uint32_t[]> block(new (std::nothrow) uint32_t[
-      static_cast<size_t>(width) * static_cast<size_t>(height)]);
-  if (!block) return false;
-  if (GetDIBits(screen, bitmap.get(), 0, static_cast<UINT>(height), block.get(),
-                &header, DIB_RGB_COLORS) != height) {
+  Drop();
+  memory_ = CreateCompatibleDC(nullptr);
+  if (memory_ == nullptr) return false;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  bitmap_ = CreateDIBSection(memory_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap_ == nullptr || bits == nullptr) {
+    Drop();
     return false;
   }
-  for (int32_t row = 0; row < height; ++row) {
-    const uint32_t* from = block.get() + static_cast<size_t>(row) * static_cast<size_t>(width);
-    std::copy(from, from + width, dest + static_cast<size_t>(row) * destStride);
+  const HGDIOBJ replaced = SelectObject(memory_, bitmap_);
+  if (replaced == nullptr || replaced == HGDI_ERROR) {
+    Drop();
+    return false;
   }
+  replaced_ = replaced;
+  bits_ = static_cast<uint32_t*>(bits);
+  width_ = w;
+  height_ = h;
   return true;
+}
+
+void Canvas::Clear(int32_t width, int32_t height) {
+  for (int32_t row = 0; row < height; ++row) {
+    uint32_t* from = bits_ + static_cast<size_t>(row) * static_cast<size_t>(width_);
+    std::fill(from, from + width, 0u);
+  }
+}
+
+uint32_t* Canvas::Rows(int32_t width, int32_t height) {
+  if (width != width_) {
+    for (int32_t row = 1; row < height; ++row) {
+      std::memmove(bits_ + static_cast<size_t>(row) * static_cast<size_t>(width),
+                   bits_ + static_cast<size_t>(row) * static_cast<size_t>(width_),
+                   static_cast<size_t>(width) * 4u);
+    }
+  }
+  return bits_;
+}
+
+// --- ScreenCopier -------------------------------------------------------------
+
+ScreenCopier::ScreenCopier()
+    : kept_{std::make_shared<Canvas>(), std::make_shared<Canvas>()} {}
+
+ScreenCopier::~ScreenCopier() {
+  if (screen_ != nullptr) DeleteDC(screen_);
+}
+
+void ScreenCopier::Read() {
+  // A "DISPLAY" context shows the display as it was when the context was
+  // made (its clip box and what its copies reach stay those of that moment),
+  // so each reading makes a new one, and it serves the copies until the next.
+  if (screen_ != nullptr) DeleteDC(screen_);
+  screen_ = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  if (screen_ != nullptr) {
+    VirtualScreenOf(screen_, view_);
+  } else if (HDC whole = GetDC(nullptr)) {
+    VirtualScreenOf(whole, view_);
+    ReleaseDC(nullptr, whole);
+  } else {
+    view_.left = 0;
+    view_.top = 0;
+    view_.right = GetSystemMetrics(SM_CXSCREEN);
+    view_.bottom = GetSystemMetrics(SM_CYSCREEN);
+  }
+  view_.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  view_.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  readAt_ = GetTickCount();
+  read_ = true;
+}
+
+DisplayView ScreenCopier::View() {
+  AcquireSRWLockExclusive(&lock_);
+  if (!read_ || GetTickCount() - readAt_ >= kRecheckMs) Read();
+  const DisplayView view = view_;
+  ReleaseSRWLockExclusive(&lock_);
+  return view;
+}
+
+std::shared_ptr<void> ScreenCopier::Hold(int32_t width, int32_t height,
+                                         Canvas*& canvas) {
+  canvas = nullptr;
+  try {
+    for (const std::shared_ptr<Canvas>& k : kept_) {
+      bool free = false;
+      if (!k->held.compare_exchange_strong(free, true)) continue;
+      // Letting go of the holder frees the canvas again (also when making
+      // the holder throws).
+      std::shared_ptr<Canvas> kept = k;
+      std::shared_ptr<void> holder(kept.get(), [kept](void*) { kept->held.store(false); });
+      if (!kept->Fit(width, height)) return nullptr;
+      canvas = kept.get();
+      return holder;
+    }
+    // Every kept canvas is held (calls on several threads at once): one for
+    // this copy alone, gone with its holder.
+    std::shared_ptr<Canvas> own = std::make_shared<Canvas>();
+    if (!own->Fit(width, height)) return nullptr;
+    canvas = own.get();
+    return own;
+  } catch (const std::bad_alloc&) {
+    canvas = nullptr;
+    return nullptr;
+  }
+}
+
+bool ScreenCopier::CopyLocked(Canvas& canvas, int32_t x, int32_t y, int64_t left,
+                              int64_t top, int32_t width, int32_t height,
+                              uint32_t rasterOperation) {
+  HDC source = screen_;
+  bool fromGetDC = false;
+  if (source == nullptr) {
+    source = GetDC(nullptr);
+    if (source == nullptr) return false;
+    fromGetDC = true;
+  }
+  bool copied = true;
+  for (int32_t ty = 0; copied && ty < height; ty += kTileSide) {
+    const int32_t th = std::min(height - ty, kTileSide);
+    for (int32_t tx = 0; copied && tx < width; tx += kTileSide) {
+      const int32_t tw = std::min(width - tx, kTileSide);
+      copied = BitBlt(canvas.dc(), x + tx, y + ty, tw, th, source,
+                      static_cast<int>(left + tx), static_cast<int>(top + ty),
+                      static_cast<DWORD>(rasterOperation)) != FALSE;
+    }
+  }
+  if (fromGetDC) ReleaseDC(nullptr, source);
+  GdiFlush();
+  return copied;
+}
+
+bool ScreenCopier::Copy(Canvas& canvas, int32_t x, int32_t y, int64_t left,
+                        int64_t top, int32_t width, int32_t height,
+                        uint32_t rasterOperation) {
+  if (width < 1 || height < 1) return false;
+  AcquireSRWLockExclusive(&lock_);
+  if (!read_ || GetTickCount() - readAt_ >= kRecheckMs) Read();
+  bool copied = CopyLocked(canvas, x, y, left, top, width, height, rasterOperation);
+  if (!copied) {
+    Read();
+    copied = CopyLocked(canvas, x, y, left, top, width, height, rasterOperation);
+  }
+  ReleaseSRWLockExclusive(&lock_);
+  return copied;
 }
 
 }  // namespace vesk

@@ -1,106 +1,117 @@
-// Scoped holders of the GDI objects that the screen copies use, and the one
-// block copy they share. Every holder releases what it took when it goes, so
-// each exit of a copy leaves nothing behind; a Selection declared after the
-// bitmap it selects is undone before that bitmap is deleted.
+// The GDI side of the screen copies. A ScreenCopier belongs to one platform
+// object and keeps what every copy needs between calls: the display as last
+// read (its bounds and the primary screen's size), the "DISPLAY" device
+// context, and canvases, 32-bit top-down DIB sections in memory contexts that
+// the screen is copied onto in one block copy each and that the searches then
+// read in place. Nothing is made per copy but when the kept objects cannot
+// serve it.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace vesk {
 
-// The screen's device context. kDisplayDriver asks CreateDCA("DISPLAY") and
-// falls back to GetDC(NULL) when the driver gives none; kWholeScreen takes
-// GetDC(NULL). A context from GetDC is released with ReleaseDC, one from
-// CreateDCA deleted with DeleteDC.
-class ScreenDC {
- public:
-  enum Source { kDisplayDriver, kWholeScreen };
-  explicit ScreenDC(Source source) {
-    if (source == kDisplayDriver) dc_ = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
-    if (dc_ == nullptr) {
-      dc_ = GetDC(nullptr);
-      fromGetDC_ = (dc_ != nullptr);
-    }
-  }
-  ~ScreenDC() {
-    if (dc_ == nullptr) return;
-    if (fromGetDC_) {
-      ReleaseDC(nullptr, dc_);
-    } else {
-      DeleteDC(dc_);
-    }
-  }
-  ScreenDC(const ScreenDC&) = delete;
-  ScreenDC& operator=(const ScreenDC&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_ = nullptr;
-  bool fromGetDC_ = false;
+// The display as read at one moment: the virtual screen (every monitor), in
+// the primary screen's coordinates, right and bottom exclusive; and the
+// primary screen's size, as GetSystemMetrics gives it.
+struct DisplayView {
+  int64_t left = 0, top = 0, right = 0, bottom = 0;
+  int32_t screenWidth = 0, screenHeight = 0;
 };
 
-// A memory device context, deleted with DeleteDC.
-class MemoryDC {
+// A 32-bit top-down DIB section selected into a memory context, at least as
+// large as the copies made onto it: rows `width()` pixels apart at `bits()`.
+// Used by one copy at a time (see ScreenCopier::Hold).
+class Canvas {
  public:
-  explicit MemoryDC(HDC compatibleWith) : dc_(CreateCompatibleDC(compatibleWith)) {}
-  ~MemoryDC() {
-    if (dc_ != nullptr) DeleteDC(dc_);
-  }
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-  HDC get() const { return dc_; }
+  Canvas() = default;
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  // Makes the canvas hold at least width x height pixels; a smaller one gets
+  // a new DIB section as large as the two sizes together. False, the canvas
+  // unusable, when GDI gives none.
+  bool Fit(int32_t width, int32_t height);
+
+  HDC dc() const { return memory_; }
+  uint32_t* bits() const { return bits_; }
+  int32_t width() const { return width_; }
+
+  // Blackens the top-left width x height block.
+  void Clear(int32_t width, int32_t height);
+  // Moves the top-left width x height block's rows together, so that they
+  // follow each other with no gap, and answers their first pixel.
+  uint32_t* Rows(int32_t width, int32_t height);
+
+  // Set by the copy that holds the canvas, for as long as it holds it.
+  std::atomic<bool> held{false};
 
  private:
-  HDC dc_;
+  void Drop();
+
+  HDC memory_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ replaced_ = nullptr;
+  uint32_t* bits_ = nullptr;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
 };
 
-// A bitmap compatible with a context, deleted with DeleteObject.
-class CompatibleBitmap {
+class ScreenCopier {
  public:
-  CompatibleBitmap(HDC compatibleWith, int width, int height)
-      : bitmap_(CreateCompatibleBitmap(compatibleWith, width, height)) {}
-  ~CompatibleBitmap() {
-    if (bitmap_ != nullptr) DeleteObject(bitmap_);
-  }
-  CompatibleBitmap(const CompatibleBitmap&) = delete;
-  CompatibleBitmap& operator=(const CompatibleBitmap&) = delete;
-  HBITMAP get() const { return bitmap_; }
+  ScreenCopier();
+  ~ScreenCopier();
+  ScreenCopier(const ScreenCopier&) = delete;
+  ScreenCopier& operator=(const ScreenCopier&) = delete;
+
+  // The display as last read, read again when that is kRecheckMs old or more.
+  DisplayView View();
+
+  // A canvas of at least width x height for the caller alone: a kept one when
+  // one is free (grown when it is smaller), else one made for this copy. The
+  // canvas is the caller's until the answered holder is released; null when
+  // no canvas can be had.
+  std::shared_ptr<void> Hold(int32_t width, int32_t height, Canvas*& canvas);
+
+  // Copies the screen rectangle at (left, top), width x height (both >= 1,
+  // wholly on the display), onto `canvas` at (x, y), with the raster
+  // operation; GDI converts any screen depth to the canvas's 32-bit pixels.
+  // A refused copy is tried once more on the display read afresh (a kept
+  // context may belong to a display that has changed since). Done (GdiFlush)
+  // before it returns, so the canvas's pixels can be read.
+  bool Copy(Canvas& canvas, int32_t x, int32_t y, int64_t left, int64_t top,
+            int32_t width, int32_t height, uint32_t rasterOperation);
+
+  // How long a reading of the display serves: under wine the primary
+  // screen's size costs about 0.25 ms a metric and the bounds a new "DISPLAY"
+  // context, 0.8 ms, together more than ten small copies, so they are read
+  // at most this often rather than at every call (about 0.6 % of a thread
+  // that calls without a pause). A display change shows within this time.
+  static constexpr DWORD kRecheckMs = 200;
 
  private:
-  HBITMAP bitmap_;
+  void Read();  // with lock_ held
+  bool CopyLocked(Canvas& canvas, int32_t x, int32_t y, int64_t left,
+                  int64_t top, int32_t width, int32_t height,
+                  uint32_t rasterOperation);
+
+  // Guards the reading of the display and the screen context: GDI lets one
+  // thread at a time use a device context.
+  SRWLOCK lock_ = SRWLOCK_INIT;
+  HDC screen_ = nullptr;  // CreateDCA("DISPLAY"); null: GetDC at each copy
+  DisplayView view_;
+  DWORD readAt_ = 0;
+  bool read_ = false;
+
+  // Kept canvases: two, for IsDisplayDead holds its first image while it
+  // copies each poll's.
+  std::shared_ptr<Canvas> kept_[2];
 };
-
-// Selects an object into a context and selects the one it replaced back
-// when it goes (or at Undo).
-class Selection {
- public:
-  Selection(HDC dc, HGDIOBJ object) : dc_(dc), kept_(SelectObject(dc, object)) {}
-  ~Selection() { Undo(); }
-  Selection(const Selection&) = delete;
-  Selection& operator=(const Selection&) = delete;
-  bool ok() const { return kept_ != nullptr && kept_ != HGDI_ERROR; }
-  void Undo() {
-    if (ok()) SelectObject(dc_, kept_);
-    kept_ = nullptr;
-  }
-
- private:
-  HDC dc_;
-  HGDIOBJ kept_;
-};
-
-// One block copy of the screen rectangle at (left, top), width x height
-// (both >= 1), read back as 32-bit top-down rows (byte 0 blue, 1 green,
-// 2 red) into `dest`, whose rows are `destStride` pixels apart; GDI converts
-// any screen depth to that layout. The rectangle must lie on the display:
-// some display drivers (wine's among them) answer a copy that reaches past
-// it with black for every pixel. Fails when any step fails or the bitmap is
-// not the size asked.
-bool CopyScreenBlock(HDC screen, int32_t left, int32_t top, int32_t width,
-                     int32_t height, uint32_t rasterOperation, uint32_t* dest,
-                     size_t destStride);
 
 }  // namespace vesk

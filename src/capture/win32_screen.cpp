@@ -1,11 +1,11 @@
 // The screen image of the live screen: one block copy of a rectangle of the
-// primary screen through the screen's GetDC, read back as 32-bit top-down
-// rows whatever the screen's depth.
+// primary screen onto a kept canvas, whose rows the image then reads in place
+// as 32-bit top-down rows whatever the screen's depth.
 #include <windows.h>
 
 #include <cstdint>
 #include <memory>
-#include <new>
+#include <utility>
 
 #include "capture/win32_gdi.h"
 #include "capture/win32_platform.h"
@@ -21,17 +21,16 @@ bool Win32Platform::CopyScreenRect(int32_t left, int32_t top, int32_t width,
                                    static_cast<unsigned long long>(height);
   if (count * 4u > 0x7FFFFFFFull) return false;
 
-  ScreenDC screen(ScreenDC::kWholeScreen);
-  if (screen.get() == nullptr) return false;
-  std::unique_ptr<uint32_t[]> pixels(new (std::nothrow) uint32_t[static_cast<size_t>(count)]);
-  if (!pixels) return false;
+  Canvas* canvas = nullptr;
+  std::shared_ptr<void> holder = copier_->Hold(width, height, canvas);
+  if (!holder) return false;
   // A refused block copy counts as a failed capture, so that no search runs
-  // on a bitmap that holds no screen.
-  if (!CopyScreenBlock(screen.get(), left, top, width, height, rasterOperation,
-                       pixels.get(), static_cast<size_t>(width))) {
+  // on a canvas that holds no screen.
+  if (!copier_->Copy(*canvas, 0, 0, left, top, width, height, rasterOperation)) {
     return false;
   }
-  out.Hold(width, height, std::move(pixels));
+  out.Hold(width, height,
+           PixelWords(canvas->Rows(width, height), PixelsRelease(std::move(holder))));
   return true;
 }
 

@@ -243,6 +243,20 @@ for method in $methods; do
   compare_builds "client-bad-input:$method" "$work/run/$name"
 done
 
+# One object called from eight threads at once, on the client's scene: each
+# answer must be the one the call gives alone.
+for bits in $bits_run; do
+  wanted client-threads || continue
+  use_build "$bits"
+  log=$work/run/client-threads.$bits.log
+  if start_painter client "$top/tests/e2e/client.scene" >"$log" 2>&1; then
+    run_program "[$bits] client-threads" "$log" 300 "$client" --threads "$VESK_DLL"
+  else
+    report "[$bits] client-threads" 1 "$log"
+  fi
+  stop_painter client
+done
+
 # The soak: every screen method many times in one process, GDI objects,
 # private memory and DllCanUnloadNow checked (tests/e2e/soak/soak.cpp).
 for bits in $bits_run; do

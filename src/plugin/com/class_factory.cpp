@@ -27,8 +27,12 @@ STDMETHODIMP CColorFactory::CreateInstance(IUnknown* outer, REFIID riid,
   if (ppv == nullptr) return E_POINTER;
   *ppv = nullptr;
   if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-  CVeskPlugin* object = new (std::nothrow) CVeskPlugin();
-  if (object == nullptr) return E_OUTOFMEMORY;
+  CVeskPlugin* object = nullptr;
+  try {
+    object = new CVeskPlugin();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   const HRESULT hr = object->QueryInterface(riid, ppv);
   object->Release();  // the caller's reference, if any, keeps it alive
   return hr;

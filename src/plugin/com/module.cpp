@@ -1,6 +1,5 @@
 #include "plugin/com/module.h"
 
-#include "capture/win32_platform.h"
 #include "plugin/language_path.h"
 #include "plugin/win32_profile.h"
 
@@ -10,11 +9,6 @@ namespace {
 HINSTANCE g_instance = nullptr;
 LONG g_locks = 0;
 std::string g_languageFilePath;
-
-Platform& ModulePlatform() {
-  static Win32Platform platform;
-  return platform;
-}
 
 // The description methods read and write the language file through the
 // platform's profile-file functions.
@@ -46,8 +40,8 @@ bool ModuleIsLocked() { return InterlockedCompareExchange(&g_locks, 0, 0) != 0; 
 
 const std::string& LanguageFilePath() { return g_languageFilePath; }
 
-Host MakeHost() {
-  return Host{ModulePlatform(), ModuleProfile(), g_languageFilePath};
+Host MakeHost(Platform& screen) {
+  return Host{screen, ModuleProfile(), g_languageFilePath};
 }
 
 }  // namespace vesk::com

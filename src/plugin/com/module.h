@@ -22,8 +22,8 @@ bool ModuleIsLocked();
 
 const std::string& LanguageFilePath();
 
-// What a method call reaches: the live screen, the profile-file functions
-// and the language file path.
-Host MakeHost();
+// What a method call reaches: the live screen of the calling object, the
+// profile-file functions and the language file path.
+Host MakeHost(Platform& screen);
 
 }  // namespace vesk::com

@@ -50,9 +50,7 @@ HRESULT StoreResult(const CallResult& call, VARIANT* out) {
 
 }  // namespace
 
-CVeskPlugin::CVeskPlugin() { LockModule(); }
-
-CVeskPlugin::~CVeskPlugin() { UnlockModule(); }
+CVeskPlugin::CVeskPlugin() = default;
 
 STDMETHODIMP CVeskPlugin::QueryInterface(REFIID riid, void** ppv) {
   if (ppv == nullptr) return E_POINTER;
@@ -135,7 +133,7 @@ STDMETHODIMP CVeskPlugin::Invoke(DISPID dispIdMember, REFIID riid, LCID,
 
   try {
     DispParamsArguments args(*pDispParams);
-    Host host = MakeHost();
+    Host host = MakeHost(screen_);
     CallResult call;
     switch (Dispatch(host, static_cast<int>(dispIdMember), args, call)) {
       case DispatchStatus::kOk:

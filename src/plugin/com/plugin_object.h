@@ -1,16 +1,22 @@
 // CVeskPlugin, the Color automation object: IDispatch over the method table.
-// It keeps no state beyond its reference count; every call works on its
-// arguments and the screen alone.
+// Every call works on its arguments and the screen alone; what the object
+// keeps beyond its reference count is its screen's GDI objects (a kept
+// "DISPLAY" context and the canvases the screen is copied onto), made at its
+// first call that reads the screen and released with the object.
 #pragma once
 
 #include <windows.h>
 #include <oaidl.h>
 
+#include "capture/win32_platform.h"
+#include "plugin/com/module.h"
+
 namespace vesk::com {
 
 class CVeskPlugin final : public IDispatch {
  public:
-  // Holds a lock on the module from construction to destruction.
+  // Holds a lock on the module from construction to destruction. Throws
+  // std::bad_alloc when there is no memory for it.
   CVeskPlugin();
   CVeskPlugin(const CVeskPlugin&) = delete;
   CVeskPlugin& operator=(const CVeskPlugin&) = delete;
@@ -32,7 +38,18 @@ class CVeskPlugin final : public IDispatch {
                       EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
 
  private:
-  ~CVeskPlugin();
+  ~CVeskPlugin() = default;
+
+  // The module's lock, taken before the screen and let go after it, so that
+  // the module is not unloaded while the screen's objects are released.
+  struct ModuleLock {
+    ModuleLock() { LockModule(); }
+    ~ModuleLock() { UnlockModule(); }
+    ModuleLock(const ModuleLock&) = delete;
+    ModuleLock& operator=(const ModuleLock&) = delete;
+  };
+  ModuleLock lock_;
+  Win32Platform screen_;
   LONG refs_ = 1;
 };
 

@@ -4,6 +4,7 @@
 //   vesk_e2e_client.exe --bad-input DLL_PATH  hostile arguments to every method
 //   vesk_e2e_client.exe --create              what creating Color by its ProgID
 //                                             gives, as one line
+//   vesk_e2e_client.exe --threads DLL_PATH    one object called from 8 threads
 //
 // DLL_PATH is the registered DLL; the client creates Color by its ProgID and
 // also loads the DLL itself to call its entry points. Every failed check
@@ -1366,10 +1367,149 @@ void ReportCreation() {
   std::printf("\n");
 }
 
+// ---------------------------------------------------------------------------
+// One object called from several threads at once. The object is
+// apartment-threaded, but a host may still call one object from threads of
+// its own without marshalling; every call must then answer what it answers
+// alone, whatever the others copy at the same time (small rectangles and the
+// whole screen, two images at once in IsDisplayDead, rectangles past the
+// display's edge).
+
+struct ThreadCall {
+  const wchar_t* name;
+  std::vector<Var> (*args)();
+  const wchar_t* expected;  // the answer on the client scene, or null
+};
+
+const ThreadCall kThreadCalls[] = {
+    {L"GetPixelColor", [] { return Args(Var::I4(105), Var::I4(105), Var::I4(0)); }, L"0000FF"},
+    {L"GetPixelColor", [] { return Args(Var::I4(99), Var::I4(99), Var::I4(1)); }, L"000000"},
+    {L"GetPixelColor", [] { return Args(Var::I4(1919), Var::I4(1079), Var::I4(0)); }, nullptr},
+    {L"GetPixelColor", [] { return Args(Var::I4(-1), Var::I4(-1), Var::I4(0)); }, L"000000"},
+    {L"CountColor", [] { return Args(Var::I4(90), Var::I4(90), Var::I4(119), Var::I4(119), Var::Str(L"0000FF"), Var::R4(1.0f)); }, nullptr},
+    {L"CountColor", [] { return Args(Var::I4(0), Var::I4(0), Var::I4(1919), Var::I4(1079), Var::Str(L"0000FF"), Var::R4(1.0f)); }, nullptr},
+    {L"CountColor", [] { return Args(Var::I4(-20), Var::I4(-20), Var::I4(104), Var::I4(104), Var::Str(L"000000"), Var::R4(0.9f)); }, nullptr},
+    {L"FindColor", [] { return Args(Var::I4(0), Var::I4(0), Var::I4(300), Var::I4(200), Var::Str(L"0000FF"), Var::I4(0), Var::R4(1.0f)); }, L"100|100"},
+    {L"FindColor", [] { return Args(Var::I4(0), Var::I4(0), Var::I4(1919), Var::I4(1079), Var::Str(L"0000FF"), Var::I4(3), Var::R4(1.0f)); }, L"109|109"},
+    {L"FindColorBlock", [] { return Args(Var::I4(0), Var::I4(0), Var::I4(300), Var::I4(200), Var::Str(L"0000FF"), Var::I4(5), Var::I4(5), Var::I4(1), Var::R4(1.0f)); }, nullptr},
+    {L"FindMultiColorEx", [] { return Args(Var::I4(0), Var::I4(0), Var::I4(300), Var::I4(200), Var::Str(L"0000FF"), Var::Str(L"9|9|0000FF,10|10|-0000FF"), Var::R4(1.0f), Var::I4(0)); }, L"100|100"},
+    {L"FindShape", [] { return Args(Var::I4(95), Var::I4(95), Var::I4(130), Var::I4(130), Var::Str(L"1|0|0,0|1|0"), Var::R4(1.0f)); }, nullptr},
+    {L"CountBlockNum", [] { return Args(Var::I4(0), Var::I4(0), Var::I4(1919), Var::I4(1079), Var::Str(L"0000FF"), Var::R4(1.0f)); }, nullptr},
+    {L"GetBlockRange", [] { return Args(Var::I4(0), Var::I4(0), Var::I4(300), Var::I4(200), Var::Str(L"0000FF"), Var::R4(1.0f)); }, nullptr},
+    {L"IsDisplayDead", [] { return Args(Var::I4(90), Var::I4(90), Var::I4(119), Var::I4(119), Var::I4(-100)); }, nullptr},
+    {L"IsDisplayDead", [] { return Args(Var::I4(0), Var::I4(0), Var::I4(319), Var::I4(239), Var::I4(0)); }, nullptr},
+};
+
+// A call's outcome as one comparable text.
+std::wstring Outcome(HRESULT hr, const Var& result) {
+  if (hr != S_OK) return L"hr " + std::to_wstring(static_cast<unsigned long>(hr));
+  switch (result.type()) {
+    case VT_BSTR: return result.str();
+    case VT_I4: return std::to_wstring(V_I4(&result.v));
+    case VT_BOOL: return V_BOOL(&result.v) ? L"true" : L"false";
+    default: return L"vt " + std::to_wstring(result.type());
+  }
+}
+
+struct ThreadRun {
+  IDispatch* object = nullptr;
+  const std::vector<DISPID>* ids = nullptr;
+  const std::vector<std::wstring>* alone = nullptr;
+  HANDLE go = nullptr;
+  int first = 0;   // the call this thread starts each round with
+  int rounds = 0;
+  int calls = 0;
+  int differ = 0;
+  std::string firstDifference;
+};
+
+DWORD WINAPI CallFromThread(void* p) {
+  ThreadRun& run = *static_cast<ThreadRun*>(p);
+  const HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  WaitForSingleObject(run.go, INFINITE);
+  const int n = static_cast<int>(std::size(kThreadCalls));
+  for (int r = 0; r < run.rounds; ++r) {
+    for (int j = 0; j < n; ++j) {
+      const int k = (run.first + j) % n;
+      std::vector<Var> args = kThreadCalls[k].args();
+      Var result;
+      const std::wstring got = Outcome(Invoke(run.object, (*run.ids)[k], args, &result), result);
+      ++run.calls;
+      if (got != (*run.alone)[k] && run.differ++ == 0) {
+        run.firstDifference = Narrow(kThreadCalls[k].name) + " (call " + std::to_string(k + 1) + ") gave " +
+                              Narrow(got.c_str()) + ", alone " + Narrow((*run.alone)[k].c_str());
+      }
+    }
+  }
+  if (SUCCEEDED(init)) CoUninitialize();
+  return 0;
+}
+
+void CheckManyThreads(IDispatch* object, int threads, int rounds) {
+  std::printf("-- one object, %d threads at once\n", threads);
+  std::vector<DISPID> ids;
+  std::vector<std::wstring> alone;
+  for (const ThreadCall& c : kThreadCalls) {
+    HRESULT hr = S_OK;
+    ids.push_back(IdOf(object, c.name, &hr));
+    if (FAILED(hr)) {
+      Fail("GetIDsOfNames(%s): %s", Narrow(c.name).c_str(), HrName(hr));
+      return;
+    }
+    std::vector<Var> args = c.args();
+    Var result;
+    alone.push_back(Outcome(Invoke(object, ids.back(), args, &result), result));
+    std::printf("   %s alone: %s\n", Narrow(c.name).c_str(), Narrow(alone.back().c_str()).c_str());
+    if (c.expected != nullptr && alone.back() != c.expected) {
+      Fail("%s alone gave %s, expected %s", Narrow(c.name).c_str(), Narrow(alone.back().c_str()).c_str(),
+           Narrow(c.expected).c_str());
+    }
+  }
+  std::vector<ThreadRun> runs(static_cast<size_t>(threads));
+  std::vector<HANDLE> handles;
+  HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  for (size_t t = 0; t < runs.size(); ++t) {
+    ThreadRun& run = runs[t];
+    run.object = object;
+    run.ids = &ids;
+    run.alone = &alone;
+    run.go = go;
+    run.first = static_cast<int>(t * 5 % std::size(kThreadCalls));
+    run.rounds = rounds;
+    HANDLE h = CreateThread(nullptr, 0, CallFromThread, &run, 0, nullptr);
+    if (h == nullptr) {
+      Fail("CreateThread: error %lu", GetLastError());
+    } else {
+      handles.push_back(h);
+    }
+  }
+  SetEvent(go);
+  // Threads that do not end in time leave the process with a failure: their
+  // calls may still be running on the object.
+  if (!handles.empty() &&
+      WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, 240000) != WAIT_OBJECT_0) {
+    Fail("the threads did not end within 240 s");
+    std::fflush(stdout);
+    ExitProcess(1);
+  }
+  for (HANDLE h : handles) CloseHandle(h);
+  CloseHandle(go);
+  int calls = 0;
+  for (const ThreadRun& run : runs) {
+    calls += run.calls;
+    if (run.differ != 0) {
+      Fail("a thread had %d answers other than the call's alone; the first: %s", run.differ,
+           run.firstDifference.c_str());
+    }
+  }
+  std::printf("   %d calls on %d threads\n", calls, threads);
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: vesk_e2e_client.exe DLL_PATH\n"
                "       vesk_e2e_client.exe --bad-input [--method NAME] DLL_PATH\n"
+               "       vesk_e2e_client.exe --threads DLL_PATH\n"
                "       vesk_e2e_client.exe --list-methods\n"
                "       vesk_e2e_client.exe --create\n");
   return 2;
@@ -1380,6 +1520,7 @@ int Usage() {
 int wmain(int argc, wchar_t** argv) {
   bool badInput = false;
   bool create = false;
+  bool threads = false;
   const wchar_t* dllPath = nullptr;
   const wchar_t* only = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -1387,6 +1528,8 @@ int wmain(int argc, wchar_t** argv) {
       badInput = true;
     } else if (wcscmp(argv[i], L"--create") == 0) {
       create = true;
+    } else if (wcscmp(argv[i], L"--threads") == 0) {
+      threads = true;
     } else if (wcscmp(argv[i], L"--method") == 0 && i + 1 < argc) {
       only = argv[++i];
     } else if (wcscmp(argv[i], L"--list-methods") == 0) {
@@ -1411,6 +1554,12 @@ int wmain(int argc, wchar_t** argv) {
     IDispatch* object = CreateColor();
     if (object != nullptr) {
       RunBadInput(object, only);
+      object->Release();
+    }
+  } else if (threads) {
+    IDispatch* object = CreateColor();
+    if (object != nullptr) {
+      CheckManyThreads(object, 8, 6);
       object->Release();
     }
   } else {
@@ -1443,6 +1592,7 @@ int wmain(int argc, wchar_t** argv) {
     if (module != nullptr) FreeLibrary(module);
   }
   CoUninitialize();
-  std::printf("%s: %d failure(s)\n", badInput ? "bad input" : "boundary", g_failures);
+  std::printf("%s: %d failure(s)\n", badInput ? "bad input" : (threads ? "threads" : "boundary"),
+              g_failures);
   return g_failures == 0 ? 0 : 1;
 }

@@ -2,8 +2,11 @@
 // by its ProgID, calls every screen method 10,000 times late-bound with mixed
 // rectangles (inside, partly and wholly off the screen, reversed, empty, at
 // the 32-bit edges), and checks that the process neither keeps GDI objects
-// nor grows its private memory after a warm-up, and that the module can be
-// unloaded once every object is released.
+// nor grows its private memory after a warm-up, both while the objects live
+// (each keeps the GDI objects and the screen copies its calls reuse, at their
+// largest once the warm-up has copied the whole screen) and once they are
+// released, and that the module can be unloaded once every object is
+// released.
 //
 //   vesk_soak.exe [--calls N] [DLL]
 //
@@ -314,6 +317,39 @@ std::vector<Arg> ArgsFor(const std::wstring& name, Mix& mix, int n) {
   return a;
 }
 
+// Arguments of a call of `name` over the whole screen: the largest copy the
+// method makes (IsDisplayDead polls once, so that it holds two images).
+std::vector<Arg> WholeScreenArgsFor(const std::wstring& name, int w, int h) {
+  if (name == L"GetPixelColor") return {I(0), I(0), I(0)};
+  std::vector<Arg> a = {I(0), I(0), I(w - 1), I(h - 1)};
+  if (name == L"FindColor") {
+    a.insert(a.end(), {T("0000FF"), I(0), F(1.0f)});
+  } else if (name == L"FindColorBlock") {
+    a.insert(a.end(), {T("0000FF"), I(5), I(5), I(0), F(1.0f)});
+  } else if (name == L"IsDisplayDead") {
+    a.push_back(I(0));
+  } else if (name == L"CountColor" || name == L"CountBlockNum" || name == L"GetBlockRange") {
+    a.insert(a.end(), {T("0000FF"), F(1.0f)});
+  } else if (name == L"FindMultiColor" || name == L"FindMutiColor") {
+    a.insert(a.end(), {T("0000FF"), T("1|0|000000"), F(1.0f)});
+  } else if (name == L"FindMultiColorEx" || name == L"FindMutiColorEx") {
+    a.insert(a.end(), {T("0000FF"), T("1|0|000000"), F(1.0f), I(0)});
+  } else if (name == L"FindShape") {
+    a.insert(a.end(), {T("1|0|0,0|1|0"), F(1.0f)});
+  }
+  return a;
+}
+
+// One call of each method over the whole screen (not counted in its share).
+void RunWholeScreen(Plugin& plugin, std::vector<Method*>& methods, int w, int h) {
+  for (Method* m : methods) {
+    VARIANT result;
+    const HRESULT hr = plugin.Call(m->id, WholeScreenArgsFor(m->name, w, h), result);
+    if (FAILED(hr)) Fail("%ls over the whole screen: 0x%08lx", m->name, static_cast<unsigned long>(hr));
+    VariantClear(&result);
+  }
+}
+
 // One call of each method in turn, `rounds` times over (methods that have
 // run their share are skipped).
 void RunRounds(Plugin& plugin, std::vector<Method*>& methods, Mix& mix, int rounds) {
@@ -346,6 +382,8 @@ struct Worker {
   uint32_t seed = 0;
   HANDLE warmedUp = nullptr;  // set by the worker after its warm-up
   HANDLE go = nullptr;        // set by main once the baseline is taken
+  HANDLE done = nullptr;      // set by the worker after its calls
+  HANDLE release = nullptr;   // set by main once the figures are taken
   HANDLE thread = nullptr;
   bool created = false;
 };
@@ -361,20 +399,26 @@ DWORD WINAPI WorkerMain(void* p) {
       w.created = true;
     }
   }
-  Mix mix(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), w.seed);
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  Mix mix(sw, sh, w.seed);
   if (w.created) {
     Plugin plugin(disp);
     for (Method* m : w.methods) m->id = plugin.Id(m->name);
     RunRounds(plugin, w.methods, mix, w.warmupRounds);
+    RunWholeScreen(plugin, w.methods, sw, sh);
     SetEvent(w.warmedUp);
     WaitForSingleObject(w.go, INFINITE);
     RunRounds(plugin, w.methods, mix, w.rounds);
+    SetEvent(w.done);
+    WaitForSingleObject(w.release, INFINITE);
     const ULONG left = disp->Release();
     if (left != 0) Fail("an object still has %lu references after its last Release", left);
   } else {
     Fail("a worker cannot create VeskPlugin.Color");
     SetEvent(w.warmedUp);
     WaitForSingleObject(w.go, INFINITE);
+    SetEvent(w.done);
+    WaitForSingleObject(w.release, INFINITE);
   }
   CoUninitialize();
   return 0;
@@ -466,12 +510,15 @@ int main(int argc, char** argv) {
     wk.seed = 12345u + 7919u * static_cast<uint32_t>(k);
     wk.warmedUp = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     wk.go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    wk.done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    wk.release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     wk.thread = CreateThread(nullptr, 0, WorkerMain, &wk, 0, nullptr);
   }
   for (Worker& wk : workers) WaitForSingleObject(wk.warmedUp, INFINITE);
 
   // Warm-up done: whatever the runtime allocates once (heaps, the graphics
-  // driver's caches, the worker threads) is there now.
+  // driver's caches, the worker threads) is there now, and so is what each
+  // object keeps, at its largest.
   const int gdiBase = GdiObjectsProbed();
   const DWORD reportedBase = GdiObjectsReported();
   const Memory memBase = MemoryNow();
@@ -486,7 +533,7 @@ int main(int argc, char** argv) {
   SIZE_T committedMax = memBase.privateCommitted;
   for (;;) {
     bool running = false;
-    for (Worker& wk : workers) running |= WaitForSingleObject(wk.thread, 0) == WAIT_TIMEOUT;
+    for (Worker& wk : workers) running |= WaitForSingleObject(wk.done, 0) == WAIT_TIMEOUT;
     if (!running) break;
     Sleep(200);
     if (g_callsDone >= nextMark) {
@@ -498,10 +545,20 @@ int main(int argc, char** argv) {
       nextMark += total / 10;
     }
   }
+  // Every call is done and every object still lives, with what it keeps.
+  const int gdiLive = GdiObjectsProbed();
+  const DWORD reportedLive = GdiObjectsReported();
+  const Memory memLive = MemoryNow();
+  PrintFigures("before the objects are released", gdiLive, reportedLive, memLive);
+
+  for (Worker& wk : workers) SetEvent(wk.release);
   for (Worker& wk : workers) {
+    WaitForSingleObject(wk.thread, INFINITE);
     CloseHandle(wk.thread);
     CloseHandle(wk.warmedUp);
     CloseHandle(wk.go);
+    CloseHandle(wk.done);
+    CloseHandle(wk.release);
     if (!wk.created) Fail("a worker had no object");
   }
 
@@ -518,14 +575,17 @@ int main(int argc, char** argv) {
     if (m.done != m.calls) Fail("%ls ran %d calls of %d", m.name, m.done, m.calls);
   }
 
-  // GDI objects: none may stay behind. The reported figure is checked when
-  // the host reports one, the probed figure when the probe was seen to work.
-  if (reportedBase != 0 && reportedEnd > reportedBase) {
-    Fail("GetGuiResources(GR_GDIOBJECTS) grew from %lu to %lu",
-         static_cast<unsigned long>(reportedBase), static_cast<unsigned long>(reportedEnd));
+  // GDI objects: none may stay behind, and the objects keep no more after
+  // the warm-up than at its end. The reported figure is checked when the
+  // host reports one, the probed figure when the probe was seen to work.
+  if (reportedBase != 0 && (reportedEnd > reportedBase || reportedLive > reportedBase)) {
+    Fail("GetGuiResources(GR_GDIOBJECTS) grew from %lu to %lu with the objects alive, %lu after",
+         static_cast<unsigned long>(reportedBase), static_cast<unsigned long>(reportedLive),
+         static_cast<unsigned long>(reportedEnd));
   }
   if (probeWorks) {
     if (gdiEnd > gdiBase) Fail("live GDI objects grew from %d to %d", gdiBase, gdiEnd);
+    if (gdiLive > gdiBase) Fail("live GDI objects grew from %d to %d with the objects alive", gdiBase, gdiLive);
   } else {
     std::printf("the GDI handle probe does not work on this host: probed figures not checked\n");
   }
@@ -533,40 +593,53 @@ int main(int argc, char** argv) {
   // one whole-screen image (8 MiB at 1920x1080) or a leak of 40 bytes a call
   // over 100,000 calls would add.
   const SIZE_T slack = 4u << 20;
-  if (reportedMemoryWorks && memEnd.privateBytes > memBase.privateBytes + slack) {
-    Fail("PrivateUsage grew by %ld KiB (slack %lu KiB)", KiB(memEnd.privateBytes, memBase.privateBytes),
-         static_cast<unsigned long>(slack >> 10));
-  }
-  if (countedMemoryWorks && memEnd.privateCommitted > memBase.privateCommitted + slack) {
-    Fail("committed private memory grew by %ld KiB (slack %lu KiB)",
-         KiB(memEnd.privateCommitted, memBase.privateCommitted), static_cast<unsigned long>(slack >> 10));
+  for (const Memory* m : {&memLive, &memEnd}) {
+    const char* when = m == &memLive ? "with the objects alive" : "after their release";
+    if (reportedMemoryWorks && m->privateBytes > memBase.privateBytes + slack) {
+      Fail("PrivateUsage grew by %ld KiB %s (slack %lu KiB)", KiB(m->privateBytes, memBase.privateBytes),
+           when, static_cast<unsigned long>(slack >> 10));
+    }
+    if (countedMemoryWorks && m->privateCommitted > memBase.privateCommitted + slack) {
+      Fail("committed private memory grew by %ld KiB %s (slack %lu KiB)",
+           KiB(m->privateCommitted, memBase.privateCommitted), when, static_cast<unsigned long>(slack >> 10));
+    }
   }
   if (!reportedMemoryWorks && !countedMemoryWorks) {
     std::printf("no private-memory figure follows committed memory on this host: not checked\n");
   }
-  std::printf("growth after warm-up: gdi %+d probed, %+ld reported; PrivateUsage %+ld KiB; "
-              "committed private %+ld KiB (peak %+ld KiB); working set %+ld KiB\n",
+  std::printf("growth after warm-up, objects alive: gdi %+d probed, %+ld reported; PrivateUsage "
+              "%+ld KiB; committed private %+ld KiB (peak %+ld KiB); working set %+ld KiB\n",
+              gdiLive - gdiBase, static_cast<long>(reportedLive) - static_cast<long>(reportedBase),
+              KiB(memLive.privateBytes, memBase.privateBytes),
+              KiB(memLive.privateCommitted, memBase.privateCommitted),
+              KiB(committedMax, memBase.privateCommitted),
+              KiB(memLive.workingSet, memBase.workingSet));
+  std::printf("growth after warm-up, objects released: gdi %+d probed, %+ld reported; PrivateUsage "
+              "%+ld KiB; committed private %+ld KiB; working set %+ld KiB\n",
               gdiEnd - gdiBase, static_cast<long>(reportedEnd) - static_cast<long>(reportedBase),
               KiB(memEnd.privateBytes, memBase.privateBytes),
               KiB(memEnd.privateCommitted, memBase.privateCommitted),
-              KiB(committedMax, memBase.privateCommitted),
               KiB(memEnd.workingSet, memBase.workingSet));
 
   // The summary, one line a figure.
-  std::printf("GDI objects after warm-up / at the end: %d / %d probed; GetGuiResources %lu / %lu%s\n",
-              gdiBase, gdiEnd, static_cast<unsigned long>(reportedBase),
-              static_cast<unsigned long>(reportedEnd),
+  std::printf("GDI objects after warm-up / objects alive at the end / released: %d / %d / %d probed; "
+              "GetGuiResources %lu / %lu / %lu%s\n",
+              gdiBase, gdiLive, gdiEnd, static_cast<unsigned long>(reportedBase),
+              static_cast<unsigned long>(reportedLive), static_cast<unsigned long>(reportedEnd),
               reportedBase == 0 && reportedEnd == 0 ? " (not reported by this host)" : "");
-  std::printf("private memory after warm-up / at the end: %lu / %lu KiB committed private pages "
-              "(peak %lu KiB); PrivateUsage %lu / %lu KiB%s\n",
+  std::printf("private memory after warm-up / objects alive at the end / released: %lu / %lu / %lu KiB "
+              "committed private pages (peak %lu KiB); PrivateUsage %lu / %lu / %lu KiB%s\n",
               static_cast<unsigned long>(memBase.privateCommitted >> 10),
+              static_cast<unsigned long>(memLive.privateCommitted >> 10),
               static_cast<unsigned long>(memEnd.privateCommitted >> 10),
               static_cast<unsigned long>(committedMax >> 10),
               static_cast<unsigned long>(memBase.privateBytes >> 10),
+              static_cast<unsigned long>(memLive.privateBytes >> 10),
               static_cast<unsigned long>(memEnd.privateBytes >> 10),
               reportedMemoryWorks ? "" : " (not reported by this host)");
-  std::printf("working set after warm-up / at the end: %lu / %lu KiB\n",
+  std::printf("working set after warm-up / objects alive at the end / released: %lu / %lu / %lu KiB\n",
               static_cast<unsigned long>(memBase.workingSet >> 10),
+              static_cast<unsigned long>(memLive.workingSet >> 10),
               static_cast<unsigned long>(memEnd.workingSet >> 10));
   long callsMade = 0;
   for (const Method& m : methods) callsMade += m.done;
