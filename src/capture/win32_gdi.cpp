@@ -38,6 +38,22 @@ void VirtualScreenOf(HDC screen, DisplayView& view) {
   view.bottom = view.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
 }
 
+// The screen's GetDC contexts come from a cache that keeps every context it
+// has made: taken one at a time here, they never make it grow past one.
+SRWLOCK g_screenDCs = SRWLOCK_INIT;
+
+// The clip box of the screen's GetDC context: the display as it is now.
+bool ScreenClipBox(RECT& box) {
+  AcquireSRWLockExclusive(&g_screenDCs);
+  bool boxed = false;
+  if (HDC screen = GetDC(nullptr)) {
+    boxed = GetClipBox(screen, &box) != ERROR;
+    ReleaseDC(nullptr, screen);
+  }
+  ReleaseSRWLockExclusive(&g_screenDCs);
+  return boxed;
+}
+
 }  // namespace
 
 // --- Canvas -------------------------------------------------------------------
@@ -124,32 +140,56 @@ ScreenCopier::~ScreenCopier() {
   if (screen_ != nullptr) DeleteDC(screen_);
 }
 
-void ScreenCopier::Read() {
-  // A "DISPLAY" context shows the display as it was when the context was
-  // made (its clip box and what its copies reach stay those of that moment),
-  // so each reading makes a new one, and it serves the copies until the next.
+void ScreenCopier::ReadAll(const RECT* box, DWORD now) {
+  // A "DISPLAY" context shows the display as it was when it was made (its
+  // clip box and what its copies reach stay those of that moment): a new one
+  // for a display that has changed.
   if (screen_ != nullptr) DeleteDC(screen_);
   screen_ = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
   if (screen_ != nullptr) {
     VirtualScreenOf(screen_, view_);
-  } else if (HDC whole = GetDC(nullptr)) {
-    VirtualScreenOf(whole, view_);
-    ReleaseDC(nullptr, whole);
   } else {
-    view_.left = 0;
-    view_.top = 0;
-    view_.right = GetSystemMetrics(SM_CXSCREEN);
-    view_.bottom = GetSystemMetrics(SM_CYSCREEN);
+    AcquireSRWLockExclusive(&g_screenDCs);
+    if (HDC whole = GetDC(nullptr)) {
+      VirtualScreenOf(whole, view_);
+      ReleaseDC(nullptr, whole);
+    } else {
+      view_.left = 0;
+      view_.top = 0;
+      view_.right = GetSystemMetrics(SM_CXSCREEN);
+      view_.bottom = GetSystemMetrics(SM_CYSCREEN);
+    }
+    ReleaseSRWLockExclusive(&g_screenDCs);
   }
+  ReadScreenSize(now);
+  boxed_ = box != nullptr;
+  if (boxed_) box_ = *box;
+  checkedAt_ = now;
+  read_ = true;
+}
+
+void ScreenCopier::ReadScreenSize(DWORD now) {
   view_.screenWidth = GetSystemMetrics(SM_CXSCREEN);
   view_.screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  readAt_ = GetTickCount();
-  read_ = true;
+  sizeReadAt_ = now;
+}
+
+void ScreenCopier::Check() {
+  const DWORD now = GetTickCount();
+  if (read_ && now - checkedAt_ < kCheckMs) return;
+  RECT box = {};
+  const bool boxed = ScreenClipBox(box);
+  if (!read_ || !boxed || !boxed_ || !EqualRect(&box, &box_)) {
+    ReadAll(boxed ? &box : nullptr, now);
+    return;
+  }
+  if (now - sizeReadAt_ >= kScreenSizeMs) ReadScreenSize(now);
+  checkedAt_ = now;
 }
 
 DisplayView ScreenCopier::View() {
   AcquireSRWLockExclusive(&lock_);
-  if (!read_ || GetTickCount() - readAt_ >= kRecheckMs) Read();
+  Check();
   const DisplayView view = view_;
   ReleaseSRWLockExclusive(&lock_);
   return view;
@@ -186,11 +226,14 @@ bool ScreenCopier::CopyLocked(Canvas& canvas, int32_t x, int32_t y, int64_t left
                               int64_t top, int32_t width, int32_t height,
                               uint32_t rasterOperation) {
   HDC source = screen_;
-  bool fromGetDC = false;
-  if (source == nullptr) {
+  const bool fromGetDC = source == nullptr;
+  if (fromGetDC) {
+    AcquireSRWLockExclusive(&g_screenDCs);
     source = GetDC(nullptr);
-    if (source == nullptr) return false;
-    fromGetDC = true;
+    if (source == nullptr) {
+      ReleaseSRWLockExclusive(&g_screenDCs);
+      return false;
+    }
   }
   bool copied = true;
   for (int32_t ty = 0; copied && ty < height; ty += kTileSide) {
@@ -202,7 +245,10 @@ bool ScreenCopier::CopyLocked(Canvas& canvas, int32_t x, int32_t y, int64_t left
                       static_cast<DWORD>(rasterOperation)) != FALSE;
     }
   }
-  if (fromGetDC) ReleaseDC(nullptr, source);
+  if (fromGetDC) {
+    ReleaseDC(nullptr, source);
+    ReleaseSRWLockExclusive(&g_screenDCs);
+  }
   GdiFlush();
   return copied;
 }
@@ -212,10 +258,12 @@ bool ScreenCopier::Copy(Canvas& canvas, int32_t x, int32_t y, int64_t left,
                         uint32_t rasterOperation) {
   if (width < 1 || height < 1) return false;
   AcquireSRWLockExclusive(&lock_);
-  if (!read_ || GetTickCount() - readAt_ >= kRecheckMs) Read();
+  Check();
   bool copied = CopyLocked(canvas, x, y, left, top, width, height, rasterOperation);
   if (!copied) {
-    Read();
+    RECT box = {};
+    const bool boxed = ScreenClipBox(box);
+    ReadAll(boxed ? &box : nullptr, GetTickCount());
     copied = CopyLocked(canvas, x, y, left, top, width, height, rasterOperation);
   }
   ReleaseSRWLockExclusive(&lock_);

@@ -70,7 +70,8 @@ class ScreenCopier {
   ScreenCopier(const ScreenCopier&) = delete;
   ScreenCopier& operator=(const ScreenCopier&) = delete;
 
-  // The display as last read, read again when that is kRecheckMs old or more.
+  // The display as it is: checked at most every kCheckMs, and read afresh
+  // when it has changed (see Check).
   DisplayView View();
 
   // A canvas of at least width x height for the caller alone: a kept one when
@@ -88,15 +89,21 @@ class ScreenCopier {
   bool Copy(Canvas& canvas, int32_t x, int32_t y, int64_t left, int64_t top,
             int32_t width, int32_t height, uint32_t rasterOperation);
 
-  // How long a reading of the display serves: under wine the primary
-  // screen's size costs about 0.25 ms a metric and the bounds a new "DISPLAY"
-  // context, 0.8 ms, together more than ten small copies, so they are read
-  // at most this often rather than at every call (about 0.6 % of a thread
-  // that calls without a pause). A display change shows within this time.
-  static constexpr DWORD kRecheckMs = 200;
+  // Under wine the primary screen's size costs about 0.25 ms a metric and
+  // the display's bounds a new "DISPLAY" context, 0.8 ms, together more than
+  // ten small copies; the screen's GetDC clip box, which follows the display,
+  // costs about 0.06 ms. So the clip box is checked at most every kCheckMs
+  // (a call after a pause checks it), everything is read afresh when it has
+  // changed (or cannot be had), and the screen's size is read again at most
+  // every kScreenSizeMs besides, for a change of the primary monitor that
+  // leaves the display's outline as it was.
+  static constexpr DWORD kCheckMs = 50;
+  static constexpr DWORD kScreenSizeMs = 2000;
 
  private:
-  void Read();  // with lock_ held
+  void Check();                                // with lock_ held
+  void ReadAll(const RECT* box, DWORD now);    // with lock_ held
+  void ReadScreenSize(DWORD now);              // with lock_ held
   bool CopyLocked(Canvas& canvas, int32_t x, int32_t y, int64_t left,
                   int64_t top, int32_t width, int32_t height,
                   uint32_t rasterOperation);
@@ -106,7 +113,10 @@ class ScreenCopier {
   SRWLOCK lock_ = SRWLOCK_INIT;
   HDC screen_ = nullptr;  // CreateDCA("DISPLAY"); null: GetDC at each copy
   DisplayView view_;
-  DWORD readAt_ = 0;
+  RECT box_ = {};         // the GetDC clip box when the display was read
+  bool boxed_ = false;
+  DWORD checkedAt_ = 0;
+  DWORD sizeReadAt_ = 0;
   bool read_ = false;
 
   // Kept canvases: two, for IsDisplayDead holds its first image while it
