@@ -19,6 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "capture/display_snapshot.h"
+#include "capture/screen_image.h"
+
 namespace {
 
 // One argument of a call: an integer, a float or a text.
@@ -75,21 +78,17 @@ double Now(const LARGE_INTEGER& frequency) {
 // --- the floor: what a call copies, copied the cheapest way ---------------------
 
 // The screen rectangles a call copies, worked out from its method and
-// arguments by the rules the methods follow: the snapshot family clamps the
-// rectangle onto the screen (left and top raised to 0, right and bottom
-// lowered to the width and height, then reversed edges swapped) and copies
-// the part that lies on the display with SRCCOPY; the region family copies
-// the screen lines its walk reads (the rectangle's corners clamped into the
-// screen) with CAPTUREBLT; IsDisplayDead copies that region once, then once a
-// poll, 100 ms apart; GetPixelColor reads one pixel.
+// arguments with the capture's own rules: the snapshot family clamps the
+// rectangle onto the screen (ClampToScreen) and copies the part that lies on
+// the display with SRCCOPY; the region family copies the screen lines its
+// walk reads (RegionOfWalk) with CAPTUREBLT; IsDisplayDead copies that
+// region once, then once a poll, 100 ms apart; GetPixelColor reads one pixel.
 struct Floor {
   enum Kind { kNone, kPixel, kCopy } kind = kNone;
   LONG x = 0, y = 0, w = 0, h = 0;
   DWORD rop = SRCCOPY;
   int polls = 0;  // IsDisplayDead: copies after the first, 100 ms apart
 };
-
-LONG Clamp(LONG v, LONG lo, LONG hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 Floor FloorOf(const std::wstring& method, const std::vector<Arg>& a, int sw, int sh) {
   Floor f;
@@ -105,42 +104,34 @@ Floor FloorOf(const std::wstring& method, const std::vector<Arg>& a, int sw, int
   const bool region = method == L"FindColor" || method == L"FindColorBlock" ||
                       method == L"CountBlockNum" || method == L"GetBlockRange" ||
                       method == L"IsDisplayDead";
-  if (!snapshot && !region) return f;
-  LONGLONG l = a[0].i, t = a[1].i, r = a[2].i, b = a[3].i;
   if (snapshot) {
-    if (l < 0) l = 0;
-    if (t < 0) t = 0;
-    if (r > sw) r = sw;
-    if (b > sh) b = sh;
-    if (l > r) std::swap(l, r);
-    if (t > b) std::swap(t, b);
+    int32_t l = a[0].i, t = a[1].i, r = a[2].i, b = a[3].i;
+    vesk::ClampToScreen(sw, sh, l, t, r, b);
     // The part on the display (the virtual screen).
     const LONGLONG vl = GetSystemMetrics(SM_XVIRTUALSCREEN), vt = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    const LONGLONG vr = vl + GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1;
-    const LONGLONG vb = vt + GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1;
-    l = std::max(l, vl);
-    t = std::max(t, vt);
-    r = std::min(r, vr);
-    b = std::min(b, vb);
-    if (l > r || t > b) return f;
-  } else {
-    const LONGLONG l0 = std::min(l, r), r0 = std::max(l, r);
-    const LONGLONG t0 = std::min(t, b), b0 = std::max(t, b);
-    l = Clamp(static_cast<LONG>(l0), 0, sw - 1);
-    r = Clamp(static_cast<LONG>(r0), 0, sw - 1);
-    t = Clamp(static_cast<LONG>(t0), 0, sh - 1);
-    b = Clamp(static_cast<LONG>(b0), 0, sh - 1);
+    const LONGLONG x0 = std::max<LONGLONG>(l, vl), y0 = std::max<LONGLONG>(t, vt);
+    const LONGLONG x1 = std::min<LONGLONG>(r, vl + GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1);
+    const LONGLONG y1 = std::min<LONGLONG>(b, vt + GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1);
+    if (x0 > x1 || y0 > y1) return f;
+    f.x = static_cast<LONG>(x0);
+    f.y = static_cast<LONG>(y0);
+    f.w = static_cast<LONG>(x1 - x0 + 1);
+    f.h = static_cast<LONG>(y1 - y0 + 1);
+  } else if (region) {
+    const vesk::ScreenRegion walk = vesk::RegionOfWalk(sw, sh, a[0].i, a[1].i, a[2].i, a[3].i);
+    f.x = walk.left;
+    f.y = walk.top;
+    f.w = walk.width;
+    f.h = walk.height;
     f.rop = SRCCOPY | CAPTUREBLT;
     if (method == L"IsDisplayDead") {
       const LONG wait = a[4].i;
       f.polls = wait / 100 == 0 ? 1 : (wait / 100 < 0 ? 0 : wait / 100);
     }
+  } else {
+    return f;
   }
   f.kind = Floor::kCopy;
-  f.x = static_cast<LONG>(l);
-  f.y = static_cast<LONG>(t);
-  f.w = static_cast<LONG>(r - l + 1);
-  f.h = static_cast<LONG>(b - t + 1);
   return f;
 }
 
