@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Latency of VeskPlugin.dll, call by call, under wine on a 1920x1080 Xvfb
 # screen (the e2e rig): milliseconds a late-bound call for every screen
-# method on a 50 x 50 rectangle and on the whole screen, and GetRGB as the
+# method on a 50 x 50 rectangle and on the whole screen (and GetRGB, which
+# reads no screen), each beside the floor of its capture (the same
+# rectangles copied by the cheapest GDI sequence) and its ratio to that
 # floor. A benchmark: it prints figures and asserts nothing about them.
 #
 #   tests/e2e/latency.sh BUILD_WIN32 BUILD_NATIVE [--rounds N]
