@@ -10,6 +10,14 @@
 
 namespace vesk {
 
+uint64_t LabelGridLimit(int32_t screenWidth, int32_t screenHeight) {
+  // A rectangle on the screen is at most the screen's size: W + 3 columns of
+  // at most width + 2, and likewise for the rows.
+  const uint64_t w = screenWidth > 0 ? static_cast<uint64_t>(screenWidth) : 0;
+  const uint64_t h = screenHeight > 0 ? static_cast<uint64_t>(screenHeight) : 0;
+  return std::max(kMaxLabelGridCells, (w + 2) * (h + 2));
+}
+
 bool LabelGrid::SizeFor(int32_t left, int32_t top, int32_t right,
                         int32_t bottom, uint64_t maxCells, int64_t& columns,
                         int64_t& rows) {

@@ -26,13 +26,15 @@ namespace vesk {
 
 constexpr int32_t kFillDepthLimit = 1000;
 
-// The largest label grid a call may use, in cells of 4 bytes: 2^25 cells,
-// 128 MiB. It holds a rectangle of 8K-screen size (7680 x 4320 pixels plus
-// the border, 33.2 million cells) and is one block that a 32-bit process can
-// still realistically get. Both builds use this same limit, so the DLL and
-// the 64-bit command-line host give the same answer for the same call; a
-// rectangle whose grid is larger gets the allocation-failure answer.
+// The largest label grid a call may use, in cells of 4 bytes: at least 2^25
+// cells (128 MiB, an 8K screen of 7680 x 4320 pixels and its border), and
+// always enough for any rectangle that lies on the screen, whatever the
+// screen's size: only a rectangle that reaches past the screen can need
+// more. Both builds use this same limit, so the DLL and the 64-bit
+// command-line host give the same answer for the same call; a rectangle
+// whose grid is larger gets the failure answer.
 constexpr uint64_t kMaxLabelGridCells = uint64_t{1} << 25;
+uint64_t LabelGridLimit(int32_t screenWidth, int32_t screenHeight);
 
 // Inclusive bounds in screen coordinates.
 struct BlockBounds {

@@ -14,11 +14,12 @@ const char kNoBlock[] = "-1,-1,-1,-1";
 
 // The rectangle in screen coordinates: the labelling reads the region image
 // through its origin, and every pixel of the rectangle reads what it reads
-// on the whole screen.
-LabelRequest RequestFor(int32_t nLeft, int32_t nTop, int32_t nRight,
+// on the whole screen. Its grid may be as large as the screen's.
+LabelRequest RequestFor(Platform& platform, int32_t nLeft, int32_t nTop, int32_t nRight,
                         int32_t nBottom, const std::string& ptszColor,
                         float fSimilarity) {
   LabelRequest request;
+  request.maxGridCells = LabelGridLimit(platform.ScreenWidth(), platform.ScreenHeight());
   request.left = nLeft;
   request.top = nTop;
   request.right = nRight;
@@ -28,7 +29,8 @@ LabelRequest RequestFor(int32_t nLeft, int32_t nTop, int32_t nRight,
   return request;
 }
 
-// Says why a rectangle got the failure answer when its grid was too large.
+// Says why a rectangle got the failure answer when its grid was too large;
+// only a rectangle that reaches past the screen can need such a grid.
 void NoteStatus(LabelStatus status, const char* method, const LabelRequest& request,
                 std::string* note) {
   if (!note || status != LabelStatus::kGridTooLarge) return;
@@ -51,7 +53,7 @@ int32_t CountBlockNum(Platform& platform, int32_t nLeft, int32_t nTop,
   if (!image.holds()) return 0;
   int32_t count = 0;
   const LabelRequest request =
-      RequestFor(nLeft, nTop, nRight, nBottom, ptszColor, fSimilarity);
+      RequestFor(platform, nLeft, nTop, nRight, nBottom, ptszColor, fSimilarity);
   const LabelStatus status = CountRootPieces(image, request, count);
   NoteStatus(status, "CountBlockNum", request, note);
   return status == LabelStatus::kOk ? count : 0;
@@ -66,7 +68,7 @@ std::string GetBlockRange(Platform& platform, int32_t nLeft, int32_t nTop,
     if (!image.holds()) return kNoBlock;
     std::vector<BlockBounds> blocks;
     const LabelRequest request =
-        RequestFor(nLeft, nTop, nRight, nBottom, ptszColor, fSimilarity);
+        RequestFor(platform, nLeft, nTop, nRight, nBottom, ptszColor, fSimilarity);
     const LabelStatus status = LabelBlockRoots(image, request, blocks);
     NoteStatus(status, "GetBlockRange", request, note);
     if (status != LabelStatus::kOk) return kNoBlock;

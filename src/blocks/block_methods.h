@@ -12,8 +12,9 @@ namespace vesk {
 
 // Number of blocks; 0 when there is none, when the screen cannot be copied
 // and when the label grid cannot be had. A rectangle of any size is answered
-// exactly when no pixel of the screen's edges that it replicates matches;
-// otherwise its grid must fit kMaxLabelGridCells (block_label.h). When the
+// exactly when it lies on the screen or no pixel of the screen's edges that
+// it replicates matches; otherwise its grid must fit LabelGridLimit
+// (block_label.h). When the
 // answer is the failure answer for that reason and `note` is given, it
 // receives a line that says so.
 int32_t CountBlockNum(Platform& platform, int32_t nLeft, int32_t nTop,

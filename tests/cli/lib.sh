@@ -2,6 +2,9 @@
 #   expect_out "expected line" ARGS...     vesk-color prints exactly that, exit 0
 #   expect_fail STATUS "stderr part" ARGS... exit STATUS, stderr contains part
 #   scene NAME <<EOF ... EOF               draws a scene, sets $SCREEN to its PNG
+#   run_limited ARGS...                    vesk-color under a memory limit
+#                                          (LIMIT_KB, default 400000 KB of
+#                                          address space) and 60 s
 set -u
 fails=0
 expect_out() {
@@ -27,5 +30,15 @@ scene() {
   cat >"$CLI_TMP/$name.scene"
   "$SCENE2PNG" "$CLI_TMP/$name.scene" "$CLI_TMP/$name.png" || { echo "  FAIL: scene $name"; fails=$((fails + 1)); }
   SCREEN="$CLI_TMP/$name.png"
+}
+# The sanitizers reserve far more address space than any limit allows.
+limited=true
+ldd "$VESK_COLOR" 2>/dev/null | grep -q 'lib[at]san' && limited=false
+run_limited() {
+  if $limited; then
+    (ulimit -v "${LIMIT_KB:-400000}"; exec timeout 60 "$VESK_COLOR" "$@")
+  else
+    timeout 60 "$VESK_COLOR" "$@"
+  fi
 }
 finish() { [ "$fails" -eq 0 ]; exit $?; }

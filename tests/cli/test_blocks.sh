@@ -35,6 +35,26 @@ if ! grep -qF "CountBlockNum: the rectangle 0,0,9999,9999 reaches past the scree
 fi
 expect_out 1 --screen "$SCREEN" CountBlockNum 0 0 5000 5000 FFFFFF 1.0
 if [ -s "$CLI_TMP/err" ]; then echo "  FAIL: a note for an exact answer: $(cat "$CLI_TMP/err")"; fails=$((fails + 1)); fi
+# A screen whose own grid is past 2^25 cells (8192 x 4200): every rectangle
+# on it is labelled, under a memory limit of its pixels, their region copy and
+# the grid; the note comes only for a rectangle that reaches past the screen.
+scene wide <<EOF
+size 8192 4200
+fill FFFFFF
+rect 100 100 50 50 00FF00
+rect 8000 4000 20 20 00FF00
+EOF
+for c in "CountBlockNum|2" "GetBlockRange|8000,4000,20,20|100,100,50,50"; do
+  m=${c%%|*} want=${c#*|}
+  got=$(LIMIT_KB=800000 run_limited --screen "$SCREEN" "$m" 0 0 8191 4199 00FF00 1.0 2>"$CLI_TMP/err")
+  status=$?
+  [ "$status" -eq 0 ] && [ "$got" = "$want" ] && [ ! -s "$CLI_TMP/err" ] ||
+    { echo "  FAIL: $m on 8192 x 4200: '$got' (exit $status), stderr '$(cat "$CLI_TMP/err")', want '$want'"; fails=$((fails + 1)); }
+done
+got=$(LIMIT_KB=800000 run_limited --screen "$SCREEN" CountBlockNum 0 0 8191 4300 FFFFFF 1.0 2>"$CLI_TMP/err")
+[ "$got" = 0 ] && grep -qF "the rectangle 0,0,8191,4300 reaches past the screen" "$CLI_TMP/err" ||
+  { echo "  FAIL: past the bottom of 8192 x 4200: '$got', stderr '$(cat "$CLI_TMP/err")'"; fails=$((fails + 1)); }
+SCREEN="$CLI_TMP/worked.png"
 blocks "-1,-1,-1,-1" 0 0 0 9 9 FF0000 nan
 blocks "0,0,10,10" 1 0 0 9 9 FF0000 -1
 blocks "-1,-1,-1,-1" 0 9 0 0 9 FF0000 -1

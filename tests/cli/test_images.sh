@@ -7,16 +7,6 @@ source "$(dirname "$0")/lib.sh"
 
 images=$(cd "$(dirname "$0")/images" && pwd)
 fail() { echo "  FAIL: $*"; fails=$((fails + 1)); }
-# The sanitizers reserve far more address space than any limit allows.
-limited=true
-ldd "$VESK_COLOR" 2>/dev/null | grep -q 'lib[at]san' && limited=false
-run_limited() {  # ARGS... (vesk-color's)
-  if $limited; then
-    (ulimit -v 400000; exec timeout 60 "$VESK_COLOR" "$@")
-  else
-    timeout 60 "$VESK_COLOR" "$@"
-  fi
-}
 
 # Every layout of the good files: top row 0000FF 00FF00 FF0000 FFFFFF,
 # bottom row 000000 808080 123456 FEDCBA.

@@ -179,6 +179,39 @@ TEST(BlockMethods, GridLimit) {
   });
 }
 
+// A screen larger than the fixed part of the limit: every rectangle that
+// lies on it is labelled, however large, and only one that reaches past it
+// can get the failure answer, with a note that says so.
+TEST(BlockMethods, GridLimitFitsEveryScreen) {
+  const uint32_t green = Bgr(0, 255, 0);
+  static_assert(uint64_t{8194} * 4202 > kMaxLabelGridCells, "the screen's grid is past 2^25");
+  RunCases({
+      {"8192 x 4200, two squares", 8192, 4200,
+       {{100, 100, 50, 50, green}, {8000, 4000, 20, 20, green}}, {0, 0, 8191, 4199}, "00FF00",
+       1.0f, "8000,4000,20,20|100,100,50,50"},
+  });
+  FakePlatform platform(8192, 4200, kWhite);
+  struct NoteCase {
+    const char* name;
+    std::array<int32_t, 4> area;
+    int32_t count;
+    bool noted;
+  };
+  const NoteCase cases[] = {
+      {"the whole screen, all matching", {0, 0, 8191, 4199}, 1, false},
+      {"past the bottom, where the last row matches", {0, 0, 8191, 4300}, 0, true},
+  };
+  for (const NoteCase& c : cases) {
+    std::string note;
+    EXPECT_EQ(CountBlockNum(platform, c.area[0], c.area[1], c.area[2], c.area[3], "FFFFFF",
+                            1.0f, &note),
+              c.count)
+        << c.name;
+    EXPECT_EQ(note.find("reaches past the screen") != std::string::npos, c.noted)
+        << c.name << ": " << note;
+  }
+}
+
 TEST(BlockMethods, FailedCaptureAnswersInBand) {
   FakePlatform platform(10, 10, kInk);
   platform.failScreenCopyFrom = 0;
