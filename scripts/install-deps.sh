@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config python3
   googletest libbenchmark-dev libstb-dev
   clang libclang-rt-14-dev
-  g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools libwine-dev
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools libwine-dev libz-mingw-w64-dev
   wine wine32:i386 wine64
   xvfb xauth x11-utils
   libopencv-dev

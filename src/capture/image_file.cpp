@@ -9,10 +9,12 @@
 #include <new>
 
 #include "capture/image_screen.h"
+#include "capture/png_check.h"
 
 #ifdef VESK_HAVE_PNG
 #include <png.h>
 #elif defined(VESK_PNG_WITH_STB)
+#include <zlib.h>
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
 #define STB_IMAGE_STATIC
@@ -46,22 +48,6 @@ uint32_t Word(uint8_t blue, uint8_t green, uint8_t red) {
 
 std::string Size(uint64_t w, uint64_t h) {
   return std::to_string(w) + " x " + std::to_string(h);
-}
-
-// Checks the sides a header announces; the reason when they are no image.
-bool SidesFit(int64_t w, int64_t h, std::string& reason) {
-  if (w <= 0 || h <= 0) {
-    reason = "the header gives it " + std::to_string(w) + " x " + std::to_string(h) +
-             " pixels";
-    return false;
-  }
-  if (w > kMaxImageSide || h > kMaxImageSide) {
-    reason = "its header says " + Size(static_cast<uint64_t>(w), static_cast<uint64_t>(h)) +
-             " pixels, more than the " + std::to_string(kMaxImageSide) +
-             " a side that a screen image may have";
-    return false;
-  }
-  return true;
 }
 
 // Room for the pixels; false (with the reason) when memory runs out.
@@ -101,184 +87,178 @@ struct Field {
     while (((mask >> shift) & 1u) == 0) ++shift;
     max = mask >> shift;
   }
+  // A channel: one run of bits, all within a pixel of `bits` bits.
+  bool Usable(uint16_t bits) const {
+    return mask != 0 && (max & (max + 1)) == 0 && (bits >= 32 || (mask >> bits) == 0);
+  }
   uint8_t Of(uint32_t pixel) const {
-    if (max == 0) return 0;
     const uint64_t v = (pixel & mask) >> shift;
     return static_cast<uint8_t>((v * 255 + max / 2) / max);
   }
 };
 
-bool ReadBmp(const std::string& b, ImageFile& image, std::string& reason) {
+// What a BMP's headers say about its pixels.
+struct BmpLayout {
+  uint32_t offset = 0;       // of the first row
+  uint32_t headerSize = 0;
+  int64_t width = 0, height = 0;
+  bool topDown = false;
+  uint16_t bits = 0;
+  uint32_t compression = 0;  // 0 plain rows; 3 and 6 plain rows of bit fields
+  uint32_t colorsUsed = 0;
+  size_t paletteEntry = 4;   // bytes of a palette entry: 3 in the OS/2 form
+  Field red, green, blue;    // bit fields (16 and 32 bits a pixel)
+  std::vector<uint32_t> palette;
+
+  bool BitFields() const { return compression == 3 || compression == 6; }
+};
+
+bool ReadBmpHeader(const std::string& b, BmpLayout& bmp, std::string& reason) {
   if (b.size() < 26) {
     reason = "truncated: " + std::to_string(b.size()) + " bytes hold no BMP header";
     return false;
   }
-  const uint32_t offset = Le32(b, 10);
-  const uint32_t headerSize = Le32(b, 14);
-  int64_t w, h;
-  uint16_t bits;
-  uint32_t compression = 0, colorsUsed = 0;
-  size_t paletteEntry = 4;
-  if (headerSize == 12) {  // the OS/2 core header
-    w = Le16(b, 18);
-    h = static_cast<int16_t>(Le16(b, 20));
-    bits = Le16(b, 24);
-    paletteEntry = 3;
-  } else if (headerSize >= 40 && headerSize <= 124) {
-    if (b.size() < 14 + static_cast<size_t>(headerSize)) {
+  bmp.offset = Le32(b, 10);
+  bmp.headerSize = Le32(b, 14);
+  if (bmp.headerSize == 12) {  // the OS/2 core header
+    bmp.width = Le16(b, 18);
+    bmp.height = static_cast<int16_t>(Le16(b, 20));
+    bmp.bits = Le16(b, 24);
+    bmp.paletteEntry = 3;
+  } else if (bmp.headerSize >= 40 && bmp.headerSize <= 124) {
+    if (b.size() < 14 + static_cast<size_t>(bmp.headerSize)) {
       reason = "truncated: the file ends inside its BMP header";
       return false;
     }
-    w = static_cast<int32_t>(Le32(b, 18));
-    h = static_cast<int32_t>(Le32(b, 22));
-    bits = Le16(b, 28);
-    compression = Le32(b, 30);
-    colorsUsed = Le32(b, 46);
+    bmp.width = static_cast<int32_t>(Le32(b, 18));
+    bmp.height = static_cast<int32_t>(Le32(b, 22));
+    bmp.bits = Le16(b, 28);
+    bmp.compression = Le32(b, 30);
+    bmp.colorsUsed = Le32(b, 46);
   } else {
-    reason = "a BMP header of " + std::to_string(headerSize) + " bytes is not read";
+    reason = "a BMP header of " + std::to_string(bmp.headerSize) + " bytes is not read";
     return false;
   }
-  const bool topDown = h < 0;
-  if (topDown) h = -h;
-  if (!SidesFit(w, h, reason)) return false;
+  bmp.topDown = bmp.height < 0;
+  if (bmp.topDown) bmp.height = -bmp.height;
+  if (!ImageSidesFit(bmp.width, bmp.height, reason)) return false;
+  const uint16_t bits = bmp.bits;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
     reason = "a BMP of " + std::to_string(bits) + " bits a pixel is not read";
     return false;
   }
-  // 0: plain rows; 3 and 6: plain rows of bit fields. The run-length and
-  // embedded JPEG or PNG forms are not read.
-  if (compression != 0 && !((compression == 3 || compression == 6) && (bits == 16 || bits == 32))) {
-    reason = "a compressed BMP (compression " + std::to_string(compression) + ") is not read";
+  // The run-length and embedded JPEG or PNG forms are not read.
+  if (bmp.compression != 0 && !(bmp.BitFields() && (bits == 16 || bits == 32))) {
+    reason = "a compressed BMP (compression " + std::to_string(bmp.compression) + ") is not read";
     return false;
   }
-  Field red, green, blue;
-  if (compression == 3 || compression == 6) {
-    // The masks follow a 40-byte header, or lie inside a larger one.
-    const size_t at = 14 + 40;
-    if (b.size() < at + 12) {
-      reason = "truncated: the file ends inside its BMP color masks";
-      return false;
+  return true;
+}
+
+// The bit fields of a 16- or 32-bit BMP: its masks, or 5-5-5 for 16 bits
+// without them.
+bool ReadBmpMasks(const std::string& b, BmpLayout& bmp, std::string& reason) {
+  if (!bmp.BitFields()) {
+    if (bmp.bits == 16) {
+      bmp.red = Field(0x7C00);
+      bmp.green = Field(0x03E0);
+      bmp.blue = Field(0x001F);
     }
-    red = Field(Le32(b, at));
-    green = Field(Le32(b, at + 4));
-    blue = Field(Le32(b, at + 8));
-  } else if (bits == 16) {
-    red = Field(0x7C00);
-    green = Field(0x03E0);
-    blue = Field(0x001F);
+    return true;
   }
-  std::vector<uint32_t> palette;
-  if (bits <= 8) {
-    const uint32_t most = 1u << bits;
-    const uint32_t count = colorsUsed == 0 || colorsUsed > most ? most : colorsUsed;
-    const size_t at = 14 + headerSize + (compression == 3 ? 12 : 0);
-    if (at + count * paletteEntry > b.size()) {
-      reason = "truncated: the file ends inside its BMP palette";
-      return false;
-    }
-    palette.assign(most, 0u);
-    for (uint32_t i = 0; i < count; ++i) {
-      const size_t e = at + i * paletteEntry;
-      palette[i] = Word(static_cast<uint8_t>(b[e]), static_cast<uint8_t>(b[e + 1]),
-                        static_cast<uint8_t>(b[e + 2]));
+  // The masks follow a 40-byte header, or lie inside a larger one.
+  const size_t at = 14 + 40;
+  if (b.size() < at + 12) {
+    reason = "truncated: the file ends inside its BMP color masks";
+    return false;
+  }
+  bmp.red = Field(Le32(b, at));
+  bmp.green = Field(Le32(b, at + 4));
+  bmp.blue = Field(Le32(b, at + 8));
+  if (!bmp.red.Usable(bmp.bits) || !bmp.green.Usable(bmp.bits) || !bmp.blue.Usable(bmp.bits)) {
+    char masks[64];
+    std::snprintf(masks, sizeof masks, "%08X, %08X, %08X", bmp.red.mask, bmp.green.mask,
+                  bmp.blue.mask);
+    reason = std::string("its color masks (red, green, blue ") + masks +
+             ") are not each one run of bits within its " + std::to_string(bmp.bits) +
+             "-bit pixels";
+    return false;
+  }
+  return true;
+}
+
+bool ReadBmpPalette(const std::string& b, BmpLayout& bmp, std::string& reason) {
+  if (bmp.bits > 8) return true;
+  const uint32_t most = 1u << bmp.bits;
+  const uint32_t count = bmp.colorsUsed == 0 || bmp.colorsUsed > most ? most : bmp.colorsUsed;
+  const size_t at = 14 + bmp.headerSize + (bmp.compression == 3 ? 12 : 0);
+  if (at + count * bmp.paletteEntry > b.size()) {
+    reason = "truncated: the file ends inside its BMP palette";
+    return false;
+  }
+  bmp.palette.assign(most, 0u);
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t e = at + i * bmp.paletteEntry;
+    bmp.palette[i] = Word(static_cast<uint8_t>(b[e]), static_cast<uint8_t>(b[e + 1]),
+                          static_cast<uint8_t>(b[e + 2]));
+  }
+  return true;
+}
+
+// One row of `width` pixels from its bytes.
+void DecodeBmpRow(const BmpLayout& bmp, const uint8_t* src, uint32_t* dst) {
+  const int64_t w = bmp.width;
+  for (int64_t x = 0; x < w; ++x) {
+    switch (bmp.bits) {
+      case 1: dst[x] = bmp.palette[(src[x / 8] >> (7 - x % 8)) & 1u]; break;
+      case 4: dst[x] = bmp.palette[(src[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0xFu]; break;
+      case 8: dst[x] = bmp.palette[src[x]]; break;
+      case 24: dst[x] = Word(src[3 * x], src[3 * x + 1], src[3 * x + 2]); break;
+      case 16: {
+        const uint32_t p = static_cast<uint32_t>(src[2 * x]) | (static_cast<uint32_t>(src[2 * x + 1]) << 8);
+        dst[x] = Word(bmp.blue.Of(p), bmp.green.Of(p), bmp.red.Of(p));
+        break;
+      }
+      default: {  // 32
+        const uint8_t* s = src + 4 * x;
+        if (!bmp.BitFields()) {
+          dst[x] = Word(s[0], s[1], s[2]);
+        } else {
+          const uint32_t p = static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) |
+                             (static_cast<uint32_t>(s[2]) << 16) | (static_cast<uint32_t>(s[3]) << 24);
+          dst[x] = Word(bmp.blue.Of(p), bmp.green.Of(p), bmp.red.Of(p));
+        }
+        break;
+      }
     }
   }
-  const uint64_t stride = ((static_cast<uint64_t>(w) * bits + 31) / 32) * 4;
+}
+
+bool ReadBmp(const std::string& b, ImageFile& image, std::string& reason) {
+  BmpLayout bmp;
+  if (!ReadBmpHeader(b, bmp, reason) || !ReadBmpMasks(b, bmp, reason) ||
+      !ReadBmpPalette(b, bmp, reason)) {
+    return false;
+  }
+  const int64_t w = bmp.width, h = bmp.height;
+  const uint64_t stride = ((static_cast<uint64_t>(w) * bmp.bits + 31) / 32) * 4;
   const uint64_t needed = stride * static_cast<uint64_t>(h);
-  if (offset > b.size() || b.size() - offset < needed) {
+  if (bmp.offset > b.size() || b.size() - bmp.offset < needed) {
     reason = "truncated: its header says " + Size(w, h) + " pixels, which take " +
-             std::to_string(needed) + " bytes from byte " + std::to_string(offset) +
+             std::to_string(needed) + " bytes from byte " + std::to_string(bmp.offset) +
              ", and the file holds " + std::to_string(b.size()) + " bytes";
     return false;
   }
   if (!Allocate(image, static_cast<int32_t>(w), static_cast<int32_t>(h), reason)) return false;
   for (int64_t row = 0; row < h; ++row) {
-    const uint8_t* src = reinterpret_cast<const uint8_t*>(b.data()) + offset +
-                         stride * static_cast<uint64_t>(topDown ? row : h - 1 - row);
-    uint32_t* dst = image.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(w);
-    for (int64_t x = 0; x < w; ++x) {
-      switch (bits) {
-        case 1: dst[x] = palette[(src[x / 8] >> (7 - x % 8)) & 1u]; break;
-        case 4: dst[x] = palette[(src[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0xFu]; break;
-        case 8: dst[x] = palette[src[x]]; break;
-        case 24: dst[x] = Word(src[3 * x], src[3 * x + 1], src[3 * x + 2]); break;
-        case 16: {
-          const uint32_t p = static_cast<uint32_t>(src[2 * x]) | (static_cast<uint32_t>(src[2 * x + 1]) << 8);
-          dst[x] = Word(blue.Of(p), green.Of(p), red.Of(p));
-          break;
-        }
-        default: {  // 32
-          const uint8_t* s = src + 4 * x;
-          if (compression == 0) {
-            dst[x] = Word(s[0], s[1], s[2]);
-          } else {
-            const uint32_t p = static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) |
-                               (static_cast<uint32_t>(s[2]) << 16) | (static_cast<uint32_t>(s[3]) << 24);
-            dst[x] = Word(blue.Of(p), green.Of(p), red.Of(p));
-          }
-          break;
-        }
-      }
-    }
+    const uint8_t* src = reinterpret_cast<const uint8_t*>(b.data()) + bmp.offset +
+                         stride * static_cast<uint64_t>(bmp.topDown ? row : h - 1 - row);
+    DecodeBmpRow(bmp, src, image.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(w));
   }
   return true;
 }
 
 // ---- PNG -----------------------------------------------------------------
-
-#ifdef VESK_READS_PNG
-
-uint32_t Be32(const std::string& b, size_t at) {
-  return (static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24) |
-         (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 16) |
-         (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 8) |
-         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3]));
-}
-
-// Walks the chunks before any decoding: the header's sides and depth, the
-// bytes of image data, and whether the end chunk is there.
-bool CheckPngChunks(const std::string& b, std::string& reason) {
-  size_t at = 8;
-  uint64_t w = 0, h = 0, rowBits = 0, data = 0;
-  bool header = false;
-  while (at + 8 <= b.size()) {
-    const uint32_t length = Be32(b, at);
-    const std::string type = b.substr(at + 4, 4);
-    if (length > 0x7FFFFFFFu || b.size() - at - 8 < static_cast<uint64_t>(length) + 4) {
-      reason = "truncated: the file ends inside its " + type + " chunk";
-      return false;
-    }
-    if (type == "IHDR" && length >= 13) {
-      header = true;
-      w = Be32(b, at + 8);
-      h = Be32(b, at + 12);
-      const unsigned depth = static_cast<uint8_t>(b[at + 16]);
-      const unsigned colorType = static_cast<uint8_t>(b[at + 17]);
-      const unsigned channels = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
-      rowBits = w * depth * channels;
-      if (!SidesFit(static_cast<int64_t>(w), static_cast<int64_t>(h), reason)) return false;
-    } else if (type == "IDAT") {
-      data += length;
-    } else if (type == "IEND") {
-      if (!header) break;
-      // Each row inflates from its filter byte and its pixels; deflate puts at
-      // most 1032 bytes into one (and the stream has a few of its own).
-      const uint64_t raw = h * (1 + (rowBits + 7) / 8);
-      if (raw > (data + 16) * 1032) {
-        reason = "its header says " + Size(w, h) + " pixels, which " + std::to_string(data) +
-                 " bytes of image data cannot hold";
-        return false;
-      }
-      return true;
-    }
-    at += 12 + static_cast<size_t>(length);
-  }
-  reason = header ? "truncated: the file ends before its end chunk"
-                  : "truncated: the file ends before its PNG header";
-  return false;
-}
-
-#endif
 
 #ifdef VESK_HAVE_PNG
 
@@ -308,6 +288,9 @@ void PngWarning(png_structp, png_const_charp) {}
 bool PngHeader(png_structp png, png_infop info, png_uint_32& w, png_uint_32& h) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+  // Only the chunks that make the pixels are read: no text, profile or other
+  // chunk costs a decompression of its own.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png, info);
   int depth, colorType, interlace;
   png_get_IHDR(png, info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
@@ -330,7 +313,8 @@ bool PngPixels(png_structp png, png_infop info, png_bytep* rows) {
 }
 
 bool ReadPng(const std::string& b, ImageFile& image, std::string& reason) {
-  if (!CheckPngChunks(b, reason)) return false;
+  PngFile checked;
+  if (!CheckPngFile(b, checked, reason)) return false;
   PngSource src{&b, 0, ""};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, PngError, PngWarning);
   if (png == nullptr) {
@@ -369,10 +353,54 @@ bool ReadPng(const std::string& b, ImageFile& image, std::string& reason) {
 #endif
 
 #ifdef VESK_PNG_WITH_STB
-// Where libpng is not at hand (the Windows build): the same chunk walk first,
-// so that only a file that can hold its pixels is decoded.
-bool ReadPng(const std::string& b, ImageFile& image, std::string& reason) {
-  if (!CheckPngChunks(b, reason)) return false;
+
+void AppendChunk(std::string& out, const char* type, std::string_view data) {
+  const uint32_t n = static_cast<uint32_t>(data.size());
+  const char length[4] = {static_cast<char>(n >> 24), static_cast<char>(n >> 16),
+                          static_cast<char>(n >> 8), static_cast<char>(n)};
+  out.append(length, 4);
+  const size_t typeAt = out.size();
+  out.append(type, 4);
+  out.append(data.data(), data.size());
+  const uint32_t crc = static_cast<uint32_t>(
+      crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(out.data() + typeAt),
+            static_cast<uInt>(out.size() - typeAt)));
+  const char sum[4] = {static_cast<char>(crc >> 24), static_cast<char>(crc >> 16),
+                       static_cast<char>(crc >> 8), static_cast<char>(crc)};
+  out.append(sum, 4);
+}
+
+// What stb is given of a checked file: its header, its palette (made 256
+// entries long, the entries past its own black, as libpng reads an index
+// past the palette) and its image data, and no other chunk; the pixels come
+// out as libpng gives them.
+std::string PixelChunks(const PngFile& png) {
+  std::string out("\x89PNG\r\n\x1A\n", 8);
+  out.append(png.header.data(), png.header.size());
+  if (png.colorType == 3) {
+    std::string palette(png.palette);
+    palette.resize(768, '\0');
+    AppendChunk(out, "PLTE", palette);
+  }
+  std::string data;
+  for (std::string_view d : png.data) data.append(d.data(), d.size());
+  AppendChunk(out, "IDAT", data);
+  AppendChunk(out, "IEND", std::string_view());
+  return out;
+}
+
+// Where libpng is not at hand (the Windows build): stb decodes the file
+// once it has passed the same checks.
+bool ReadPng(const std::string& file, ImageFile& image, std::string& reason) {
+  PngFile checked;
+  if (!CheckPngFile(file, checked, reason)) return false;
+  std::string b;
+  try {
+    b = PixelChunks(checked);
+  } catch (const std::bad_alloc&) {
+    reason = "out of memory";
+    return false;
+  }
   if (b.size() > static_cast<size_t>(INT32_MAX)) {
     reason = "too large a file";
     return false;
@@ -384,7 +412,7 @@ bool ReadPng(const std::string& b, ImageFile& image, std::string& reason) {
     reason = std::string("unexpected PNG layout: ") + stbi_failure_reason();
     return false;
   }
-  if (!SidesFit(w, h, reason) || !Allocate(image, w, h, reason)) {
+  if (!ImageSidesFit(w, h, reason) || !Allocate(image, w, h, reason)) {
     image = ImageFile();
     return false;
   }
@@ -408,10 +436,22 @@ bool ReadPng(const std::string& b, ImageFile& image, std::string& reason) {
 
 #ifdef VESK_HAVE_JPEG
 
+// The most scans a JPEG file may have, and the most times its scans may walk
+// its blocks (a scan of one component walks that component's blocks). A
+// progressive file's every scan walks the blocks of its components however
+// few bytes it holds, so a small file of many scans could cost minutes; real
+// files have a few dozen scans and walk their blocks some 5 to 20 times
+// (libjpeg-turbo's tools refuse files of too many scans the same way).
+constexpr int kMaxJpegScans = 500;
+constexpr uint64_t kMaxJpegBlockWalks = 64;
+
 struct JpegError {
   jpeg_error_mgr base;
+  jpeg_progress_mgr progress;
+  int scansCounted = 0;
+  uint64_t blocksWalked = 0;
   std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX + 16];
+  char message[JMSG_LENGTH_MAX + 64];
 };
 
 void JpegExit(j_common_ptr cinfo) {
@@ -420,14 +460,49 @@ void JpegExit(j_common_ptr cinfo) {
   std::longjmp(err->jump, 1);
 }
 
-// Warnings pass, but for the one that says the data ended early: the rest of
-// the picture would be made up.
+// A warning is an error, but for the two that say nothing of the data: the
+// decoder would go on with made-up pixels.
 void JpegMessage(j_common_ptr cinfo, int level) {
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
-    JpegError* err = reinterpret_cast<JpegError*>(cinfo->err);
+  if (level >= 0) return;  // trace messages
+  const int code = cinfo->err->msg_code;
+  if (code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM) return;
+  JpegError* err = reinterpret_cast<JpegError*>(cinfo->err);
+  if (code == JWRN_JPEG_EOF) {
     std::snprintf(err->message, sizeof err->message, "truncated: the file ends inside its pixels");
-    std::longjmp(err->jump, 1);
+  } else {
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    std::snprintf(err->message, sizeof err->message, "corrupt JPEG data (%s)", text);
   }
+  std::longjmp(err->jump, 1);
+}
+
+// Called as the decoder goes: counts each scan as it starts, and the blocks
+// it walks.
+void JpegProgress(j_common_ptr cinfo) {
+  const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  JpegError* err = reinterpret_cast<JpegError*>(cinfo->err);
+  if (d->input_scan_number == err->scansCounted) return;
+  err->scansCounted = d->input_scan_number;
+  uint64_t blocks = 0;
+  for (int c = 0; c < d->num_components; ++c) {
+    blocks += uint64_t{d->comp_info[c].width_in_blocks} * d->comp_info[c].height_in_blocks;
+  }
+  for (int c = 0; c < d->comps_in_scan; ++c) {
+    err->blocksWalked +=
+        uint64_t{d->cur_comp_info[c]->width_in_blocks} * d->cur_comp_info[c]->height_in_blocks;
+  }
+  if (d->input_scan_number > kMaxJpegScans) {
+    std::snprintf(err->message, sizeof err->message,
+                  "more than %d scans, which no real picture needs", kMaxJpegScans);
+  } else if (err->blocksWalked > kMaxJpegBlockWalks * blocks) {
+    std::snprintf(err->message, sizeof err->message,
+                  "its scans walk its blocks more than %d times, which no real picture needs",
+                  static_cast<int>(kMaxJpegBlockWalks));
+  } else {
+    return;
+  }
+  std::longjmp(err->jump, 1);
 }
 
 // Reads the header; w, h the sides.
@@ -435,6 +510,7 @@ bool JpegHeader(jpeg_decompress_struct& cinfo, JpegError& err, const std::string
                 JDIMENSION& w, JDIMENSION& h) {
   if (setjmp(err.jump)) return false;
   jpeg_create_decompress(&cinfo);
+  cinfo.progress = &err.progress;  // the creation cleared everything but the errors
   jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(b.data()),
                static_cast<unsigned long>(b.size()));
   jpeg_read_header(&cinfo, TRUE);
@@ -473,9 +549,10 @@ bool ReadJpeg(const std::string& b, ImageFile& image, std::string& reason) {
   cinfo.err = jpeg_std_error(&err.base);
   err.base.error_exit = JpegExit;
   err.base.emit_message = JpegMessage;
+  err.progress.progress_monitor = JpegProgress;
   JDIMENSION w = 0, h = 0;
   bool ok = JpegHeader(cinfo, err, b, w, h);
-  if (ok && !SidesFit(w, h, reason)) ok = false;
+  if (ok && !ImageSidesFit(w, h, reason)) ok = false;
   // Each 8 x 8 block of the first component takes at least one bit.
   if (ok && static_cast<uint64_t>(w) * h > static_cast<uint64_t>(b.size()) * 512) {
     reason = "its header says " + Size(w, h) + " pixels, which " + std::to_string(b.size()) +
@@ -548,6 +625,21 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
 }
 
 }  // namespace
+
+bool ImageSidesFit(int64_t w, int64_t h, std::string& reason) {
+  if (w <= 0 || h <= 0) {
+    reason = "the header gives it " + std::to_string(w) + " x " + std::to_string(h) +
+             " pixels";
+    return false;
+  }
+  if (w > kMaxImageSide || h > kMaxImageSide) {
+    reason = "its header says " + Size(static_cast<uint64_t>(w), static_cast<uint64_t>(h)) +
+             " pixels, more than the " + std::to_string(kMaxImageSide) +
+             " a side that a screen image may have";
+    return false;
+  }
+  return true;
+}
 
 const char* ImageFormatsRead() {
 #if defined(VESK_READS_PNG) && defined(VESK_HAVE_JPEG)

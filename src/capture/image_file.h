@@ -27,6 +27,10 @@ struct ImageFile {
   std::vector<uint32_t> pixels;  // rows top-down, byte 0 blue, 1 green, 2 red
 };
 
+// Whether the sides a file's header announces make a screen image: each
+// from 1 to kMaxImageSide. Otherwise false, with the reason.
+bool ImageSidesFit(int64_t w, int64_t h, std::string& reason);
+
 // The formats this build reads, for messages: "BMP, PNG and JPEG".
 const char* ImageFormatsRead();
 

@@ -23,6 +23,8 @@ expect_out "000000" --screen "$images/good24.bmp" GetPixelColor 4 0 0   # outsid
 # The JPEG: left half red, right half blue, near enough after compression.
 expect_out "64" --screen "$images/good.jpg" CountColor 0 0 7 7 0000FF 0.8
 expect_out "64" --screen "$images/good.jpg" CountColor 8 0 15 7 FF0000 0.8
+# A progressive JPEG of 64 scans, every pixel 808080.
+expect_out "64" --screen "$images/progressive.jpg" CountColor 0 0 7 7 808080 1.0
 
 # The bad files: each one's error names the file and the reason.
 bad_cases=(
@@ -36,6 +38,17 @@ bad_cases=(
   "sparse.png|16000 x 16000 pixels, which"
   "truncated.jpg|truncated"
   "sparse.jpg|16000 x 16000 pixels, which"
+  "half_with_end.jpg|corrupt JPEG data (Corrupt JPEG data: premature end of data segment)"
+  "progressive_scans.jpg|its scans walk its blocks more than 64 times"
+  "progressive_repeated.jpg|its scans walk its blocks more than 64 times"
+  "progressive_chroma_scans.jpg|more than 500 scans"
+  "progressive_bogus.jpg|corrupt JPEG data (Inconsistent progression sequence"
+  "masks_zero.bmp|its color masks (red, green, blue 00000000, 00000000, 00000000) are not each one run of bits within its 32-bit pixels"
+  "masks_gap.bmp|its color masks (red, green, blue 00FF0000, 0000F0F0, 000000FF)"
+  "masks_past.bmp|its color masks (red, green, blue 00F80000, 000007E0, 0000001F) are not each one run of bits within its 16-bit pixels"
+  "crc_data.png|the CRC of its IDAT chunk at byte 33 is wrong"
+  "deflate_distance.png|corrupt image data (invalid distance too far back)"
+  "more_rows.png|more image data than the rows its header says 4 x 2"
 )
 $limited && bad_cases+=("max_sides.png|out of memory for its 16384 x 16384 pixels")
 for c in "${bad_cases[@]}"; do

@@ -1,9 +1,12 @@
 // PNG files read the same in every build, whichever decoder the build has
-// (libpng natively, stb where libpng is missing): the known pixels of a good
-// file, and the same refusals of files that cannot hold their pixels.
+// (libpng natively, stb where libpng is missing): the known pixels of good
+// and odd files, and the same refusals of files that cannot hold their
+// pixels or are damaged (CRCs, compressed data, chunk order).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "capture/image_file.h"
 
@@ -27,13 +30,30 @@ TEST(ImageFileTest, GoodPngGivesItsPixels) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(image.pixels[i] & 0xFFFFFFu, want[i]) << i;
 }
 
-TEST(ImageFileTest, PngsThatCannotHoldTheirPixelsAreRefused) {
+// Files that cannot hold their pixels, and damaged ones (CRCs, compressed
+// data, chunks out of their order).
+TEST(ImageFileTest, BadPngsAreRefused) {
   struct Case { const char* file; const char* reason; };
   const Case cases[] = {
       {"huge_sides.png", "20000 x 20000 pixels, more than the 16384 a side"},
       {"truncated.png", "truncated"},
       {"no_end.png", "truncated: the file ends before its end chunk"},
       {"sparse.png", "16000 x 16000 pixels, which"},
+      {"crc_header.png", "the CRC of its IHDR chunk at byte 8 is wrong"},
+      {"crc_data.png", "the CRC of its IDAT chunk at byte 33 is wrong"},
+      {"crc_text.png", "the CRC of its tEXt chunk at byte 33 is wrong"},
+      {"deflate_stored_lengths.png", "corrupt image data (invalid stored block lengths)"},
+      {"deflate_distance.png", "corrupt image data (invalid distance too far back)"},
+      {"deflate_adler.png", "corrupt image data (incorrect data check)"},
+      {"deflate_unended.png", "the image data's compressed stream does not end"},
+      {"filter_type.png", "corrupt image data (filter type 5 of a row)"},
+      {"more_rows.png", "more image data than the rows its header says 4 x 2"},
+      {"fewer_rows.png", "truncated: the image data ends before its last row"},
+      {"data_split.png", "image data in two places, with another chunk between"},
+      {"palette_missing.png", "a palette image without its palette"},
+      {"palette_late.png", "a palette image without its palette"},
+      {"critical_unknown.png", "a critical chunk CgBI that is not read"},
+      {"header_depth.png", "a PNG header of color type 2 at depth 4"},
   };
   for (const Case& c : cases) {
     ImageFile image;
@@ -42,6 +62,52 @@ TEST(ImageFileTest, PngsThatCannotHoldTheirPixelsAreRefused) {
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.file << ": " << error;
     EXPECT_NE(error.find("PNG"), std::string::npos) << error;
     EXPECT_TRUE(image.pixels.empty()) << c.file;
+  }
+}
+
+// The pixels as color text (BBGGRR), row by row.
+std::vector<std::string> ColorTexts(const ImageFile& image) {
+  std::vector<std::string> out;
+  for (uint32_t p : image.pixels) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", p & 0xFFu, (p >> 8) & 0xFFu,
+                  (p >> 16) & 0xFFu);
+    out.push_back(text);
+  }
+  return out;
+}
+
+TEST(ImageFileTest, OddPngsReadAlike) {
+  const std::vector<std::string> good = {"0000FF", "00FF00", "FF0000", "FFFFFF",
+                                         "000000", "808080", "123456", "FEDCBA"};
+  std::vector<std::string> interlaced;
+  for (int y = 0; y < 9; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      char text[8];
+      std::snprintf(text, sizeof text, "%02X%02X%02X", 255 - 8 * (x + y), 16 * y, 16 * x);
+      interlaced.push_back(text);
+    }
+  }
+  struct Case {
+    const char* file;
+    int32_t width, height;
+    std::vector<std::string> pixels;
+  };
+  const Case cases[] = {
+      {"odd_late_trns.png", 4, 2, good},  // tRNS after the image data, ignored
+      {"odd_trailing.png", 4, 2, good},   // bytes after the compressed stream
+      {"odd_many_chunks.png", 4, 2, good},
+      {"interlaced.png", 9, 9, interlaced},
+      // Palette indices 0, 1 and 5 of a two-entry palette: past it, black.
+      {"palette_past.png", 3, 1, {"0000FF", "FF0000", "000000"}},
+  };
+  for (const Case& c : cases) {
+    ImageFile image;
+    std::string error;
+    ASSERT_TRUE(ReadImageFile(Fixture(c.file), image, error)) << c.file << ": " << error;
+    EXPECT_EQ(image.width, c.width) << c.file;
+    EXPECT_EQ(image.height, c.height) << c.file;
+    EXPECT_EQ(ColorTexts(image), c.pixels) << c.file;
   }
 }
 

@@ -88,6 +88,13 @@ put("good24.bmp", bmp(4, 2, 24, rows_of(24)))
 put("good32_top_down.bmp", bmp(4, -2, 32, rows_of(32, top_down=True)))
 put("good16_565.bmp", bmp(4, 2, 16, rows_of(16), compression=3,
                           masks=struct.pack("<III", 0xF800, 0x07E0, 0x001F)))
+# Bit fields that no channel can be read through: all three masks 0 (which
+# would read as black), a mask with a gap, a mask past a 16-bit pixel.
+put("masks_zero.bmp", bmp(4, 2, 32, rows_of(32), compression=3, masks=struct.pack("<III", 0, 0, 0)))
+put("masks_gap.bmp", bmp(4, 2, 32, rows_of(32), compression=3,
+                         masks=struct.pack("<III", 0xFF0000, 0xF0F0, 0xFF)))
+put("masks_past.bmp", bmp(4, 2, 16, rows_of(16), compression=3,
+                          masks=struct.pack("<III", 0xF80000, 0x07E0, 0x001F)))
 colors = [c for row in pixels for c in row]
 palette = b"".join(bytes([b, g, r, 0]) for r, g, b in colors)
 index_rows = b""
@@ -112,6 +119,197 @@ if os.path.exists(jpg_path):
     big = bytearray(jpg)
     struct.pack_into(">HH", big, at + 5, 16000, 16000)
     put("sparse.jpg", bytes(big))
+    # The pixels cut in half, an end marker after the cut: the rest of the
+    # picture would be made up.
+    sos = jpg.find(b"\xff\xda")
+    put("half_with_end.jpg", jpg[: sos + (len(jpg) - sos) // 2] + b"\xff\xd9")
+
+# ---- PNG files that every build refuses or reads alike (the same checks run
+# before libpng and before stb) ------------------------------------------------
+
+
+def chunk(kind, data, crc=None):
+    if crc is None:
+        crc = zlib.crc32(kind + data) & 0xFFFFFFFF
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", crc)
+
+
+def png_of(chunks):
+    return b"\x89PNG\r\n\x1a\n" + b"".join(chunks)
+
+
+def ihdr(width, height, depth, color_type, interlace=0):
+    return chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, color_type, 0, 0,
+                                      interlace))
+
+
+# The good 4 x 2 RGB image's rows, and its stream.
+good_stream = zlib.compress(raw, 9)
+good_ihdr = ihdr(4, 2, 8, 2)
+iend = chunk(b"IEND", b"")
+
+
+def fixed_huffman(codes):
+    """A zlib stream of one fixed-Huffman deflate block: codes are
+    ("lit", byte), ("match", length 3, distance 1..4) or ("end",)."""
+    bits = []
+
+    def put(value, count, msb_first=False):
+        order = range(count - 1, -1, -1) if msb_first else range(count)
+        bits.extend((value >> i) & 1 for i in order)
+
+    put(1, 1)  # the last block
+    put(1, 2)  # fixed Huffman codes
+    for c in codes:
+        if c[0] == "lit":
+            put(0x30 + c[1], 8, True)
+        elif c[0] == "match":
+            put(257 - 256, 7, True)      # length 3
+            put(c[2] - 1, 5, True)       # distance 1..4, no extra bits
+        else:
+            put(0, 7, True)              # end of block
+    while len(bits) % 8:
+        bits.append(0)
+    body = bytes(sum(bits[i + j] << j for j in range(8)) for i in range(0, len(bits), 8))
+    return b"\x78\x01" + body  # the adler-32 is left to the caller
+
+
+bad_pngs = {
+    # Damage that a CRC shows.
+    "crc_header.png": png_of([chunk(b"IHDR", good_ihdr[8:-4], crc=0x12345678),
+                              chunk(b"IDAT", good_stream), iend]),
+    "crc_data.png": png_of([good_ihdr, chunk(b"IDAT", good_stream[:-6] + b"\x00" +
+                                             good_stream[-5:], crc=zlib.crc32(b"IDAT" + good_stream)),
+                            iend]),
+    "crc_text.png": png_of([good_ihdr, chunk(b"tEXt", b"Comment\0hello", crc=1),
+                            chunk(b"IDAT", good_stream), iend]),
+    # Damaged compressed data under right CRCs.
+    "deflate_stored_lengths.png": png_of([good_ihdr, chunk(b"IDAT", b"\x78\x01\x01" +
+                                                           struct.pack("<HH", len(raw), 0) + raw +
+                                                           struct.pack(">I", zlib.adler32(raw))),
+                                          iend]),
+    "deflate_distance.png": png_of([good_ihdr, chunk(b"IDAT", fixed_huffman(
+        [("lit", 0), ("match", 3, 4)] + [("lit", 0)] * 22 + [("end",)]) + b"\0\0\0\0"), iend]),
+    "deflate_adler.png": png_of([good_ihdr, chunk(b"IDAT", good_stream[:-4] + b"\0\0\0\0"),
+                                 iend]),
+    "deflate_unended.png": png_of([good_ihdr, chunk(b"IDAT", zlib.compressobj(9).compress(raw) +
+                                                    zlib.compressobj(9).flush(zlib.Z_SYNC_FLUSH)[:0]),
+                                   iend]),
+    "filter_type.png": png_of([good_ihdr, chunk(b"IDAT", zlib.compress(b"\x05" + raw[1:])), iend]),
+    "more_rows.png": png_of([good_ihdr, chunk(b"IDAT", zlib.compress(raw + b"\0" + raw[1:13])),
+                             iend]),
+    "fewer_rows.png": png_of([good_ihdr, chunk(b"IDAT", zlib.compress(raw[:13])), iend]),
+    # Chunks out of their order.
+    "data_split.png": png_of([good_ihdr, chunk(b"IDAT", good_stream[:10]),
+                              chunk(b"tEXt", b"Comment\0between"), chunk(b"IDAT", good_stream[10:]),
+                              iend]),
+    "palette_missing.png": png_of([ihdr(2, 1, 8, 3), chunk(b"IDAT", zlib.compress(b"\0\0\1")),
+                                   iend]),
+    "palette_late.png": png_of([ihdr(2, 1, 8, 3), chunk(b"IDAT", zlib.compress(b"\0\0\1")),
+                                chunk(b"PLTE", b"\xff\0\0\0\xff\0"), iend]),
+    "critical_unknown.png": png_of([good_ihdr, chunk(b"CgBI", b"\0\0\0\0"),
+                                    chunk(b"IDAT", good_stream), iend]),
+    "header_depth.png": png_of([ihdr(4, 2, 4, 2), chunk(b"IDAT", good_stream), iend]),
+}
+# A stream cut before its end: the rows are all there, its last block and
+# check value are not.
+cut = zlib.compressobj(9)
+bad_pngs["deflate_unended.png"] = png_of([good_ihdr, chunk(b"IDAT", cut.compress(raw) +
+                                                           cut.flush(zlib.Z_SYNC_FLUSH)), iend])
+for name, data in bad_pngs.items():
+    put(name, data)
+
+# Odd files that every build reads, with the good image's pixels.
+odd_pngs = {
+    # tRNS after the image data, ignored; a text chunk before it.
+    "odd_late_trns.png": png_of([good_ihdr, chunk(b"tEXt", b"Comment\0x"),
+                                 chunk(b"IDAT", good_stream), chunk(b"tRNS", b"\0\0\0\0\0\0"),
+                                 iend]),
+    # Bytes after the compressed stream, inside the image data.
+    "odd_trailing.png": png_of([good_ihdr, chunk(b"IDAT", good_stream + b"\0\0\0\0"), iend]),
+    # The image data in one-byte chunks.
+    "odd_many_chunks.png": png_of([good_ihdr] + [chunk(b"IDAT", good_stream[i:i + 1])
+                                                 for i in range(len(good_stream))] + [iend]),
+}
+for name, data in odd_pngs.items():
+    put(name, data)
+
+# Adam7: a 9 x 9 RGB image whose pixel (x, y) is (16x, 16y, 255 - 8(x + y)),
+# in all seven passes.
+def pixel9(x, y):
+    return bytes([16 * x, 16 * y, 255 - 8 * (x + y)])
+
+
+passes = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2),
+          (0, 1, 1, 2)]
+adam7 = b""
+for x0, y0, dx, dy in passes:
+    for y in range(y0, 9, dy):
+        row = b"".join(pixel9(x, y) for x in range(x0, 9, dx))
+        if row:
+            adam7 += b"\0" + row
+put("interlaced.png", png_of([ihdr(9, 9, 8, 2, interlace=1), chunk(b"IDAT", zlib.compress(adam7)),
+                              iend]))
+# A palette of two entries and a pixel of index 5, past it: black.
+put("palette_past.png", png_of([ihdr(3, 1, 8, 3), chunk(b"PLTE", b"\xff\0\0\0\0\xff"),
+                                chunk(b"IDAT", zlib.compress(b"\0\0\1\5")), iend]))
+
+# ---- progressive JPEG files of an 8 x 8 gray image whose coefficients are all
+# 0 (every pixel 808080), made scan by scan ---------------------------------
+
+
+def marker(code, body):
+    return b"\xff" + bytes([code]) + struct.pack(">H", len(body) + 2) + body
+
+
+def progressive_jpeg(scans, side=8, components=(0x11,)):
+    """scans: (Ss, Se, Ah, Al) of each scan, or (Ss, Se, Ah, Al, component)
+    for a scan of that component alone (AC scans always; a DC scan of
+    (Ss, Se, Ah, Al) takes every component). Every
+    coefficient is 0: one Huffman code of one bit ("0") in each table, DC
+    difference 0 and AC end of band; a DC refinement bit 0. A scan's data is
+    that bit for each block it holds, and the padding ones."""
+    out = b"\xff\xd8"
+    out += marker(0xDB, b"\x00" + b"\x01" * 64)
+    out += marker(0xC2, struct.pack(">BHHB", 8, side, side, len(components)) +
+                  b"".join(bytes([i + 1, f, 0]) for i, f in enumerate(components)))
+    one_code = bytes([1] + [0] * 15) + b"\x00"
+    out += marker(0xC4, b"\x00" + one_code + b"\x10" + one_code)
+    for scan in scans:
+        ss, se, ah, al = scan[:4]
+        comps = [scan[4]] if len(scan) > 4 else range(len(components)) if ss == 0 else [0]
+        blocks = sum((components[c] >> 4) * (components[c] & 15) for c in comps)
+        bits = "0" * blocks
+        bits += "1" * (-len(bits) % 8)
+        data = bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+        out += marker(0xDA, bytes([len(comps)]) + b"".join(bytes([c + 1, 0]) for c in comps) +
+                      bytes([ss, se, (ah << 4) | al])) + data
+    return out + b"\xff\xd9"
+
+
+def full_progression():
+    """Every bit of every coefficient in a scan of its own: 896 scans, a
+    valid progression."""
+    scans = [(0, 0, 0, 13)] + [(0, 0, ah, ah - 1) for ah in range(13, 0, -1)]
+    for k in range(1, 64):
+        scans += [(k, k, 0, 13)] + [(k, k, ah, ah - 1) for ah in range(13, 0, -1)]
+    return scans
+
+
+# 64 scans (the DC, then each AC coefficient): read.
+put("progressive.jpg", progressive_jpeg([(0, 0, 0, 0)] + [(k, k, 0, 0) for k in range(1, 64)]))
+# 896 scans: past the limit of 500.
+put("progressive_scans.jpg", progressive_jpeg(full_progression()))
+# The same first AC scan 600 times, each one of them valid: past the limit.
+put("progressive_repeated.jpg", progressive_jpeg([(0, 0, 0, 0)] + [(1, 63, 0, 0)] * 600))
+# 32 x 32 pixels in three components, the first of 4 x 4 blocks, each one's
+# DC in a scan of its own, then 600 scans of the second (one block each):
+# past the limit of scans before the scans walk the blocks many times.
+put("progressive_chroma_scans.jpg",
+    progressive_jpeg([(0, 0, 0, 0, c) for c in range(3)] + [(1, 63, 0, 0, 1)] * 600, side=32,
+                     components=(0x44, 0x11, 0x11)))
+# A refinement of bits never sent: a progression that libjpeg warns of.
+put("progressive_bogus.jpg", progressive_jpeg([(0, 0, 0, 0), (1, 63, 1, 0)]))
 
 # 16384 x 16384 one-bit pixels, the largest sides read, in 34 KB: a file that
 # is read whole when memory allows 1 GiB of pixels, and an error otherwise.

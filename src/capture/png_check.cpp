@@ -1,0 +1,254 @@
+#include "capture/png_check.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+#include "capture/image_file.h"
+
+namespace vesk {
+namespace {
+
+uint32_t Be32(const std::string& b, size_t at) {
+  return (static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 16) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 8) |
+         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3]));
+}
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Samples a pixel of each color type: 0 gray, 2 RGB, 3 palette, 4 gray and
+// alpha, 6 RGBA.
+unsigned Channels(unsigned colorType) {
+  switch (colorType) {
+    case 2: return 3;
+    case 4: return 2;
+    case 6: return 4;
+    default: return 1;
+  }
+}
+
+bool DepthFits(unsigned colorType, unsigned depth) {
+  switch (colorType) {
+    case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2: case 4: case 6: return depth == 8 || depth == 16;
+    default: return false;
+  }
+}
+
+// The rows the image data inflates to: one pass, or Adam7's seven, each of
+// `rows` rows of a filter byte and `rowBytes` bytes.
+struct Pass {
+  uint64_t rows = 0;
+  uint64_t rowBytes = 0;
+};
+
+int Passes(const PngFile& png, Pass out[7]) {
+  const uint64_t bits = uint64_t{png.depth} * Channels(png.colorType);
+  auto rowBytes = [bits](uint64_t width) { return (width * bits + 7) / 8; };
+  if (!png.interlaced) {
+    out[0] = {png.height, rowBytes(png.width)};
+    return 1;
+  }
+  static const unsigned kStart[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
+  static const unsigned kStep[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
+  int n = 0;
+  for (int p = 0; p < 7; ++p) {
+    const uint64_t x0 = kStart[p][0], y0 = kStart[p][1];
+    const uint64_t w = png.width > x0 ? (png.width - x0 + kStep[p][0] - 1) / kStep[p][0] : 0;
+    const uint64_t h = png.height > y0 ? (png.height - y0 + kStep[p][1] - 1) / kStep[p][1] : 0;
+    if (w > 0 && h > 0) out[n++] = {h, rowBytes(w)};
+  }
+  return n;
+}
+
+std::string Size(uint64_t w, uint64_t h) {
+  return std::to_string(w) + " x " + std::to_string(h);
+}
+
+// Inflates the image data, checking each row's filter byte, and stops at the
+// first byte past the last row.
+bool CheckImageData(const PngFile& png, const Pass* passes, int passCount,
+                    std::string& reason) {
+  z_stream z;
+  std::memset(&z, 0, sizeof z);
+  if (inflateInit(&z) != Z_OK) {
+    reason = "out of memory";
+    return false;
+  }
+  int pass = 0;
+  uint64_t row = 0;
+  uint64_t left = 0;  // bytes still to come of the current row; 0: its filter byte next
+  bool done = passCount == 0;
+  bool ended = false;
+  unsigned char window[65536];
+  for (size_t chunk = 0; chunk < png.data.size() && !ended && reason.empty(); ++chunk) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(png.data[chunk].data()));
+    z.avail_in = static_cast<uInt>(png.data[chunk].size());
+    while ((z.avail_in > 0 || z.avail_out == 0) && !ended && reason.empty()) {
+      z.next_out = window;
+      z.avail_out = sizeof window;
+      const int rc = inflate(&z, Z_NO_FLUSH);
+      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+        reason = std::string("corrupt image data (") + (z.msg != nullptr ? z.msg : "zlib error") + ")";
+        break;
+      }
+      ended = rc == Z_STREAM_END;
+      const size_t got = sizeof window - z.avail_out;
+      for (size_t i = 0; i < got;) {
+        if (done) {
+          reason = "more image data than the rows its header says " + Size(png.width, png.height);
+          break;
+        }
+        if (left == 0) {  // a row's filter byte
+          if (window[i] > 4) {
+            reason = "corrupt image data (filter type " + std::to_string(window[i]) + " of a row)";
+            break;
+          }
+          ++i;
+          left = passes[pass].rowBytes;
+        } else {
+          const uint64_t take = left < got - i ? left : got - i;
+          left -= take;
+          i += static_cast<size_t>(take);
+          if (left == 0 && ++row == passes[pass].rows) {  // the pass is whole
+            row = 0;
+            done = ++pass == passCount;
+          }
+        }
+      }
+    }
+  }
+  inflateEnd(&z);
+  if (!reason.empty()) return false;
+  if (!ended) {
+    reason = done ? "truncated: the image data's compressed stream does not end"
+                  : "truncated: the image data ends before its last row";
+    return false;
+  }
+  if (!done) {
+    reason = "truncated: the image data ends before its last row";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CheckPngFile(const std::string& b, PngFile& png, std::string& reason) {
+  png = PngFile();
+  size_t at = 8;
+  bool header = false, palette = false, dataSeen = false, dataOver = false;
+  uint64_t dataBytes = 0;
+  while (at + 8 <= b.size()) {
+    const uint32_t length = Be32(b, at);
+    const std::string type = b.substr(at + 4, 4);
+    if (length > 0x7FFFFFFFu || b.size() - at - 8 < uint64_t{length} + 4) {
+      reason = "truncated: the file ends inside its " + type + " chunk";
+      return false;
+    }
+    if (!IsLetter(type[0]) || !IsLetter(type[1]) || !IsLetter(type[2]) || !IsLetter(type[3])) {
+      reason = "a chunk type that is no name, at byte " + std::to_string(at + 4);
+      return false;
+    }
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(b.data() + at + 4),
+              static_cast<uInt>(length) + 4));
+    if (crc != Be32(b, at + 8 + length)) {
+      reason = "the CRC of its " + type + " chunk at byte " + std::to_string(at) +
+               " is wrong (the file is damaged)";
+      return false;
+    }
+    const std::string_view body(b.data() + at + 8, length);
+    const bool isData = type == "IDAT";
+    if (!isData && length > kMaxPngChunkBytes) {
+      reason = "its " + type + " chunk holds " + std::to_string(length) + " bytes, more than the " +
+               std::to_string(kMaxPngChunkBytes) + " read";
+      return false;
+    }
+    if (!header && type != "IHDR") {
+      reason = "its first chunk is " + type + ", not the PNG header";
+      return false;
+    }
+    if (type == "IHDR") {
+      if (header || length != 13) {
+        reason = header ? "a second PNG header" : "a PNG header of " + std::to_string(length) + " bytes";
+        return false;
+      }
+      header = true;
+      png.header = std::string_view(b.data() + at, 8 + length + 4);
+      png.width = Be32(b, at + 8);
+      png.height = Be32(b, at + 12);
+      png.depth = static_cast<uint8_t>(b[at + 16]);
+      png.colorType = static_cast<uint8_t>(b[at + 17]);
+      const unsigned compression = static_cast<uint8_t>(b[at + 18]);
+      const unsigned filter = static_cast<uint8_t>(b[at + 19]);
+      const unsigned interlace = static_cast<uint8_t>(b[at + 20]);
+      png.interlaced = interlace == 1;
+      if (!ImageSidesFit(png.width, png.height, reason)) return false;
+      if (!DepthFits(png.colorType, png.depth) || compression != 0 || filter != 0 ||
+          interlace > 1) {
+        reason = "a PNG header of color type " + std::to_string(png.colorType) + " at depth " +
+                 std::to_string(png.depth) + ", compression " + std::to_string(compression) +
+                 ", filter " + std::to_string(filter) + ", interlace " +
+                 std::to_string(interlace) + " is not read";
+        return false;
+      }
+    } else if (type == "PLTE") {
+      if (palette || dataSeen || length == 0 || length % 3 != 0 || length > 768) {
+        reason = palette    ? "a second palette"
+                 : dataSeen ? "a palette after the image data"
+                            : "a palette of " + std::to_string(length) + " bytes";
+        return false;
+      }
+      palette = true;
+      png.palette = body;
+    } else if (isData) {
+      if (dataOver) {
+        reason = "image data in two places, with another chunk between";
+        return false;
+      }
+      if (png.colorType == 3 && !palette) {
+        reason = "a palette image without its palette";
+        return false;
+      }
+      dataSeen = true;
+      dataBytes += length;
+      png.data.push_back(body);
+    } else if (type == "IEND") {
+      if (!dataSeen) {
+        reason = "no image data";
+        return false;
+      }
+      Pass passes[7];
+      const int passCount = Passes(png, passes);
+      uint64_t raw = 0;
+      for (int p = 0; p < passCount; ++p) raw += passes[p].rows * (1 + passes[p].rowBytes);
+      // Deflate puts at most 1032 bytes into one (and the stream has a few
+      // of its own).
+      if (raw > (dataBytes + 16) * 1032) {
+        reason = "its header says " + Size(png.width, png.height) + " pixels, which " +
+                 std::to_string(dataBytes) + " bytes of image data cannot hold";
+        return false;
+      }
+      if (dataBytes > 2 * raw + 65536) {
+        reason = std::to_string(dataBytes) + " bytes of image data for the " +
+                 std::to_string(raw) + " bytes of its rows";
+        return false;
+      }
+      return CheckImageData(png, passes, passCount, reason);
+    } else if (IsLetter(type[0]) && type[0] >= 'A' && type[0] <= 'Z') {
+      reason = "a critical chunk " + type + " that is not read";
+      return false;
+    }
+    if (dataSeen && !isData) dataOver = true;
+    at += 12 + static_cast<size_t>(length);
+  }
+  reason = header ? "truncated: the file ends before its end chunk"
+                  : "truncated: the file ends before its PNG header";
+  return false;
+}
+
+}  // namespace vesk
