@@ -58,7 +58,8 @@ Screens& TheScreens() {
       std::exit(2);
     }
     s.file.reset(file);
-    s.live = vesk::X11Platform::Open("", error);
+    bool timedOut = false;
+    s.live = vesk::X11Platform::Open("", vesk::X11Platform::kDefaultTimeout, error, timedOut);
     if (!s.live) {
       std::fprintf(stderr, "bench_x11: %s\n", error.c_str());
       std::exit(2);

@@ -16,9 +16,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 
 #include "capture/x11_pixels.h"
@@ -112,6 +117,111 @@ class StderrCapture {
   int fds_[2] = {-1, -1};
   int saved_ = -1;
 };
+
+// Ends a talk with the X server that does not answer in time. XCB waits for
+// a reply without a limit; a thread of the watchdog's own watches the clock
+// while a talk lasts and, once it has waited `timeout` since the talk began
+// or last heard from the server, shuts the connection's socket down: XCB's
+// wait then ends and the connection counts as broken from then on.
+class Watchdog {
+ public:
+  Watchdog() = default;
+  ~Watchdog() { Stop(); }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+  // Watches the socket `fd` from now on (the thread starts at the first talk).
+  void Watch(int fd, std::chrono::milliseconds timeout) {
+    std::lock_guard<std::mutex> lock(m_);
+    fd_ = fd;
+    timeout_ = timeout;
+  }
+
+  // A talk begins (talks may nest; the outermost one counts).
+  void Begin() {
+    std::lock_guard<std::mutex> lock(m_);
+    if (fd_ < 0) return;
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    if (depth_++ == 0) deadline_ = std::chrono::steady_clock::now() + timeout_;
+    cv_.notify_all();
+  }
+  // The server answered: its next answer has the whole timeout again.
+  void Heard() {
+    std::lock_guard<std::mutex> lock(m_);
+    if (depth_ > 0) deadline_ = std::chrono::steady_clock::now() + timeout_;
+  }
+  void End() {
+    std::lock_guard<std::mutex> lock(m_);
+    if (depth_ > 0) --depth_;
+    cv_.notify_all();
+  }
+  bool Fired() const {
+    std::lock_guard<std::mutex> lock(m_);
+    return fired_;
+  }
+  // Ends the thread; the socket is not touched again.
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+      fd_ = -1;
+      cv_.notify_all();
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(m_);
+    while (!stop_) {
+      if (depth_ == 0 || fired_) {
+        cv_.wait(lock);
+      } else if (std::chrono::steady_clock::now() >= deadline_) {
+        fired_ = true;
+        shutdown(fd_, SHUT_RDWR);
+      } else {
+        cv_.wait_until(lock, deadline_);
+      }
+    }
+  }
+
+  mutable std::mutex m_;
+  std::condition_variable cv_;
+  std::thread thread_;
+  int fd_ = -1;
+  std::chrono::milliseconds timeout_{0};
+  std::chrono::steady_clock::time_point deadline_;
+  int depth_ = 0;
+  bool fired_ = false;
+  bool stop_ = false;
+};
+
+// One talk with the server: SIGPIPE held back, and the watchdog watching.
+class Talk {
+ public:
+  explicit Talk(Watchdog& watchdog) : watchdog_(watchdog) { watchdog_.Begin(); }
+  ~Talk() { watchdog_.End(); }
+  Talk(const Talk&) = delete;
+  Talk& operator=(const Talk&) = delete;
+
+ private:
+  SigpipeHold hold_;
+  Watchdog& watchdog_;
+};
+
+// "5", "0.5", "2.25": a timeout in seconds as the messages say it.
+std::string Seconds(std::chrono::milliseconds timeout) {
+  const long long ms = timeout.count();
+  std::string text = std::to_string(ms / 1000);
+  if (ms % 1000 != 0) {
+    char frac[8];
+    std::snprintf(frac, sizeof frac, ".%03lld", ms % 1000);
+    std::string f = frac;
+    while (f.back() == '0') f.pop_back();
+    text += f;
+  }
+  return text;
+}
 
 // Replies are malloc'ed by XCB and freed with free().
 template <typename T>
@@ -234,12 +344,19 @@ struct X11Platform::State {
   // is lent to a screen image at a time, so a read always finds a free one.
   std::shared_ptr<Segment> segments[kSegments];
 
+  std::chrono::milliseconds timeout{0};
+  Watchdog watchdog;
+
   ~State() {
-    ReleaseSegments();
-    if (c != nullptr) {
-      SigpipeHold hold;
-      xcb_disconnect(c);
+    if (c == nullptr) return;
+    {
+      Talk talk(watchdog);
+      ReleaseSegments();
     }
+    // The watchdog lets go of the socket before it is closed.
+    watchdog.Stop();
+    SigpipeHold hold;
+    xcb_disconnect(c);
   }
 
   bool Broken() const { return xcb_connection_has_error(c) != 0; }
@@ -260,7 +377,7 @@ struct X11Platform::State {
   void Detach(std::shared_ptr<Segment>& segment) {
     if (!segment) return;
     if (!Broken()) {
-      SigpipeHold hold;
+      Talk talk(watchdog);
       xcb_shm_detach(c, segment->id);
       xcb_flush(c);
     }
@@ -297,24 +414,24 @@ struct X11Platform::State {
     return nullptr;
   }
 
-  // A segment attached by the server and marked for removal at once, so
-  // that it goes away with the last detach even if either side dies.
+  // A segment attached here and by the server. It is marked for removal
+  // before the server is asked to attach it (Linux lets a marked segment be
+  // attached while it is attached somewhere), so that it goes away with the
+  // last detach whenever either side dies, even while the server has not
+  // answered the attach yet.
   std::shared_ptr<Segment> MakeSegment(size_t bytes) {
     const size_t unit = size_t{1} << 20;
     const size_t capacity = (bytes + unit - 1) / unit * unit;
     const int id = shmget(IPC_PRIVATE, capacity, IPC_CREAT | 0600);
     if (id < 0) return nullptr;
     void* addr = shmat(id, nullptr, 0);
-    if (addr == reinterpret_cast<void*>(-1)) {
-      shmctl(id, IPC_RMID, nullptr);
-      return nullptr;
-    }
+    shmctl(id, IPC_RMID, nullptr);
+    if (addr == reinterpret_cast<void*>(-1)) return nullptr;
     auto segment = std::make_shared<Segment>();
     segment->addr = addr;
     const xcb_shm_seg_t s = xcb_generate_id(c);
     xcb_generic_error_t* error =
         xcb_request_check(c, xcb_shm_attach_checked(c, s, static_cast<uint32_t>(id), 0));
-    shmctl(id, IPC_RMID, nullptr);
     if (error != nullptr || Broken()) {
       std::free(error);
       return nullptr;
@@ -380,6 +497,24 @@ struct X11Platform::State {
                        static_cast<size_t>(xcb_get_atom_name_name_length(r.p)));
   }
 
+  // The part of a monitor that lies on the root window (a monitor may be
+  // defined larger than the root, or beside it); false when none does.
+  bool ClampToRoot(int32_t& x, int32_t& y, int32_t& w, int32_t& h, std::string& what) const {
+    const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t{x} + w, rootWidth);
+    const int64_t y1 = std::min<int64_t>(int64_t{y} + h, rootHeight);
+    if (x1 <= x0 || y1 <= y0) return false;
+    if (x0 != x || y0 != y || x1 - x0 != w || y1 - y0 != h) {
+      what += " (" + std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) +
+              "+" + std::to_string(y) + ", cut to the root window)";
+    }
+    x = static_cast<int32_t>(x0);
+    y = static_cast<int32_t>(y0);
+    w = static_cast<int32_t>(x1 - x0);
+    h = static_cast<int32_t>(y1 - y0);
+    return true;
+  }
+
   // Reads the geometry again when an event said it changed.
   bool Refresh() {
     if (Broken()) return false;
@@ -392,7 +527,7 @@ struct X11Platform::State {
     rootHeight = g->height;
     int32_t x = 0, y = 0, w = 0, h = 0;
     std::string what;
-    if (QueryPrimary(x, y, w, h, what)) {
+    if (QueryPrimary(x, y, w, h, what) && ClampToRoot(x, y, w, h, what)) {
       originX = x; originY = y; screenWidth = w; screenHeight = h;
       screenSource = what;
     } else {
@@ -423,6 +558,7 @@ struct X11Platform::State {
                     dst + static_cast<size_t>(done) * dstStride, dstStride)) {
         return false;
       }
+      watchdog.Heard();
       done += rows;
     }
     return true;
@@ -556,6 +692,7 @@ struct X11Platform::State {
         ok = false;
         continue;
       }
+      watchdog.Heard();
       converter.Convert(xcb_get_image_data(r.p), rowBytes, w, rows,
                         dst + static_cast<size_t>(top) * dstStride, dstStride);
     }
@@ -566,7 +703,7 @@ struct X11Platform::State {
   // dstStride pixels apart); the part off the root window is black.
   bool Read(int32_t left, int32_t top, int32_t width, int32_t height,
             uint32_t* dst, size_t dstStride) {
-    SigpipeHold hold;
+    Talk talk(watchdog);
     if (!Refresh()) return false;
     const Span xs = Intersect(int64_t{left} + originX, width, rootWidth);
     const Span ys = Intersect(int64_t{top} + originY, height, rootHeight);
@@ -596,8 +733,64 @@ struct X11Platform::State {
   }
 };
 
+namespace {
+
+// xcb_connect on a thread of its own, so that a server that takes the
+// connection and never sends its setup cannot hold the caller: after the
+// timeout the caller goes on, and a connection that comes later is closed
+// by the thread.
+class Connecting {
+ public:
+  // The connection, or null with `timedOut` when it did not come in time.
+  static xcb_connection_t* Connect(const std::string& display, std::chrono::milliseconds timeout,
+                                   int& screenNumber, bool& timedOut) {
+    auto state = std::make_shared<Connecting>();
+    std::thread([state, display] {
+      sigset_t pipe;
+      sigemptyset(&pipe);
+      sigaddset(&pipe, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+      int number = 0;
+      xcb_connection_t* c = xcb_connect(display.c_str(), &number);
+      std::lock_guard<std::mutex> lock(state->m_);
+      if (state->abandoned_) {
+        xcb_disconnect(c);
+        return;
+      }
+      state->c_ = c;
+      state->screen_ = number;
+      state->done_ = true;
+      state->cv_.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(state->m_);
+    timedOut = !state->cv_.wait_for(lock, timeout, [&] { return state->done_; });
+    if (timedOut) {
+      state->abandoned_ = true;
+      return nullptr;
+    }
+    screenNumber = state->screen_;
+    return state->c_;
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool done_ = false;
+  bool abandoned_ = false;
+  xcb_connection_t* c_ = nullptr;
+  int screen_ = 0;
+};
+
+}  // namespace
+
+std::string X11Platform::NoAnswer(const std::string& display, std::chrono::milliseconds timeout) {
+  return "display '" + display + "' did not answer within " + Seconds(timeout) + " s";
+}
+
 std::unique_ptr<X11Platform> X11Platform::Open(const std::string& name,
-                                               std::string& error) {
+                                               std::chrono::milliseconds timeout,
+                                               std::string& error, bool& timedOut) {
+  timedOut = false;
   const char* env = std::getenv("DISPLAY");
   const std::string display = name.empty() ? (env != nullptr ? env : "") : name;
   if (display.empty()) {
@@ -606,20 +799,25 @@ std::unique_ptr<X11Platform> X11Platform::Open(const std::string& name,
   }
   auto s = std::make_unique<State>();
   s->name = display;
+  s->timeout = timeout;
   int screenNumber = 0;
   std::string refusal;
   {
-    SigpipeHold hold;
     StderrCapture capture;
-    s->c = xcb_connect(display.c_str(), &screenNumber);
+    s->c = Connecting::Connect(display, timeout, screenNumber, timedOut);
     refusal = capture.Text();
+  }
+  if (timedOut) {
+    error = NoAnswer(display, timeout);
+    return nullptr;
   }
   if (const int code = xcb_connection_has_error(s->c)) {
     error = "cannot open display '" + display + "': " +
             (refusal.empty() ? ConnectionErrorText(code) : refusal);
     return nullptr;
   }
-  SigpipeHold hold;
+  s->watchdog.Watch(xcb_get_file_descriptor(s->c), timeout);
+  Talk talk(s->watchdog);
   const xcb_setup_t* setup = xcb_get_setup(s->c);
   xcb_screen_t* screen = nullptr;
   for (auto it = xcb_setup_roots_iterator(setup); it.rem; xcb_screen_next(&it)) {
@@ -693,7 +891,9 @@ std::unique_ptr<X11Platform> X11Platform::Open(const std::string& name,
     s->shm = static_cast<bool>(v);
   }
   if (!s->Refresh()) {
-    error = "display '" + display + "': cannot read the root window's size";
+    timedOut = s->watchdog.Fired();
+    error = timedOut ? NoAnswer(display, timeout)
+                     : "display '" + display + "': cannot read the root window's size";
     return nullptr;
   }
   return std::unique_ptr<X11Platform>(new X11Platform(std::move(s)));
@@ -703,20 +903,20 @@ X11Platform::X11Platform(std::unique_ptr<State> state) : s_(std::move(state)) {}
 X11Platform::~X11Platform() = default;
 
 int32_t X11Platform::ScreenWidth() {
-  SigpipeHold hold;
+  Talk talk(s_->watchdog);
   s_->Refresh();
   return s_->screenWidth;
 }
 
 int32_t X11Platform::ScreenHeight() {
-  SigpipeHold hold;
+  Talk talk(s_->watchdog);
   s_->Refresh();
   return s_->screenHeight;
 }
 
 void X11Platform::DisplayBounds(int32_t& left, int32_t& top, int32_t& width,
                                 int32_t& height) {
-  SigpipeHold hold;
+  Talk talk(s_->watchdog);
   s_->Refresh();
   left = -s_->originX;
   top = -s_->originY;
@@ -733,7 +933,7 @@ bool X11Platform::CopyDisplayRect(int32_t left, int32_t top, int32_t width,
   const uint64_t count = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
   if (count > static_cast<uint64_t>(INT32_MAX)) return false;
   {
-    SigpipeHold hold;
+    Talk talk(s_->watchdog);
     if (!s_->Refresh()) return false;
     bool failed = false;
     if (std::shared_ptr<Segment> segment = s_->ReadInPlace(left, top, width, height, failed)) {
@@ -760,7 +960,7 @@ bool X11Platform::CopyScreenRect(int32_t left, int32_t top, int32_t width,
   if (width <= 0 || height <= 0 || left < 0 || top < 0) return false;
   {
     // The rectangle must lie on the primary screen as it is now.
-    SigpipeHold hold;
+    Talk talk(s_->watchdog);
     if (!s_->Refresh() || int64_t{left} + width > s_->screenWidth ||
         int64_t{top} + height > s_->screenHeight) {
       return false;
@@ -769,7 +969,7 @@ bool X11Platform::CopyScreenRect(int32_t left, int32_t top, int32_t width,
   const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4u;
   if (bytes > UINT32_MAX) return false;
   {
-    SigpipeHold hold;
+    Talk talk(s_->watchdog);
     bool failed = false;
     if (std::shared_ptr<Segment> segment = s_->ReadInPlace(left, top, width, height, failed)) {
       auto* pixels = static_cast<uint32_t*>(segment->addr);
@@ -810,10 +1010,14 @@ void X11Platform::Pause(uint32_t milliseconds) {
 
 bool X11Platform::Lost() const { return s_->Broken(); }
 
+bool X11Platform::TimedOut() const { return s_->watchdog.Fired(); }
+
+std::chrono::milliseconds X11Platform::Timeout() const { return s_->timeout; }
+
 const std::string& X11Platform::DisplayName() const { return s_->name; }
 
 std::string X11Platform::Describe() {
-  SigpipeHold hold;
+  Talk talk(s_->watchdog);
   s_->Refresh();
   return "display " + s_->name + ": " + std::to_string(s_->screenWidth) + "x" +
          std::to_string(s_->screenHeight) + " at +" + std::to_string(s_->originX) + "+" +

@@ -11,8 +11,13 @@
 // blue-green-red layout borrows its segment instead of being copied out), or
 // with plain GetImage where shared memory is not offered (a remote display, a
 // server without the extension).
+//
+// The server cannot hold the caller: connecting, and each request that
+// waits for the server, end after a timeout; a display that did not answer
+// in time is lost from then on, as one whose connection broke.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,11 +28,20 @@ namespace vesk {
 
 class X11Platform : public Platform {
  public:
+  // The timeout of a connection and of each wait for the server, unless
+  // the caller gives another.
+  static constexpr std::chrono::milliseconds kDefaultTimeout{5000};
+
   // Connects to the display `name` (":1", "host:0.0"; empty: $DISPLAY).
-  // Returns null and sets `error` when the display cannot be opened or its
-  // root visual cannot be read (not TrueColor, or an unknown pixel layout).
+  // Returns null and sets `error` when the display cannot be opened, does
+  // not answer within `timeout` (`timedOut` then true, `error` NoAnswer's
+  // text) or its root visual cannot be read (not TrueColor, or an unknown
+  // pixel layout).
   static std::unique_ptr<X11Platform> Open(const std::string& name,
-                                           std::string& error);
+                                           std::chrono::milliseconds timeout,
+                                           std::string& error, bool& timedOut);
+  // "display ':1' did not answer within 5 s".
+  static std::string NoAnswer(const std::string& display, std::chrono::milliseconds timeout);
   ~X11Platform() override;
 
   int32_t ScreenWidth() override;
@@ -51,6 +65,9 @@ class X11Platform : public Platform {
   // True once the connection to the X server is broken; every copy fails
   // from then on.
   bool Lost() const;
+  // True when it broke because the server did not answer in time.
+  bool TimedOut() const;
+  std::chrono::milliseconds Timeout() const;
   // The display's name as connected to (":1").
   const std::string& DisplayName() const;
   // Which part of the root is the screen, its depth and how images are read,

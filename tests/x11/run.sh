@@ -166,6 +166,24 @@ show "$tmp/left.png" --monitor left 0 0 640 480 --monitor right 640 0 640 480 pr
 stop_painter
 stop_xvfb
 
+# A primary monitor defined far larger than the root is cut to the root: the
+# screen is the root's 640 x 480 pixels, as the file of the same picture, and
+# a whole-screen copy costs that much (under a memory limit that a 24000 x
+# 24000 screen would pass many times over).
+xvfb -screen 0 640x480x24
+show "$tmp/screen.png" --monitor huge 0 0 24000 24000 primary && {
+  calls=$'CountColor\t0\t0\t99999\t99999\t000000\t1.0\nFindColor\t0\t0\t99999\t99999\tABCDEF\t0\t1.0\nGetPixelColor\t640\t0\t0'
+  # (The sanitizers reserve far more address space than any limit allows.)
+  limit=600000
+  ldd "$V" 2>/dev/null | grep -q 'lib[at]san' && limit=unlimited
+  got=$( (ulimit -v "$limit"; printf '%s\n' "$calls" | exec timeout 60 "$V" --batch) 2>&1)
+  want=$(printf '%s\n' "$calls" | "$V" --screen "$tmp/screen.png" --batch 2>&1)
+  [ "$got" = "$want" ] && [ "$(echo "$got" | wc -l)" -eq 3 ] ||
+    fail "a 24000 x 24000 primary monitor on a 640 x 480 root: '$got', the file gives '$want'"
+}
+stop_painter
+stop_xvfb
+
 echo "x11: screens of 1 x 1 and of 16384 x 16384"
 xvfb -screen 0 1x1x24
 expect_batch "1 x 1" $'GetPixelColor 0 0 0\nCountColor -5 -5 5 5 000000 1.0\nFindColor 0 0 0 0 000000 0 1.0\nFindColor 5 5 9 9 000000 0 1.0\nIsDisplayDead 0 0 0 0 100' \
@@ -237,6 +255,99 @@ status=$?
   fail "a display that goes away during IsDisplayDead: exit $status, '$(cat "$tmp/gone.txt")'"
 wait "$xvfb_pid" 2>/dev/null
 
+echo "x11: a display that does not answer"
+# A listener on a loopback port of a display number that takes connections
+# and never says a word.
+cat >"$tmp/silent.py" <<'EOF'
+import socket, sys, time
+s = socket.socket()
+for n in range(400, 1000):
+    try:
+        s.bind(("127.0.0.1", 6000 + n))
+        break
+    except OSError:
+        continue
+s.listen(8)
+print(n, flush=True)
+held = []
+while True:
+    held.append(s.accept()[0])
+EOF
+python3 "$tmp/silent.py" >"$tmp/silent.port" &
+silent_pid=$!
+x11_pids+=("$silent_pid")
+for _ in $(seq 50); do [ -s "$tmp/silent.port" ] && break; sleep 0.1; done
+silent=127.0.0.1:$(cat "$tmp/silent.port")
+# The screen lines say so, the others answer, and the run ends.
+printf 'GetPixelColor\t1\t1\t0\nColorToHSL\t3C14DC\nFindColor\t0\t0\t9\t9\t000000\t0\t1.0\nGetRGB\t1\t2\t3\n' |
+  timeout 60 "$V" --display "$silent" --display-timeout 0.5 --batch >"$tmp/silent.txt" 2>&1
+status=$?
+want="error: GetPixelColor: display '$silent' did not answer within 0.5 s
+232 200 113
+error: FindColor: display '$silent' did not answer within 0.5 s
+030201"
+[ "$status" -eq 1 ] && [ "$(cat "$tmp/silent.txt")" = "$want" ] ||
+  fail "a display that never answers: exit $status, '$(tr '\n' '|' <"$tmp/silent.txt")'"
+# One call, the default timeout of 5 s.
+timeout 60 "$V" --display "$silent" GetPixelColor 0 0 0 >"$tmp/out" 2>"$tmp/err"
+status=$?
+[ "$status" -eq 2 ] && [ "$(cat "$tmp/err")" = "vesk-color: GetPixelColor: display '$silent' did not answer within 5 s" ] ||
+  fail "one call on a display that never answers: exit $status, '$(cat "$tmp/err")'"
+for bad in 0 -1 abc 1.2345 ""; do
+  timeout 10 "$V" --display "$silent" --display-timeout="$bad" GetPixelColor 0 0 0 >/dev/null 2>"$tmp/err"
+  status=$?
+  [ "$status" -eq 2 ] && grep -qF -- "--display-timeout" "$tmp/err" ||
+    fail "--display-timeout '$bad': exit $status, '$(cat "$tmp/err")'"
+done
+kill "$silent_pid" 2>/dev/null; wait "$silent_pid" 2>/dev/null
+
+# A server stopped in the middle of a batch: the screen lines after it answer
+# an error each (the first after waiting out the timeout, the others at
+# once), the rest still answer.
+xvfb -screen 0 640x480x24
+{
+  printf 'GetPixelColor\t1\t1\t0\n'
+  sleep 0.5
+  kill -STOP "$xvfb_pid"
+  printf 'FindColor\t0\t0\t9\t9\t000000\t0\t1.0\nColorToHSL\t3C14DC\nCountColor\t0\t0\t9\t9\t000000\t1.0\nIsDisplayDead\t0\t0\t9\t9\t5000\n'
+} | timeout 60 "$V" --display-timeout 1 --batch >"$tmp/stopped.txt" 2>&1
+status=$?
+kill -CONT "$xvfb_pid"
+want="000000
+error: FindColor: display '$DISPLAY' did not answer within 1 s
+232 200 113
+error: CountColor: display '$DISPLAY' did not answer within 1 s
+error: IsDisplayDead: display '$DISPLAY' did not answer within 1 s"
+[ "$status" -eq 1 ] && [ "$(cat "$tmp/stopped.txt")" = "$want" ] ||
+  fail "a server stopped mid-batch: exit $status, '$(tr '\n' '|' <"$tmp/stopped.txt")'"
+stop_xvfb
+
+# A kill while the server has not yet answered the attach of a new shared
+# segment leaves no segment behind: the first line reads through a segment
+# of 1 MiB, the second needs a larger one, whose attach waits on the stopped
+# server when the batch is killed.
+ipcs_of() { ipcs -m -p | awk -v pid="$1" '$3 == pid' | wc -l; }
+xvfb -screen 0 640x480x24
+mkfifo "$tmp/attach.fifo"
+"$V" --display-timeout 30 --batch <"$tmp/attach.fifo" >"$tmp/attach.txt" 2>&1 &
+batch_pid=$!
+exec 7>"$tmp/attach.fifo"
+printf 'GetPixelColor\t1\t1\t0\n' >&7
+for _ in $(seq 100); do [ -s "$tmp/attach.txt" ] && break; sleep 0.05; done
+kill -STOP "$xvfb_pid"
+printf 'FindColor\t0\t0\t639\t479\tABCDEF\t0\t1.0\n' >&7
+for _ in $(seq 100); do [ "$(ipcs_of "$batch_pid")" -ge 2 ] && break; sleep 0.05; done
+during=$(ipcs_of "$batch_pid")
+kill -KILL "$batch_pid"
+wait "$batch_pid" 2>/dev/null
+exec 7>&-
+kill -CONT "$xvfb_pid"
+for _ in $(seq 100); do [ "$(ipcs_of "$batch_pid")" -eq 0 ] && break; sleep 0.05; done
+after=$(ipcs_of "$batch_pid")
+[ "$during" -eq 2 ] && [ "$after" -eq 0 ] ||
+  fail "killed during a segment's attach: $during segments while it waited (want 2), $after after (want 0)"
+stop_xvfb
+
 echo "x11: --batch of 10,000 calls in one process, shared segments reused"
 xvfb -screen 0 640x480x24
 show "$tmp/screen.png" && {
@@ -251,7 +362,6 @@ show "$tmp/screen.png" && {
     }
     printf "IsDisplayDead\t0\t0\t639\t479\t3000\n"
   }' >"$tmp/many.tsv"
-  ipcs_of() { ipcs -m -p | awk -v pid="$1" '$3 == pid' | wc -l; }
   "$V" --batch <"$tmp/many.tsv" >"$tmp/many.txt" 2>&1 &
   batch_pid=$!
   for _ in $(seq 600); do

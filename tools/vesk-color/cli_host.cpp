@@ -110,7 +110,9 @@ CallOutput RunCall(Host& host, bool haveScreen,
   const bool gated = gate != nullptr && HasFlag(entry, kReadsScreen);
   std::string problem;
   if (gated && !gate->Ready(problem)) {
-    output.line = std::string(entry.name) + " needs a screen: " + problem;
+    // A screen that went away, or never answered, is no missing screen.
+    const bool lost = gate->Lost(problem);
+    output.line = std::string(entry.name) + (lost ? ": " : " needs a screen: ") + problem;
     return output;
   }
 

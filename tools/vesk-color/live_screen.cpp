@@ -1,5 +1,6 @@
 #include "live_screen.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -13,8 +14,33 @@ const char kHint[] = "give --screen IMAGE, or --display NAME of a running X disp
 
 }  // namespace
 
-LiveScreen::LiveScreen(std::string displayName)
-    : displayName_(std::move(displayName)) {}
+LiveScreen::LiveScreen(std::string displayName, std::chrono::milliseconds timeout)
+    : displayName_(std::move(displayName)), timeout_(timeout) {}
+
+bool LiveScreen::ParseTimeout(const std::string& text, std::chrono::milliseconds& timeout,
+                              std::string& error) {
+  // Digits, then at most three decimals after a point.
+  uint64_t ms = 0;
+  size_t i = 0, whole = 0, decimals = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && whole < 7; ++i, ++whole) {
+    ms = ms * 10 + static_cast<uint64_t>(text[i] - '0');
+  }
+  ms *= 1000;
+  if (i < text.size() && text[i] == '.') {
+    uint64_t scale = 100;
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9' && decimals < 3;
+         ++i, ++decimals, scale /= 10) {
+      ms += static_cast<uint64_t>(text[i] - '0') * scale;
+    }
+  }
+  if (i != text.size() || (whole == 0 && decimals == 0) || ms == 0) {
+    error = "--display-timeout takes seconds above 0 (at most 9999999, three decimals): '" +
+            text + "'";
+    return false;
+  }
+  timeout = std::chrono::milliseconds(ms);
+  return true;
+}
 
 LiveScreen::~LiveScreen() = default;
 
@@ -26,8 +52,9 @@ X11Platform* LiveScreen::Open() {
       problem_ = "give --screen IMAGE, or --display NAME (DISPLAY is not set)";
     } else {
       std::string error;
-      x11_ = X11Platform::Open(displayName_, error);
-      if (!x11_) problem_ = error + "; " + kHint;
+      x11_ = X11Platform::Open(displayName_, timeout_, error, unanswered_);
+      // A display that is there and does not answer needs no hint.
+      if (!x11_) problem_ = unanswered_ ? error : error + "; " + kHint;
     }
   }
   return x11_.get();
@@ -42,8 +69,14 @@ bool LiveScreen::Ready(std::string& problem) {
 }
 
 bool LiveScreen::Lost(std::string& problem) {
+  if (unanswered_) {
+    problem = problem_;
+    return true;
+  }
   if (!x11_ || !x11_->Lost()) return false;
-  problem = "display '" + x11_->DisplayName() + "' closed the connection; " + kHint;
+  problem = x11_->TimedOut() ? X11Platform::NoAnswer(x11_->DisplayName(), x11_->Timeout())
+                             : "display '" + x11_->DisplayName() + "' closed the connection; " +
+                                   kHint;
   return true;
 }
 

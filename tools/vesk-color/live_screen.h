@@ -3,6 +3,7 @@
 // screen. Native build only (the Windows build reads its own live screen).
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -17,8 +18,14 @@ namespace vesk::cli {
 
 class LiveScreen : public Platform, public ScreenGate {
  public:
-  // `displayName` empty: the display of DISPLAY.
-  explicit LiveScreen(std::string displayName);
+  // `displayName` empty: the display of DISPLAY. The display has `timeout`
+  // to answer the connection and each request.
+  LiveScreen(std::string displayName, std::chrono::milliseconds timeout);
+
+  // --display-timeout's text: seconds above 0 (at most three decimals), as
+  // milliseconds. False, with the reason, for anything else.
+  static bool ParseTimeout(const std::string& text, std::chrono::milliseconds& timeout,
+                           std::string& error);
   ~LiveScreen() override;
 
   bool Ready(std::string& problem) override;
@@ -43,7 +50,9 @@ class LiveScreen : public Platform, public ScreenGate {
   X11Platform* Open();
 
   std::string displayName_;
+  std::chrono::milliseconds timeout_;
   bool tried_ = false;
+  bool unanswered_ = false;  // the connection itself was not answered in time
   std::string problem_;
   std::unique_ptr<X11Platform> x11_;
 };

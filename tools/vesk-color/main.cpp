@@ -24,6 +24,7 @@
 #ifdef VESK_LIVE_SCREEN
 #include "capture/win32_platform.h"
 #else
+#include "capture/x11_platform.h"
 #include "live_screen.h"
 #endif
 
@@ -179,7 +180,12 @@ int main(int argc, char** argv) {
 #else
     // The X11 display of --display or DISPLAY, opened by the first call that
     // reads the screen.
-    auto* live = new LiveScreen(opt.displayName);
+    std::chrono::milliseconds timeout = vesk::X11Platform::kDefaultTimeout;
+    if (!opt.displayTimeout.empty() &&
+        !LiveScreen::ParseTimeout(opt.displayTimeout, timeout, error)) {
+      return Fail(error);
+    }
+    auto* live = new LiveScreen(opt.displayName, timeout);
     platform.reset(live);
     gate = live;
 #endif

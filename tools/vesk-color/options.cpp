@@ -18,6 +18,9 @@ const OptionRow kOptions[] = {
     {"--display", "NAME",
      "without --screen, the X11 display to read (\":1\", \"host:0\"; default $DISPLAY)",
      &Options::displayName, nullptr},
+    {"--display-timeout", "S",
+     "seconds the X11 display may take to answer the connection and each request (default 5)",
+     &Options::displayTimeout, nullptr},
 #endif
     {"--lang-file", "INI",
      "the language file of the two description methods (without it they read and write none)",

@@ -17,6 +17,7 @@ namespace vesk::cli {
 struct Options {
   std::string screenPath;  // --screen IMAGE
   std::string displayName;  // --display NAME (the live screen; else DISPLAY)
+  std::string displayTimeout;  // --display-timeout S
   std::string langPath;    // --lang-file INI
   bool batch = false;      // --batch
   bool help = false;       // --help, -h
