@@ -1,8 +1,11 @@
 #include "pattern/multi_color.h"
 
+#include <algorithm>
+#include <new>
 #include <utility>
 #include <vector>
 
+#include "pattern/bit_rows.h"
 #include "pattern/feature_string.h"
 #include "pattern/group_order.h"
 #include "pattern/group_test.h"
@@ -11,41 +14,56 @@
 namespace vesk {
 namespace {
 
+// What one search is given: the pixels, the first color and the groups as
+// the search tests them (each distinct group once, the rarest first).
+struct MultiColorCall {
+  const uint32_t* pixels;
+  int32_t pixelCount;
+  int32_t width;
+  uint32_t firstColor;
+  const int32_t* values;
+  size_t groups;
+  int32_t tolerance;
+
+  int64_t rows() const { return (static_cast<int64_t>(pixelCount) + width - 1) / width; }
+  // The pixels of row r (the last row may be short).
+  int64_t RowLength(int64_t r) const {
+    const int64_t left = static_cast<int64_t>(pixelCount) - r * width;
+    return left < width ? left : width;
+  }
+};
+
 // Every group, in list order up to the first that fails, for the candidate p
-// at (column, row).
-inline bool GroupsHold(const uint32_t* pixels, int32_t pixelCount, int32_t width,
-                       int64_t p, int64_t column, int64_t row,
-                       const int32_t* values, size_t groups, int32_t tolerance) {
-  for (size_t g = 0; g < groups; ++g) {
-    const int32_t* group = values + 3 * g;
-    const int64_t q = OffsetIndexAt(p, column, row, group[0], group[1], width,
-                                    pixelCount);
+// at (column, row); `work` counts the groups tested.
+inline bool GroupsHold(const MultiColorCall& c, int64_t p, int64_t column, int64_t row,
+                       int64_t& work) {
+  for (size_t g = 0; g < c.groups; ++g) {
+    const int32_t* group = c.values + 3 * g;
+    ++work;
+    const int64_t q = OffsetIndexAt(p, column, row, group[0], group[1], c.width,
+                                    c.pixelCount);
     if (q < 0) return false;
-    if (!GroupHolds(pixels[q], group[2], tolerance)) return false;
+    if (!GroupHolds(c.pixels[q], group[2], c.tolerance)) return false;
   }
   return true;
 }
 
-inline bool IsCandidate(const uint32_t* pixels, int32_t pixelCount,
-                        int32_t width, uint32_t firstColor, int64_t p,
-                        int64_t column, int64_t row, const int32_t* values,
-                        size_t groups, int32_t tolerance) {
-  return ColorDistance(pixels[p], firstColor) <= tolerance &&
-         GroupsHold(pixels, pixelCount, width, p, column, row, values, groups,
-                    tolerance);
+inline bool IsCandidate(const MultiColorCall& c, int64_t p, int64_t column, int64_t row,
+                        int64_t& work) {
+  return ColorDistance(c.pixels[p], c.firstColor) <= c.tolerance &&
+         GroupsHold(c, p, column, row, work);
 }
 
 #if defined(VESK_SSE2)
 // The groups of one search, tested on eight candidates at once.
 class GroupTests8 {
  public:
-  GroupTests8(const uint32_t* pixels, int32_t pixelCount, int32_t width,
-              const int32_t* values, size_t groups, int32_t tolerance)
-      : pixels_(pixels), pixelCount_(pixelCount), width_(width), values_(values),
-        groups_(groups), tolerance_(tolerance),
-        kept_(groups < kKept ? groups : kKept) {
+  explicit GroupTests8(const MultiColorCall& c)
+      : pixels_(c.pixels), pixelCount_(c.pixelCount), width_(c.width), values_(c.values),
+        groups_(c.groups), tolerance_(c.tolerance),
+        kept_(c.groups < kKept ? c.groups : kKept) {
     for (size_t g = 0; g < kept_; ++g) {
-      tests_[g] = DistanceTest8(GroupColorWord(values[3 * g + 2]), tolerance);
+      tests_[g] = DistanceTest8(GroupColorWord(c.values[3 * g + 2]), c.tolerance);
     }
   }
 
@@ -54,10 +72,12 @@ class GroupTests8 {
   // are set), those for which every group holds. A group whose eight offset
   // points all lie inside is tested on the eight at once, any other
   // candidate by candidate; each candidate's answer is the same as
-  // GroupsHold's, for no test has a side effect on another.
-  unsigned Hold(int64_t at, int64_t column, int64_t row, unsigned pairs) const {
+  // GroupsHold's, for no test has a side effect on another. `work` counts
+  // the groups tested.
+  unsigned Hold(int64_t at, int64_t column, int64_t row, unsigned pairs, int64_t& work) const {
     for (size_t g = 0; g < groups_ && pairs != 0; ++g) {
       const int32_t* group = values_ + 3 * g;
+      ++work;
       const int64_t c0 = column + group[0];
       const int64_t q0 = at + static_cast<int64_t>(group[1]) * width_ + group[0];
       if (c0 >= 0 && c0 + 7 < width_ && row + group[1] >= 0 && q0 >= 0 &&
@@ -120,26 +140,29 @@ int64_t FindMultiColorIndexPlain(const uint32_t* pixels, int32_t pixelCount,
 
 namespace {
 
-// One search's scan in one direction: forward, rows from the top and each
-// row from the left; backward, rows from the bottom and each row from the
-// right. The first match in that order is the answer.
+// What ScanRows answers when it stopped before the end of its rows.
+constexpr int64_t kOverBudget = -2;
+
+// The scan in one direction over the rows [r0, r1): forward, rows from the
+// top and each row from the left; backward, rows from the bottom and each
+// row from the right. The first match in that order, or -1; kOverBudget once
+// more than `budget` groups were tested (never with a budget below 0).
 template <bool kForward>
-int64_t ScanForMultiColor(const uint32_t* pixels, int32_t pixelCount, int32_t width,
-                          uint32_t firstColor, const int32_t* values, size_t groups,
-                          int32_t tolerance) {
-  const int64_t rows = (static_cast<int64_t>(pixelCount) + width - 1) / width;
+int64_t ScanRows(const MultiColorCall& c, int64_t r0, int64_t r1, int64_t budget) {
+  int64_t work = 0;
+  const auto over = [&]() { return budget >= 0 && work > budget; };
 #if defined(VESK_SSE2)
-  const DistanceTest8 firstTest(firstColor, tolerance);
+  const DistanceTest8 firstTest(c.firstColor, c.tolerance);
   // Every pixel within the tolerance of the first color lies in this box.
-  const ChannelBox4 firstBox(firstColor, tolerance);
-  const GroupTests8 groupTests(pixels, pixelCount, width, values, groups, tolerance);
+  const ChannelBox4 firstBox(c.firstColor, c.tolerance);
+  const GroupTests8 groupTests(c);
   // The pixel of a pair mask that comes first in scan order.
   const auto first = [](unsigned pairs) { return kForward ? FirstPair(pairs) : LastPair(pairs); };
 #endif
-  for (int64_t k = 0; k < rows; ++k) {
-    const int64_t row = kForward ? k : rows - 1 - k;
-    const int64_t rowStart = row * width;
-    const int64_t rowEnd = rowStart + width < pixelCount ? rowStart + width : pixelCount;
+  for (int64_t k = r0; k < r1; ++k) {
+    const int64_t row = kForward ? k : r1 - 1 - (k - r0);
+    const int64_t rowStart = row * c.width;
+    const int64_t rowEnd = rowStart + c.RowLength(row);
     // [lo, hi): the row's pixels not tested yet, taken from the front when
     // forward and from the back when backward.
     int64_t lo = rowStart, hi = rowEnd;
@@ -147,39 +170,237 @@ int64_t ScanForMultiColor(const uint32_t* pixels, int32_t pixelCount, int32_t wi
     // Sixteen pixels a step, then eight, then one by one.
     for (; hi - lo >= 16; kForward ? lo += 16 : hi -= 16) {
       const int64_t base = kForward ? lo : hi - 16;
-      if (firstBox.InsideBits16(pixels + base) == 0) continue;
+      if (firstBox.InsideBits16(c.pixels + base) == 0) continue;
       for (int i = 0; i < 2; ++i) {
         const int64_t at = base + 8 * (kForward ? i : 1 - i);
-        unsigned pairs = firstTest.NearPairs(pixels + at);
-        if (pairs != 0) pairs = groupTests.Hold(at, at - rowStart, row, pairs);
+        unsigned pairs = firstTest.NearPairs(c.pixels + at);
+        if (pairs != 0) pairs = groupTests.Hold(at, at - rowStart, row, pairs, work);
         if (pairs != 0) return at + first(pairs);
       }
+      if (over()) return kOverBudget;
     }
     if (hi - lo >= 8) {
       const int64_t at = kForward ? lo : hi - 8;
-      unsigned pairs = firstTest.NearPairs(pixels + at);
-      if (pairs != 0) pairs = groupTests.Hold(at, at - rowStart, row, pairs);
+      unsigned pairs = firstTest.NearPairs(c.pixels + at);
+      if (pairs != 0) pairs = groupTests.Hold(at, at - rowStart, row, pairs, work);
       if (pairs != 0) return at + first(pairs);
       kForward ? lo += 8 : hi -= 8;
     }
 #endif
     while (lo < hi) {
       const int64_t p = kForward ? lo++ : --hi;
-      if (IsCandidate(pixels, pixelCount, width, firstColor, p, p - rowStart, row, values,
-                      groups, tolerance)) {
-        return p;
-      }
+      if (IsCandidate(c, p, p - rowStart, row, work)) return p;
     }
+    if (over()) return kOverBudget;
   }
   return -1;
 }
 
-}  // namespace
+// The same search on bands of rows with rows of bits (bit_rows.h): the
+// candidates of a band that pass the first color as bits, then for each
+// distinct color value of the groups the bits of where it holds, read
+// shifted by each of its groups' offsets and ANDed into the candidates. The
+// cost is the band's pixels once for each value and a word of bits for each
+// group and 64 candidates, however many candidates pass and however many
+// groups each passes.
+class MaskBands {
+ public:
+  explicit MaskBands(const MultiColorCall& c) : c_(c), rows_(c.rows()), words_(WordsOf(c.width)) {
+    for (size_t g = 0; g < c.groups; ++g) {
+      const int32_t* group = c.values + 3 * g;
+      size_t v = 0;
+      while (v < values_.size() && values_[v].value != group[2]) ++v;
+      if (v == values_.size()) values_.push_back(Value{group[2], {}, group[1], group[1], 1});
+      Value& value = values_[v];
+      value.offsets.emplace_back(group[0], group[1]);
+      value.dyLow = std::min(value.dyLow, group[1]);
+      value.dyHigh = std::max(value.dyHigh, group[1]);
+      value.pad = std::max(value.pad, PadFor(group[0]));
+      lowest_ = std::min<int64_t>(lowest_, group[1]);
+      highest_ = std::max<int64_t>(highest_, group[1]);
+      // A point a whole row or column away from every candidate lies outside.
+      const int64_t dx = group[0], dy = group[1];
+      if (dx <= -static_cast<int64_t>(c.width) || dx >= c.width || dy <= -rows_ || dy >= rows_) {
+        never_ = true;
+      }
+    }
+  }
 
-int64_t FindMultiColorIndex(const uint32_t* pixels, int32_t pixelCount,
-                            int32_t width, uint32_t firstColor,
-                            const int32_t* values, size_t count,
-                            int32_t tolerance, int32_t iType) {
+  // No candidate can match: some group's point lies outside for all.
+  bool never() const { return never_; }
+  // The rows of a band: at least the rows the groups' points span.
+  int64_t BandRows() const { return std::min<int64_t>(std::max<int64_t>(highest_ - lowest_ + 1, 16), rows_); }
+  // Candidates of the last band that passed the first color.
+  int64_t candidates() const { return candidates_; }
+
+  // What a band of `rows` rows costs at most, in groups tested by the scan:
+  // a group test of eight candidates there costs about as much as the bits
+  // of 64 pixels of one value here, or 16 words of ANDs.
+  int64_t Cost(int64_t rows) const {
+    const int64_t span = highest_ - lowest_;
+    return static_cast<int64_t>(values_.size()) * (rows + span) * c_.width / 64 +
+           static_cast<int64_t>(c_.groups) * rows * static_cast<int64_t>(words_) / 16;
+  }
+
+  // The first match in scan order among the rows [r0, r1), or -1. Throws
+  // std::bad_alloc when the bits cannot be had.
+  int64_t Search(int64_t r0, int64_t r1, bool forward) {
+    alive_.Reset(r0, r1 - r0, words_, 0);
+    live_.clear();
+    candidates_ = 0;
+    for (int64_t r = r0; r < r1; ++r) {
+      uint64_t* row = alive_.Row(r);
+      MarkNearPixels(c_.pixels + r * c_.width, static_cast<size_t>(c_.RowLength(r)),
+                     c_.firstColor, c_.tolerance, false, row);
+      int64_t n = 0;
+      for (size_t i = 0; i < words_; ++i) n += BitCount(row[i]);
+      candidates_ += n;
+      if (n != 0) live_.push_back(r);
+    }
+    for (const Value& v : values_) {
+      if (live_.empty()) return -1;
+      // The value's bits on the rows its groups' points reach from the live
+      // rows, each row made when it is first read.
+      const int64_t lo = std::max<int64_t>(live_.front() + v.dyLow, 0);
+      const int64_t hi = std::min<int64_t>(live_.back() + v.dyHigh, rows_ - 1);
+      if (lo > hi) return -1;
+      mask_.Reset(lo, hi - lo + 1, words_, v.pad);
+      made_.assign(static_cast<size_t>(hi - lo + 1), kNotMade);
+      const uint32_t color = GroupColorWord(v.value);
+      for (const auto& [dx, dy] : v.offsets) {
+        size_t kept = 0;
+        for (const int64_t r : live_) {
+          const int64_t source = r + dy;
+          if (source < 0 || source >= rows_) continue;  // the point lies outside
+          char& made = made_[static_cast<size_t>(source - lo)];
+          if (made == kNotMade) made = MakeRow(source, color, v.value < 0);
+          // A row where the value holds at every pixel takes away only the
+          // candidates whose points lie past its ends.
+          const bool left = made == kFull ? ClearOutside(alive_.Row(r), dx)
+                            : made == kSome && AndShifted(alive_.Row(r), mask_.Row(source), dx,
+                                                          words_);
+          if (left) live_[kept++] = r;
+        }
+        live_.resize(kept);
+        if (live_.empty()) return -1;
+      }
+    }
+    if (live_.empty()) return -1;
+    const int64_t r = forward ? live_.front() : live_.back();
+    const uint64_t* row = alive_.Row(r);
+    if (forward) {
+      size_t i = 0;
+      while (row[i] == 0) ++i;
+      return r * c_.width + 64 * static_cast<int64_t>(i) + __builtin_ctzll(row[i]);
+    }
+    size_t i = words_ - 1;
+    while (row[i] == 0) --i;
+    return r * c_.width + 64 * static_cast<int64_t>(i) + (63 - __builtin_clzll(row[i]));
+  }
+
+ private:
+  // What a row of a value's bits holds once made.
+  static constexpr char kNotMade = 0, kEmpty = 1, kSome = 2, kFull = 3;
+
+  char MakeRow(int64_t r, uint32_t color, bool far) {
+    const size_t n = static_cast<size_t>(c_.RowLength(r));
+    uint64_t* row = mask_.Row(r);
+    MarkNearPixels(c_.pixels + r * c_.width, n, color, c_.tolerance, far, row);
+    uint64_t any = 0, all = ~uint64_t{0};
+    for (size_t i = 0; i < n / 64; ++i) {
+      any |= row[i];
+      all &= row[i];
+    }
+    if (n % 64 != 0) {
+      const uint64_t tail = row[n / 64], used = (uint64_t{1} << (n % 64)) - 1;
+      any |= tail;
+      if (tail != used) all = 0;
+    }
+    // A short row is not full: the columns past its end are outside.
+    if (any == 0) return kEmpty;
+    return all == ~uint64_t{0} && n == static_cast<size_t>(c_.width) ? kFull : kSome;
+  }
+
+  // Clears the candidates of a row whose column + dx lies outside; true
+  // when some are left.
+  bool ClearOutside(uint64_t* row, int64_t dx) const {
+    const int64_t width = c_.width;
+    const int64_t from = dx > 0 ? width - dx : 0, to = dx > 0 ? width : -dx;
+    uint64_t cleared = 0;
+    for (int64_t w = from / 64; w <= (to - 1) / 64 && from < to; ++w) {
+      const int64_t a = std::max(from, 64 * w) - 64 * w, b = std::min(to, 64 * w + 64) - 64 * w;
+      const uint64_t bits = (b - a == 64 ? ~uint64_t{0} : ((uint64_t{1} << (b - a)) - 1)) << a;
+      cleared |= row[w] & bits;
+      row[w] &= ~bits;
+    }
+    if (cleared == 0) return true;  // the row had candidates and keeps them
+    for (size_t i = 0; i < words_; ++i) {
+      if (row[i] != 0) return true;
+    }
+    return false;
+  }
+
+  struct Value {
+    int32_t value;
+    std::vector<std::pair<int32_t, int32_t>> offsets;  // (dx, dy) of its groups
+    int32_t dyLow, dyHigh;
+    size_t pad;
+  };
+
+  const MultiColorCall& c_;
+  const int64_t rows_;
+  const size_t words_;
+  std::vector<Value> values_;
+  int64_t lowest_ = 0, highest_ = 0;
+  bool never_ = false;
+  int64_t candidates_ = 0;
+  BitRows alive_, mask_;
+  std::vector<int64_t> live_;
+  std::vector<char> made_;
+};
+
+// The whole search: band after band in scan order, each scanned until its
+// group tests cost more than its rows of bits would, then searched with the
+// bits, and with the bits from then on while candidates stay dense.
+// `masksOnly` takes the bits for every band (the tests compare that path on
+// its own).
+template <bool kForward>
+int64_t SearchBands(const MultiColorCall& c, bool masksOnly) {
+  const int64_t rows = c.rows();
+  if (c.groups == 0) return ScanRows<kForward>(c, 0, rows, -1);
+  MaskBands masks(c);
+  if (masks.never()) return -1;
+  const int64_t band = masks.BandRows();
+  bool useMasks = masksOnly;
+  for (int64_t k = 0; k < rows; k += band) {
+    const int64_t r0 = kForward ? k : std::max<int64_t>(rows - k - band, 0);
+    const int64_t r1 = kForward ? std::min(k + band, rows) : rows - k;
+    if (!useMasks) {
+      const int64_t found = ScanRows<kForward>(c, r0, r1, masks.Cost(r1 - r0));
+      if (found != kOverBudget) {
+        if (found >= 0) return found;
+        continue;
+      }
+      useMasks = true;
+    }
+    int64_t found;
+    try {
+      found = masks.Search(r0, r1, kForward);
+    } catch (const std::bad_alloc&) {
+      // No room for the bits: the scan gives the same answer, slower.
+      found = ScanRows<kForward>(c, r0, r1, -1);
+      useMasks = masksOnly;
+    }
+    if (found >= 0) return found;
+    // A band of few candidates is left to the scan again.
+    if (!masksOnly && masks.candidates() * 64 < (r1 - r0) * c.width) useMasks = false;
+  }
+  return -1;
+}
+
+int64_t Search(const uint32_t* pixels, int32_t pixelCount, int32_t width, uint32_t firstColor,
+               const int32_t* values, size_t count, int32_t tolerance, int32_t iType,
+               bool masksOnly) {
   if (pixels == nullptr || pixelCount <= 0 || width <= 0) return -1;
   if (iType != kScanForward && iType != kScanBackward) return -1;
   // No distance is below 0: a negative tolerance lets no first point pass.
@@ -192,11 +413,25 @@ int64_t FindMultiColorIndex(const uint32_t* pixels, int32_t pixelCount,
     values = ordered.data();
     groups = ordered.size() / 3;
   }
-  return iType == kScanForward
-             ? ScanForMultiColor<true>(pixels, pixelCount, width, firstColor, values, groups,
-                                       tolerance)
-             : ScanForMultiColor<false>(pixels, pixelCount, width, firstColor, values, groups,
-                                        tolerance);
+  const MultiColorCall c{pixels, pixelCount, width, firstColor, values, groups, tolerance};
+  return iType == kScanForward ? SearchBands<true>(c, masksOnly)
+                               : SearchBands<false>(c, masksOnly);
+}
+
+}  // namespace
+
+int64_t FindMultiColorIndex(const uint32_t* pixels, int32_t pixelCount,
+                            int32_t width, uint32_t firstColor,
+                            const int32_t* values, size_t count,
+                            int32_t tolerance, int32_t iType) {
+  return Search(pixels, pixelCount, width, firstColor, values, count, tolerance, iType, false);
+}
+
+int64_t FindMultiColorIndexByMasks(const uint32_t* pixels, int32_t pixelCount,
+                                   int32_t width, uint32_t firstColor,
+                                   const int32_t* values, size_t count,
+                                   int32_t tolerance, int32_t iType) {
+  return Search(pixels, pixelCount, width, firstColor, values, count, tolerance, iType, true);
 }
 
 }  // namespace vesk

@@ -21,6 +21,14 @@ int64_t FindMultiColorIndex(const uint32_t* pixels, int32_t pixelCount,
                             const int32_t* values, size_t count,
                             int32_t tolerance, int32_t iType);
 
+// The same search with rows of bits for every band of rows (FindMultiColorIndex
+// takes them only where candidates pass many groups), compared with the
+// plain search in the tests.
+int64_t FindMultiColorIndexByMasks(const uint32_t* pixels, int32_t pixelCount,
+                                   int32_t width, uint32_t firstColor,
+                                   const int32_t* values, size_t count,
+                                   int32_t tolerance, int32_t iType);
+
 // The same search, one pixel after the other with no four-pixel filter: the
 // reference the fast search is compared against.
 int64_t FindMultiColorIndexPlain(const uint32_t* pixels, int32_t pixelCount,

@@ -47,4 +47,34 @@ int64_t CountSimilar(const uint32_t* pixels, size_t n, uint32_t colorWord,
 #endif
 }
 
+void MarkNearPixelsPlain(const uint32_t* pixels, size_t n, uint32_t colorWord,
+                         int32_t tolerance, bool far, uint64_t* bits) {
+  for (size_t w = 0; w < (n + 63) / 64; ++w) bits[w] = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if ((ColorDistance(pixels[i], colorWord) <= tolerance) != far) {
+      bits[i / 64] |= uint64_t{1} << (i % 64);
+    }
+  }
+}
+
+void MarkNearPixels(const uint32_t* pixels, size_t n, uint32_t colorWord,
+                    int32_t tolerance, bool far, uint64_t* bits) {
+#if defined(VESK_SSE2)
+  const DistanceTest8 exact(colorWord, tolerance);
+  const uint64_t flip = far ? ~uint64_t{0} : 0;
+  size_t w = 0;
+  for (; 64 * w + 64 <= n; ++w) {
+    const uint32_t* p = pixels + 64 * w;
+    const uint64_t word = static_cast<uint64_t>(exact.NearBits16(p)) |
+                          static_cast<uint64_t>(exact.NearBits16(p + 16)) << 16 |
+                          static_cast<uint64_t>(exact.NearBits16(p + 32)) << 32 |
+                          static_cast<uint64_t>(exact.NearBits16(p + 48)) << 48;
+    bits[w] = word ^ flip;
+  }
+  if (64 * w < n) MarkNearPixelsPlain(pixels + 64 * w, n - 64 * w, colorWord, tolerance, far, bits + w);
+#else
+  MarkNearPixelsPlain(pixels, n, colorWord, tolerance, far, bits);
+#endif
+}
+
 }  // namespace vesk

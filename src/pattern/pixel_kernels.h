@@ -58,6 +58,12 @@ class DistanceTest8 {
     return ~static_cast<unsigned>(_mm_movemask_epi8(Far(p))) & 0xFFFFu;
   }
 
+  // Bit i set when pixel i of p[0..15] is within the tolerance.
+  unsigned NearBits16(const uint32_t* p) const {
+    const __m128i far = _mm_packs_epi16(Far(p), Far(p + 8));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(far)) & 0xFFFFu;
+  }
+
  private:
   __m128i evenMask_, oddMask_, evenTarget_, oddTarget_, tolerance_;
 };
@@ -226,6 +232,15 @@ inline int BitCount(uint64_t v) {
   v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
   return static_cast<int>((v * 0x0101010101010101ull) >> 56);
 }
+
+// The n pixels whose ColorDistance to colorWord is at most `tolerance` (or,
+// with `far`, more than it) as bits, bit i % 64 of bits[i / 64] for pixel i:
+// all (n + 63) / 64 words are written, with the bits past n clear.
+// MarkNearPixelsPlain is the reference loop.
+void MarkNearPixelsPlain(const uint32_t* pixels, size_t n, uint32_t colorWord,
+                         int32_t tolerance, bool far, uint64_t* bits);
+void MarkNearPixels(const uint32_t* pixels, size_t n, uint32_t colorWord,
+                    int32_t tolerance, bool far, uint64_t* bits);
 
 // The number of the n pixels whose ColorDistance to colorWord is at most
 // `tolerance`. CountSimilarPlain is the reference loop.

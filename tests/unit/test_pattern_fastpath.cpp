@@ -310,6 +310,10 @@ TEST(FastPaths, FindMultiColorMatchesThePlainSearch) {
     ASSERT_EQ(FindMultiColorIndex(px.data(), n, width, first, v, values.size(), t, iType), ref)
         << "round " << round << " width " << width << " n " << n << " t " << t
         << " iType " << iType;
+    ASSERT_EQ(FindMultiColorIndexByMasks(px.data(), n, width, first, v, values.size(), t, iType),
+              ref)
+        << "round " << round << " width " << width << " n " << n << " t " << t
+        << " iType " << iType;
     found += ref >= 0;
   }
   // The random cases must reach matches as well as misses to compare anything.
@@ -345,6 +349,57 @@ TEST(FastPaths, FindShapeMatchesThePlainSearch) {
   EXPECT_LT(found, 5000);
 }
 
+
+// Lattice screens: a background with dots of another color repeating in
+// both directions (now and then one missing), and patterns of every offset
+// of a window, so that nearly every candidate passes the first color and
+// many groups before one fails. The search turns to rows of bits there; it
+// must answer as the plain search in either direction.
+TEST(FastPaths, LatticeScreensMatchThePlainSearch) {
+  Random r;
+  int found = 0;
+  const int rounds = 300;
+  for (int round = 0; round < rounds; ++round) {
+    const uint32_t background = r.Word() & 0x00FFFFFFu;
+    const uint32_t dot = r.OneIn(4) ? background ^ 0x00010101u : r.Word() & 0x00FFFFFFu;
+    const int32_t width = r.Between(8, 300), height = r.Between(8, 90);
+    const int32_t periodX = r.Between(2, 24), periodY = r.Between(2, 24);
+    const int32_t n = width * height - (r.OneIn(6) ? r.Between(0, width - 1) : 0);
+    std::vector<uint32_t> px(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+      const bool onDot = (i % width) % periodX == 0 && (i / width) % periodY == 0;
+      px[i] = (onDot && !r.OneIn(30) ? dot : background) | (r.Word() & 0xFF000000u);
+    }
+    // The window's offsets in list order, each asking for the background
+    // (sometimes "not the dot"), now and then a group of the dot's color.
+    std::vector<int32_t> values;
+    const int32_t windowX = r.Between(1, periodX + 2), windowY = r.Between(1, periodY + 2);
+    const int32_t fromX = r.Between(-2, 0), fromY = r.Between(-2, 0);
+    const int32_t b = static_cast<int32_t>(ValueOf(background)), d = static_cast<int32_t>(ValueOf(dot));
+    for (int32_t y = 0; y < windowY; ++y) {
+      for (int32_t x = 0; x < windowX; ++x) {
+        values.insert(values.end(), {fromX + x, fromY + y, r.OneIn(5) ? -d : r.OneIn(40) ? d : b});
+      }
+    }
+    const int32_t t = r.OneIn(4) ? r.Between(0, 8) : 0;
+    const uint32_t first = r.OneIn(8) ? dot : background;
+    for (const int32_t iType : {kScanForward, kScanBackward}) {
+      const int64_t ref = RefMulti(px, n, width, ValueOf(first), values, t, iType);
+      ASSERT_EQ(FindMultiColorIndex(px.data(), n, width, first, values.data(), values.size(), t,
+                                    iType),
+                ref)
+          << "round " << round << " " << width << "x" << height << " periods " << periodX << ","
+          << periodY << " window " << windowX << "x" << windowY << " t " << t << " iType " << iType;
+      ASSERT_EQ(FindMultiColorIndexByMasks(px.data(), n, width, first, values.data(),
+                                           values.size(), t, iType),
+                ref)
+          << "round " << round;
+      found += ref >= 0;
+    }
+  }
+  EXPECT_GT(found, rounds / 5);
+  EXPECT_LT(found, rounds * 9 / 5);
+}
 
 // Long patterns whose groups repeat (few offsets, few colors): the searches
 // test each distinct group once, the rarest first, and must still give the
