@@ -1,5 +1,9 @@
 #include "pattern/bit_rows.h"
 
+#include <algorithm>
+
+#include "pattern/pixel_kernels.h"
+
 namespace vesk {
 
 void BitRows::Reset(int64_t first, int64_t count, size_t words, size_t pad) {
@@ -25,6 +29,152 @@ bool AndShifted(uint64_t* dst, const uint64_t* src, int64_t dx, size_t words) {
     }
   }
   return left != 0;
+}
+
+
+BandBits::BandBits(const uint32_t* pixels, int32_t pixelCount, int32_t width)
+    : pixels_(pixels), pixelCount_(pixelCount), width_(width),
+      rows_((static_cast<int64_t>(pixelCount) + width - 1) / width), words_(WordsOf(width)) {}
+
+int64_t BandBits::RowLength(int64_t r) const {
+  const int64_t left = static_cast<int64_t>(pixelCount_) - r * width_;
+  return left < width_ ? left : width_;
+}
+
+char BandBits::MakeRow(int64_t r, const OffsetTest& test) {
+  const size_t n = static_cast<size_t>(RowLength(r));
+  uint64_t* row = mask_.Row(r);
+  MarkNearPixels(pixels_ + r * width_, n, test.colorWord, test.tolerance, test.far, row);
+  uint64_t any = 0, all = ~uint64_t{0};
+  for (size_t i = 0; i < n / 64; ++i) {
+    any |= row[i];
+    all &= row[i];
+  }
+  if (n % 64 != 0) {
+    const uint64_t tail = row[n / 64], used = (uint64_t{1} << (n % 64)) - 1;
+    any |= tail;
+    if (tail != used) all = 0;
+  }
+  if (any == 0) return kEmpty;
+  // A short row is not full: the columns past its end are outside.
+  return all == ~uint64_t{0} && n == static_cast<size_t>(width_) ? kFull : kSome;
+}
+
+bool BandBits::ClearOutside(uint64_t* row, int64_t dx) const {
+  const int64_t from = dx > 0 ? width_ - dx : 0, to = dx > 0 ? width_ : -dx;
+  uint64_t cleared = 0;
+  for (int64_t w = from / 64; from < to && w <= (to - 1) / 64; ++w) {
+    const int64_t a = std::max(from, 64 * w) - 64 * w, b = std::min(to, 64 * w + 64) - 64 * w;
+    const uint64_t bits = (b - a == 64 ? ~uint64_t{0} : ((uint64_t{1} << (b - a)) - 1)) << a;
+    cleared |= row[w] & bits;
+    row[w] &= ~bits;
+  }
+  if (cleared == 0) return true;  // the row had candidates and keeps them
+  for (size_t i = 0; i < words_; ++i) {
+    if (row[i] != 0) return true;
+  }
+  return false;
+}
+
+bool BandBits::Keep(int64_t r0, int64_t r1, const std::vector<OffsetTest>& tests,
+                    int64_t* firstCount) {
+  alive_.Reset(r0, r1 - r0, words_, 0);
+  live_.clear();
+  // Every candidate of the band to begin with; a first test at its own
+  // point is marked straight in.
+  size_t next = 0;
+  const bool own = !tests.empty() && tests[0].dx == 0 && tests[0].dy == 0;
+  for (int64_t r = r0; r < r1; ++r) {
+    uint64_t* row = alive_.Row(r);
+    const size_t n = static_cast<size_t>(RowLength(r));
+    if (own) {
+      MarkNearPixels(pixels_ + r * width_, n, tests[0].colorWord, tests[0].tolerance,
+                     tests[0].far, row);
+    } else {
+      for (size_t i = 0; i < n / 64; ++i) row[i] = ~uint64_t{0};
+      if (n % 64 != 0) row[n / 64] = (uint64_t{1} << (n % 64)) - 1;
+    }
+    bool any = false;
+    for (size_t i = 0; i < words_ && !any; ++i) any = row[i] != 0;
+    if (any) live_.push_back(r);
+  }
+  if (own) next = 1;
+  // Each distinct test's rows of bits, its tests one after the other.
+  std::vector<char> done(tests.size(), 0);
+  bool counted = false;
+  const auto count = [&]() {
+    if (firstCount == nullptr || counted) return;
+    counted = true;
+    *firstCount = 0;
+    for (const int64_t r : live_) {
+      for (size_t i = 0; i < words_; ++i) *firstCount += BitCount(alive_.Row(r)[i]);
+    }
+  };
+  if (own) count();
+  for (size_t k = next; k < tests.size(); ++k) {
+    if (done[k]) continue;
+    const OffsetTest& kind = tests[k];
+    const auto same = [&](const OffsetTest& t) {
+      return t.colorWord == kind.colorWord && t.tolerance == kind.tolerance && t.far == kind.far;
+    };
+    if (live_.empty()) break;
+    int64_t dyLow = kind.dy, dyHigh = kind.dy, reach = 0;
+    for (size_t j = k; j < tests.size(); ++j) {
+      if (done[j] || !same(tests[j])) continue;
+      dyLow = std::min<int64_t>(dyLow, tests[j].dy);
+      dyHigh = std::max<int64_t>(dyHigh, tests[j].dy);
+      reach = std::max<int64_t>(reach, tests[j].dx < 0 ? -static_cast<int64_t>(tests[j].dx) : tests[j].dx);
+    }
+    // A point a whole row or column away from every candidate lies outside.
+    if (reach >= width_) {
+      live_.clear();
+      break;
+    }
+    const int64_t lo = std::max<int64_t>(live_.front() + dyLow, 0);
+    const int64_t hi = std::min<int64_t>(live_.back() + dyHigh, rows_ - 1);
+    if (lo > hi) {
+      live_.clear();
+      break;
+    }
+    mask_.Reset(lo, hi - lo + 1, words_, PadFor(reach));
+    made_.assign(static_cast<size_t>(hi - lo + 1), kNotMade);
+    for (size_t j = k; j < tests.size() && !live_.empty(); ++j) {
+      if (done[j] || !same(tests[j])) continue;
+      done[j] = 1;
+      const int64_t dx = tests[j].dx, dy = tests[j].dy;
+      size_t kept = 0;
+      for (const int64_t r : live_) {
+        const int64_t source = r + dy;
+        if (source < 0 || source >= rows_) continue;  // the point lies outside
+        char& made = made_[static_cast<size_t>(source - lo)];
+        if (made == kNotMade) made = MakeRow(source, kind);
+        // A row where the test holds at every pixel takes away only the
+        // candidates whose points lie past its ends.
+        const bool left = made == kFull ? ClearOutside(alive_.Row(r), dx)
+                          : made == kSome && AndShifted(alive_.Row(r), mask_.Row(source), dx,
+                                                        words_);
+        if (left) live_[kept++] = r;
+      }
+      live_.resize(kept);
+      if (j == 0) count();
+    }
+  }
+  count();
+  return !live_.empty();
+}
+
+int64_t BandBits::First(bool forward) const {
+  if (live_.empty()) return -1;
+  const int64_t r = forward ? live_.front() : live_.back();
+  const uint64_t* row = alive_.Row(r);
+  if (forward) {
+    size_t i = 0;
+    while (row[i] == 0) ++i;
+    return r * width_ + 64 * static_cast<int64_t>(i) + __builtin_ctzll(row[i]);
+  }
+  size_t i = words_ - 1;
+  while (row[i] == 0) --i;
+  return r * width_ + 64 * static_cast<int64_t>(i) + (63 - __builtin_clzll(row[i]));
 }
 
 }  // namespace vesk

@@ -48,4 +48,56 @@ inline size_t PadFor(int64_t dx) {
   return static_cast<size_t>((dx < 0 ? -dx : dx) / 64 + 1);
 }
 
+
+// One test of a candidate by a point (dx, dy) away from it: the point lies
+// inside and its ColorDistance to `colorWord` is at most `tolerance` (or,
+// with `far`, more than it).
+struct OffsetTest {
+  int32_t dx, dy;
+  uint32_t colorWord;
+  int32_t tolerance;
+  bool far;
+};
+
+// The candidates of a band of rows of a snapshot that pass every test of a
+// list, as rows of bits: for each distinct (color, tolerance, far) of the
+// list, the bits of where it holds on the rows its points reach, each read
+// shifted by each of its tests' offsets and ANDed into the candidates. The
+// cost is the band's pixels once for each distinct test and a word of bits
+// for each test and 64 candidates, whatever the candidates pass.
+class BandBits {
+ public:
+  BandBits(const uint32_t* pixels, int32_t pixelCount, int32_t width);
+
+  // The candidates of rows [r0, r1) that pass every test; false when none
+  // do. `firstCount`, when not null, gets how many pass the first test.
+  // Throws std::bad_alloc when the bits cannot be had.
+  bool Keep(int64_t r0, int64_t r1, const std::vector<OffsetTest>& tests,
+            int64_t* firstCount = nullptr);
+
+  // After Keep: the rows that hold candidates, in order, and their bits.
+  const std::vector<int64_t>& live() const { return live_; }
+  const uint64_t* Row(int64_t r) const { return alive_.Row(r); }
+  size_t words() const { return words_; }
+  // The index of the first candidate left in scan order (forward: from the
+  // top left; backward: from the bottom right), or -1.
+  int64_t First(bool forward) const;
+
+ private:
+  // What a row of a test's bits holds once made.
+  static constexpr char kNotMade = 0, kEmpty = 1, kSome = 2, kFull = 3;
+
+  int64_t RowLength(int64_t r) const;
+  char MakeRow(int64_t r, const OffsetTest& test);
+  bool ClearOutside(uint64_t* row, int64_t dx) const;
+
+  const uint32_t* pixels_;
+  int32_t pixelCount_, width_;
+  int64_t rows_;
+  size_t words_;
+  BitRows alive_, mask_;
+  std::vector<int64_t> live_;
+  std::vector<char> made_;
+};
+
 }  // namespace vesk

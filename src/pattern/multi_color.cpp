@@ -196,40 +196,37 @@ int64_t ScanRows(const MultiColorCall& c, int64_t r0, int64_t r1, int64_t budget
   return -1;
 }
 
-// The same search on bands of rows with rows of bits (bit_rows.h): the
-// candidates of a band that pass the first color as bits, then for each
-// distinct color value of the groups the bits of where it holds, read
-// shifted by each of its groups' offsets and ANDed into the candidates. The
-// cost is the band's pixels once for each value and a word of bits for each
-// group and 64 candidates, however many candidates pass and however many
-// groups each passes.
+// The same search on bands of rows with rows of bits (BandBits, bit_rows.h):
+// the first color and every group as one test each.
 class MaskBands {
  public:
-  explicit MaskBands(const MultiColorCall& c) : c_(c), rows_(c.rows()), words_(WordsOf(c.width)) {
+  explicit MaskBands(const MultiColorCall& c) : c_(c), bits_(c.pixels, c.pixelCount, c.width) {
+    const int64_t rows = c.rows();
+    tests_.push_back(OffsetTest{0, 0, c.firstColor, c.tolerance, false});
+    std::vector<int32_t> values;
     for (size_t g = 0; g < c.groups; ++g) {
       const int32_t* group = c.values + 3 * g;
-      size_t v = 0;
-      while (v < values_.size() && values_[v].value != group[2]) ++v;
-      if (v == values_.size()) values_.push_back(Value{group[2], {}, group[1], group[1], 1});
-      Value& value = values_[v];
-      value.offsets.emplace_back(group[0], group[1]);
-      value.dyLow = std::min(value.dyLow, group[1]);
-      value.dyHigh = std::max(value.dyHigh, group[1]);
-      value.pad = std::max(value.pad, PadFor(group[0]));
+      tests_.push_back(
+          OffsetTest{group[0], group[1], GroupColorWord(group[2]), c.tolerance, group[2] < 0});
+      if (std::find(values.begin(), values.end(), group[2]) == values.end()) {
+        values.push_back(group[2]);
+      }
       lowest_ = std::min<int64_t>(lowest_, group[1]);
       highest_ = std::max<int64_t>(highest_, group[1]);
       // A point a whole row or column away from every candidate lies outside.
       const int64_t dx = group[0], dy = group[1];
-      if (dx <= -static_cast<int64_t>(c.width) || dx >= c.width || dy <= -rows_ || dy >= rows_) {
+      if (dx <= -static_cast<int64_t>(c.width) || dx >= c.width || dy <= -rows || dy >= rows) {
         never_ = true;
       }
     }
+    values_ = static_cast<int64_t>(values.size());
+    bandRows_ = std::min<int64_t>(std::max<int64_t>(highest_ - lowest_ + 1, 16), rows);
   }
 
   // No candidate can match: some group's point lies outside for all.
   bool never() const { return never_; }
   // The rows of a band: at least the rows the groups' points span.
-  int64_t BandRows() const { return std::min<int64_t>(std::max<int64_t>(highest_ - lowest_ + 1, 16), rows_); }
+  int64_t BandRows() const { return bandRows_; }
   // Candidates of the last band that passed the first color.
   int64_t candidates() const { return candidates_; }
 
@@ -237,126 +234,25 @@ class MaskBands {
   // a group test of eight candidates there costs about as much as the bits
   // of 64 pixels of one value here, or 16 words of ANDs.
   int64_t Cost(int64_t rows) const {
-    const int64_t span = highest_ - lowest_;
-    return static_cast<int64_t>(values_.size()) * (rows + span) * c_.width / 64 +
-           static_cast<int64_t>(c_.groups) * rows * static_cast<int64_t>(words_) / 16;
+    return values_ * (rows + highest_ - lowest_) * c_.width / 64 +
+           static_cast<int64_t>(c_.groups) * rows * static_cast<int64_t>(WordsOf(c_.width)) / 16;
   }
 
   // The first match in scan order among the rows [r0, r1), or -1. Throws
   // std::bad_alloc when the bits cannot be had.
   int64_t Search(int64_t r0, int64_t r1, bool forward) {
-    alive_.Reset(r0, r1 - r0, words_, 0);
-    live_.clear();
     candidates_ = 0;
-    for (int64_t r = r0; r < r1; ++r) {
-      uint64_t* row = alive_.Row(r);
-      MarkNearPixels(c_.pixels + r * c_.width, static_cast<size_t>(c_.RowLength(r)),
-                     c_.firstColor, c_.tolerance, false, row);
-      int64_t n = 0;
-      for (size_t i = 0; i < words_; ++i) n += BitCount(row[i]);
-      candidates_ += n;
-      if (n != 0) live_.push_back(r);
-    }
-    for (const Value& v : values_) {
-      if (live_.empty()) return -1;
-      // The value's bits on the rows its groups' points reach from the live
-      // rows, each row made when it is first read.
-      const int64_t lo = std::max<int64_t>(live_.front() + v.dyLow, 0);
-      const int64_t hi = std::min<int64_t>(live_.back() + v.dyHigh, rows_ - 1);
-      if (lo > hi) return -1;
-      mask_.Reset(lo, hi - lo + 1, words_, v.pad);
-      made_.assign(static_cast<size_t>(hi - lo + 1), kNotMade);
-      const uint32_t color = GroupColorWord(v.value);
-      for (const auto& [dx, dy] : v.offsets) {
-        size_t kept = 0;
-        for (const int64_t r : live_) {
-          const int64_t source = r + dy;
-          if (source < 0 || source >= rows_) continue;  // the point lies outside
-          char& made = made_[static_cast<size_t>(source - lo)];
-          if (made == kNotMade) made = MakeRow(source, color, v.value < 0);
-          // A row where the value holds at every pixel takes away only the
-          // candidates whose points lie past its ends.
-          const bool left = made == kFull ? ClearOutside(alive_.Row(r), dx)
-                            : made == kSome && AndShifted(alive_.Row(r), mask_.Row(source), dx,
-                                                          words_);
-          if (left) live_[kept++] = r;
-        }
-        live_.resize(kept);
-        if (live_.empty()) return -1;
-      }
-    }
-    if (live_.empty()) return -1;
-    const int64_t r = forward ? live_.front() : live_.back();
-    const uint64_t* row = alive_.Row(r);
-    if (forward) {
-      size_t i = 0;
-      while (row[i] == 0) ++i;
-      return r * c_.width + 64 * static_cast<int64_t>(i) + __builtin_ctzll(row[i]);
-    }
-    size_t i = words_ - 1;
-    while (row[i] == 0) --i;
-    return r * c_.width + 64 * static_cast<int64_t>(i) + (63 - __builtin_clzll(row[i]));
+    if (!bits_.Keep(r0, r1, tests_, &candidates_)) return -1;
+    return bits_.First(forward);
   }
 
  private:
-  // What a row of a value's bits holds once made.
-  static constexpr char kNotMade = 0, kEmpty = 1, kSome = 2, kFull = 3;
-
-  char MakeRow(int64_t r, uint32_t color, bool far) {
-    const size_t n = static_cast<size_t>(c_.RowLength(r));
-    uint64_t* row = mask_.Row(r);
-    MarkNearPixels(c_.pixels + r * c_.width, n, color, c_.tolerance, far, row);
-    uint64_t any = 0, all = ~uint64_t{0};
-    for (size_t i = 0; i < n / 64; ++i) {
-      any |= row[i];
-      all &= row[i];
-    }
-    if (n % 64 != 0) {
-      const uint64_t tail = row[n / 64], used = (uint64_t{1} << (n % 64)) - 1;
-      any |= tail;
-      if (tail != used) all = 0;
-    }
-    // A short row is not full: the columns past its end are outside.
-    if (any == 0) return kEmpty;
-    return all == ~uint64_t{0} && n == static_cast<size_t>(c_.width) ? kFull : kSome;
-  }
-
-  // Clears the candidates of a row whose column + dx lies outside; true
-  // when some are left.
-  bool ClearOutside(uint64_t* row, int64_t dx) const {
-    const int64_t width = c_.width;
-    const int64_t from = dx > 0 ? width - dx : 0, to = dx > 0 ? width : -dx;
-    uint64_t cleared = 0;
-    for (int64_t w = from / 64; w <= (to - 1) / 64 && from < to; ++w) {
-      const int64_t a = std::max(from, 64 * w) - 64 * w, b = std::min(to, 64 * w + 64) - 64 * w;
-      const uint64_t bits = (b - a == 64 ? ~uint64_t{0} : ((uint64_t{1} << (b - a)) - 1)) << a;
-      cleared |= row[w] & bits;
-      row[w] &= ~bits;
-    }
-    if (cleared == 0) return true;  // the row had candidates and keeps them
-    for (size_t i = 0; i < words_; ++i) {
-      if (row[i] != 0) return true;
-    }
-    return false;
-  }
-
-  struct Value {
-    int32_t value;
-    std::vector<std::pair<int32_t, int32_t>> offsets;  // (dx, dy) of its groups
-    int32_t dyLow, dyHigh;
-    size_t pad;
-  };
-
   const MultiColorCall& c_;
-  const int64_t rows_;
-  const size_t words_;
-  std::vector<Value> values_;
-  int64_t lowest_ = 0, highest_ = 0;
+  BandBits bits_;
+  std::vector<OffsetTest> tests_;
+  int64_t values_ = 0, lowest_ = 0, highest_ = 0, bandRows_ = 0;
   bool never_ = false;
   int64_t candidates_ = 0;
-  BitRows alive_, mask_;
-  std::vector<int64_t> live_;
-  std::vector<char> made_;
 };
 
 // The whole search: band after band in scan order, each scanned until its
