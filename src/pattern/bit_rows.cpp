@@ -82,7 +82,6 @@ bool BandBits::Keep(int64_t r0, int64_t r1, const std::vector<OffsetTest>& tests
   live_.clear();
   // Every candidate of the band to begin with; a first test at its own
   // point is marked straight in.
-  size_t next = 0;
   const bool own = !tests.empty() && tests[0].dx == 0 && tests[0].dy == 0;
   for (int64_t r = r0; r < r1; ++r) {
     uint64_t* row = alive_.Row(r);
@@ -98,68 +97,71 @@ bool BandBits::Keep(int64_t r0, int64_t r1, const std::vector<OffsetTest>& tests
     for (size_t i = 0; i < words_ && !any; ++i) any = row[i] != 0;
     if (any) live_.push_back(r);
   }
-  if (own) next = 1;
-  // Each distinct test's rows of bits, its tests one after the other.
-  std::vector<char> done(tests.size(), 0);
-  bool counted = false;
-  const auto count = [&]() {
-    if (firstCount == nullptr || counted) return;
-    counted = true;
+  if (own && firstCount != nullptr) {
     *firstCount = 0;
     for (const int64_t r : live_) {
       for (size_t i = 0; i < words_; ++i) *firstCount += BitCount(alive_.Row(r)[i]);
     }
-  };
-  if (own) count();
-  for (size_t k = next; k < tests.size(); ++k) {
+  }
+  // Each distinct test's rows of bits, for all its tests at once.
+  std::vector<char> done(tests.size(), 0);
+  std::vector<size_t> group;  // the tests of one kind
+  for (size_t k = own ? 1 : 0; k < tests.size() && !live_.empty(); ++k) {
     if (done[k]) continue;
     const OffsetTest& kind = tests[k];
-    const auto same = [&](const OffsetTest& t) {
-      return t.colorWord == kind.colorWord && t.tolerance == kind.tolerance && t.far == kind.far;
-    };
-    if (live_.empty()) break;
+    group.clear();
     int64_t dyLow = kind.dy, dyHigh = kind.dy, reach = 0;
     for (size_t j = k; j < tests.size(); ++j) {
-      if (done[j] || !same(tests[j])) continue;
-      dyLow = std::min<int64_t>(dyLow, tests[j].dy);
-      dyHigh = std::max<int64_t>(dyHigh, tests[j].dy);
-      reach = std::max<int64_t>(reach, tests[j].dx < 0 ? -static_cast<int64_t>(tests[j].dx) : tests[j].dx);
+      const OffsetTest& t = tests[j];
+      if (done[j] || t.colorWord != kind.colorWord || t.tolerance != kind.tolerance ||
+          t.far != kind.far) {
+        continue;
+      }
+      done[j] = 1;
+      group.push_back(j);
+      dyLow = std::min<int64_t>(dyLow, t.dy);
+      dyHigh = std::max<int64_t>(dyHigh, t.dy);
+      reach = std::max<int64_t>(reach, t.dx < 0 ? -static_cast<int64_t>(t.dx) : t.dx);
     }
     // A point a whole row or column away from every candidate lies outside.
-    if (reach >= width_) {
-      live_.clear();
-      break;
-    }
     const int64_t lo = std::max<int64_t>(live_.front() + dyLow, 0);
     const int64_t hi = std::min<int64_t>(live_.back() + dyHigh, rows_ - 1);
-    if (lo > hi) {
+    if (reach >= width_ || lo > hi) {
       live_.clear();
       break;
     }
     mask_.Reset(lo, hi - lo + 1, words_, PadFor(reach));
     made_.assign(static_cast<size_t>(hi - lo + 1), kNotMade);
-    for (size_t j = k; j < tests.size() && !live_.empty(); ++j) {
-      if (done[j] || !same(tests[j])) continue;
-      done[j] = 1;
-      const int64_t dx = tests[j].dx, dy = tests[j].dy;
-      size_t kept = 0;
-      for (const int64_t r : live_) {
-        const int64_t source = r + dy;
-        if (source < 0 || source >= rows_) continue;  // the point lies outside
+    size_t kept = 0;
+    for (const int64_t r : live_) {
+      uint64_t* row = alive_.Row(r);
+      // Where the test holds at every pixel of the point's row, it takes
+      // away only the candidates whose points lie past the row's ends: the
+      // widest such reach to the left and to the right, cleared once.
+      int64_t left = 0, right = 0;
+      bool alive = true;
+      for (const size_t j : group) {
+        const int64_t source = r + tests[j].dy;
+        if (source < 0 || source >= rows_) {  // the point lies outside
+          alive = false;
+          break;
+        }
         char& made = made_[static_cast<size_t>(source - lo)];
         if (made == kNotMade) made = MakeRow(source, kind);
-        // A row where the test holds at every pixel takes away only the
-        // candidates whose points lie past its ends.
-        const bool left = made == kFull ? ClearOutside(alive_.Row(r), dx)
-                          : made == kSome && AndShifted(alive_.Row(r), mask_.Row(source), dx,
-                                                        words_);
-        if (left) live_[kept++] = r;
+        if (made == kFull) {
+          left = std::max<int64_t>(left, -static_cast<int64_t>(tests[j].dx));
+          right = std::max<int64_t>(right, tests[j].dx);
+        } else if (made == kEmpty || !AndShifted(row, mask_.Row(source), tests[j].dx, words_)) {
+          alive = false;
+          break;
+        }
       }
-      live_.resize(kept);
-      if (j == 0) count();
+      if (alive && left > 0) alive = ClearOutside(row, -left);
+      if (alive && right > 0) alive = ClearOutside(row, right);
+      if (alive) live_[kept++] = r;
     }
+    live_.resize(kept);
   }
-  count();
   return !live_.empty();
 }
 

@@ -70,8 +70,9 @@ class BandBits {
   BandBits(const uint32_t* pixels, int32_t pixelCount, int32_t width);
 
   // The candidates of rows [r0, r1) that pass every test; false when none
-  // do. `firstCount`, when not null, gets how many pass the first test.
-  // Throws std::bad_alloc when the bits cannot be had.
+  // do. When the first test lies at the candidate's own point (0, 0) and
+  // `firstCount` is not null, it gets how many pass that test. Throws
+  // std::bad_alloc when the bits cannot be had.
   bool Keep(int64_t r0, int64_t r1, const std::vector<OffsetTest>& tests,
             int64_t* firstCount = nullptr);
 

@@ -457,6 +457,67 @@ TEST(WorkbenchExplain, ClosestCandidateMatchesThePlainWalk) {
   EXPECT_GT(differentBests, 100);
 }
 
+// Long color patterns (more tests than the walk takes one candidate at a
+// time past its first row): lattice screens of dots repeating on a
+// background, now and then a dot missing or off by a little, and patterns
+// of a whole window of offsets, some of them negated or asking for the dot,
+// so that candidates pass many tests and tie often.
+TEST(WorkbenchExplain, ClosestCandidateMatchesThePlainWalkOnLattices) {
+  std::mt19937 rng(2412);
+  auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int differentBests = 0, lowered = 0;
+  for (int round = 0; round < 400; ++round) {
+    DisplaySnapshot s;
+    s.width = between(4, 90);
+    s.height = between(2, 40);
+    const int32_t n = s.width * s.height;
+    s.right = s.width - 1;
+    s.bottom = s.height - 1;
+    s.grid.Hold(s.width, s.height, PixelWords(new uint32_t[n]));
+    const uint32_t background = static_cast<uint32_t>(between(0, 0xFFFFFF));
+    // Sometimes one step away, so that a negated dot is met at distance 1.
+    const uint32_t dot =
+        background ^ (between(0, 3) == 0 ? 1u : static_cast<uint32_t>(between(1, 0x3F3F3F)));
+    const int periodX = between(2, 12), periodY = between(2, 12);
+    for (int32_t i = 0; i < n; ++i) {
+      const bool onDot = (i % s.width) % periodX == 0 && (i / s.width) % periodY == 0;
+      uint32_t w = onDot && between(0, 20) != 0 ? dot : background;
+      if (between(0, 50) == 0) w ^= static_cast<uint32_t>(between(1, 7)) << (8 * between(0, 2));
+      s.grid.pixels[i] = w | (static_cast<uint32_t>(between(0, 255)) << 24);
+    }
+    PatternCall call;
+    call.iType = between(0, 1);
+    call.firstColor = between(0, 7) == 0 ? dot : background;
+    const auto valueOf = [](uint32_t w) {
+      return static_cast<int32_t>(((w & 0xFFu) << 16) | (w & 0xFF00u) | (w >> 16));
+    };
+    const int windowX = between(1, periodX + 2), windowY = between(2, periodY + 2);
+    std::vector<int32_t> values;
+    for (int y = 0; y < windowY; ++y) {
+      for (int x = 0; x < windowX; ++x) {
+        const int kind = between(0, 15);
+        const int32_t v = kind == 0 ? -valueOf(dot) : kind == 1 ? valueOf(dot) : valueOf(background);
+        values.insert(values.end(), {x - between(0, 1), y - between(0, 1), v});
+      }
+    }
+    call.features.count = values.size();
+    call.features.values.reset(new int32_t[values.size()]);
+    std::copy(values.begin(), values.end(), call.features.values.get());
+    call.tolerance = between(0, 3) == 0 ? between(0, 60) : 0;
+    const ClosestCandidate plain = FindClosestCandidatePlain(call, s);
+    const ClosestCandidate fast = FindClosestCandidate(call, s);
+    ASSERT_EQ(fast.shown, plain.shown) << "round " << round;
+    ASSERT_EQ(fast.passed, plain.passed) << "round " << round;
+    ASSERT_EQ(fast.shortfall, plain.shortfall) << "round " << round;
+    ASSERT_EQ(fast.lowestTolerance, plain.lowestTolerance) << "round " << round;
+    if (plain.shown > s.width && plain.passed > 1) ++differentBests;
+    if (plain.lowestTolerance != INT64_MAX && plain.lowestTolerance > call.tolerance) ++lowered;
+  }
+  // The rounds reach bests past the first row and tolerances to lower to.
+  EXPECT_GT(differentBests, 40);
+  EXPECT_GT(lowered, 40);
+}
+
 // The same on the buttons screen and its JPEG copy, with the calls of the
 // benchmark's kind: many candidates, nothing found.
 TEST(WorkbenchExplain, ClosestCandidateMatchesThePlainWalkOnButtons) {

@@ -10,6 +10,7 @@
 #include "blocks/block_label.h"
 #include "capture/screen_image.h"
 #include "color/color_text.h"
+#include "pattern/bit_rows.h"
 #include "pattern/group_test.h"
 #include "pattern/multi_color.h"
 #include "pattern/shape.h"
@@ -392,6 +393,108 @@ class CandidateFilter8 {
 };
 #endif
 
+// The candidates of rows [r0, r1) that could change what the walk keeps,
+// found with rows of bits (BandBits) and visited in scan order: those that
+// pass the tests before the best so far's first failure and come closer at
+// that test (more tests, or a smaller shortfall there), and those at which
+// every test could hold at a tolerance below the lowest so far (each
+// non-farther test's distance below it, each farther test's above 0). The
+// best so far only gets harder to beat, so a candidate outside both could
+// change nothing when its turn comes. Only for the color searches: a
+// FindShape group compares with the candidate's own pixel.
+class BandWalk {
+ public:
+  BandWalk(const PatternCall& call, const DisplaySnapshot& s, CandidateWalk& walk)
+      : call_(call), s_(s), walk_(walk), bits_(s.grid.pixels.get(), s.gridCount(), s.width) {
+    int64_t low = 0, high = 0;
+    for (const CandidateWalk::Test& t : walk.order()) {
+      low = std::min<int64_t>(low, t.dy);
+      high = std::max<int64_t>(high, t.dy);
+    }
+    bandRows_ = std::max<int64_t>(high - low + 1, 16);
+  }
+
+  int64_t bandRows() const { return bandRows_; }
+
+  void Walk(int64_t r0, int64_t r1, bool forward) {
+    const ClosestCandidate& best = walk_.result();
+    const std::vector<CandidateWalk::Test>& order = walk_.order();
+    const int64_t t = call_.tolerance;
+    // Those that come closer: every test before best.passed holds, and test
+    // best.passed holds or falls short by less than best.shortfall.
+    std::vector<OffsetTest> closer;
+    const bool canBeat = best.shown < 0 || best.passed < order.size();
+    for (size_t j = 0; canBeat && best.shown >= 0 && j <= best.passed; ++j) {
+      int64_t tolerance = t;
+      if (j == best.passed) {
+        const int64_t s = best.shortfall;
+        // non-farther: distance - t < s; farther: t - distance + 1 < s.
+        tolerance = s == INT64_MAX ? (order[j].farther ? -1 : 765)
+                                   : (order[j].farther ? t + 1 - s : t + s - 1);
+      }
+      closer.push_back(TestOf(order[j], Bound(tolerance)));
+    }
+    // Those that could pass every test below the lowest tolerance so far.
+    std::vector<OffsetTest> lower;
+    const int64_t lowest = best.lowestTolerance;
+    if (lowest > 0) {
+      for (const CandidateWalk::Test& test : order) {
+        lower.push_back(test.farther ? TestOf(test, 0)
+                                     : TestOf(test, Bound(lowest == INT64_MAX ? 765 : lowest - 1)));
+      }
+    }
+    // Both sets, as one row of bits each.
+    std::vector<uint64_t> visit;
+    const size_t words = bits_.words();
+    if (best.shown < 0) {
+      visit.assign(static_cast<size_t>(r1 - r0) * words, ~uint64_t{0});
+    } else {
+      visit.assign(static_cast<size_t>(r1 - r0) * words, 0);
+      for (const std::vector<OffsetTest>* tests : {&closer, &lower}) {
+        if (tests->empty() || !bits_.Keep(r0, r1, *tests)) continue;
+        for (const int64_t r : bits_.live()) {
+          const uint64_t* row = bits_.Row(r);
+          for (size_t i = 0; i < words; ++i) visit[static_cast<size_t>(r - r0) * words + i] |= row[i];
+        }
+      }
+    }
+    const int64_t w = s_.width, n = s_.gridCount();
+    for (int64_t k = 0; k < r1 - r0; ++k) {
+      const int64_t row = forward ? r0 + k : r1 - 1 - k;
+      const uint64_t* bits = visit.data() + static_cast<size_t>(row - r0) * words;
+      const int64_t length = std::min<int64_t>(w, n - row * w);
+      for (size_t step = 0; step < words; ++step) {
+        const size_t i = forward ? step : words - 1 - step;
+        for (uint64_t word = bits[i]; word != 0;) {
+          const int bit = forward ? __builtin_ctzll(word) : 63 - __builtin_clzll(word);
+          word &= ~(uint64_t{1} << bit);
+          const int64_t column = 64 * static_cast<int64_t>(i) + bit;
+          if (column < length) walk_.Visit(row * w + column, column, row);
+        }
+      }
+    }
+  }
+
+ private:
+  // Distances lie in 0..765: a tolerance bound to -1..765 decides alike.
+  static int32_t Bound(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -1, 765)); }
+
+  OffsetTest TestOf(const CandidateWalk::Test& test, int32_t tolerance) const {
+    if (test.firstPoint) return OffsetTest{0, 0, call_.firstColor, tolerance, false};
+    return OffsetTest{test.dx, test.dy, GroupColorWord(test.value), tolerance, test.farther};
+  }
+
+  const PatternCall& call_;
+  const DisplaySnapshot& s_;
+  CandidateWalk& walk_;
+  BandBits bits_;
+  int64_t bandRows_ = 16;
+};
+
+// Patterns of more tests than this walk their rows after the first by bands
+// of bits.
+constexpr size_t kBandTests = 8;
+
 }  // namespace
 
 ClosestCandidate FindClosestCandidatePlain(const PatternCall& call, const DisplaySnapshot& s) {
@@ -408,15 +511,39 @@ ClosestCandidate FindClosestCandidatePlain(const PatternCall& call, const Displa
 }
 
 ClosestCandidate FindClosestCandidate(const PatternCall& call, const DisplaySnapshot& s) {
-#if defined(VESK_SSE2)
   CandidateWalk walk(call, s);
   if (!s.grid.holds() || s.gridCount() <= 0 || s.width <= 0) return walk.result();
   if (call.iType != kScanForward && call.iType != kScanBackward) return walk.result();
-  if (walk.order().size() > CandidateFilter8::kMostTests) return FindClosestCandidatePlain(call, s);
-  const CandidateFilter8 filter(call, s, walk.order());
   const int64_t n = s.gridCount(), w = s.width;
   const int64_t rows = (n + w - 1) / w;
   const bool forward = call.iType == kScanForward;
+  // A long color pattern: the first row candidate by candidate, the rest in
+  // bands of bits.
+  if (!call.shape && walk.order().size() > kBandTests) {
+    const int64_t first = forward ? 0 : rows - 1;
+    const int64_t end = std::min(first * w + w, n);
+    for (int64_t k = 0; k < end - first * w; ++k) {
+      const int64_t p = forward ? first * w + k : end - 1 - k;
+      walk.Visit(p, p - first * w, first);
+    }
+    try {
+      BandWalk bands(call, s, walk);
+      // Bands of one row, then twice as many rows each time: the bits of
+      // a band are chosen by the best at its start, which the first rows
+      // make much better.
+      for (int64_t k = 1, band = 1; k < rows; k += band, band = std::min(2 * band, bands.bandRows())) {
+        const int64_t r0 = forward ? k : std::max<int64_t>(rows - k - band, 0);
+        const int64_t r1 = forward ? std::min(k + band, rows) : rows - k;
+        bands.Walk(r0, r1, forward);
+      }
+    } catch (const std::bad_alloc&) {
+      return FindClosestCandidatePlain(call, s);
+    }
+    return walk.result();
+  }
+#if defined(VESK_SSE2)
+  if (walk.order().size() > CandidateFilter8::kMostTests) return FindClosestCandidatePlain(call, s);
+  const CandidateFilter8 filter(call, s, walk.order());
   // Row after row in scan order, each row's candidates in scan order, eight
   // at a time where the filter can measure them.
   for (int64_t k = 0; k < rows; ++k) {
