@@ -295,15 +295,15 @@ int main(int argc, char** argv) {
       if (ids[k] == DISPID_UNKNOWN) continue;
       // Calls of a few milliseconds at most are timed five times a round.
       const int calls = (times[k].empty() || times[k].back() < 5.0) ? 5 : 1;
+      // Each call is followed by its floor, so that whatever the moment
+      // costs falls on both alike.
+      const bool floored = floors[k].kind != Floor::kNone && copier.ok();
       for (int c = 0; c < calls; ++c) {
-        const double t0 = Now(frequency);
+        double t0 = Now(frequency);
         Call(disp, ids[k], lines[k].args);
         times[k].push_back((Now(frequency) - t0) * 1000.0);
-      }
-      // The floor of the same line, as many times, in the same round.
-      if (floors[k].kind == Floor::kNone || !copier.ok()) continue;
-      for (int c = 0; c < calls; ++c) {
-        const double t0 = Now(frequency);
+        if (!floored) continue;
+        t0 = Now(frequency);
         copier.Run(floors[k]);
         floorTimes[k].push_back((Now(frequency) - t0) * 1000.0);
       }
