@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "capture/display_snapshot.h"
 #include "capture/win32_gdi.h"
 #include "capture/win32_platform.h"
 
@@ -17,10 +18,8 @@ bool Win32Platform::CopyDisplayRect(int32_t left, int32_t top, int32_t width,
                                     int32_t height, uint32_t rasterOperation,
                                     PixelImage& out) {
   out = PixelImage();
-  if (width <= 0 || height <= 0) return false;
-  const unsigned long long count = static_cast<unsigned long long>(width) *
-                                   static_cast<unsigned long long>(height);
-  if (count > 0x7FFFFFFFull || count * 4u > 0x7FFFFFFFull) return false;
+  if (!CopyableSize(width, height)) return false;
+  const uint64_t count = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
 
   // Only the part on the display is copied from it, all in 64 bits: the
   // rectangle's far edges may lie past 32 bits. Some display drivers (wine's

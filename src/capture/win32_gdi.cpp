@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "capture/display_snapshot.h"
+
 namespace vesk {
 namespace {
 
@@ -12,10 +14,6 @@ namespace {
 // size: a display server may refuse one bitmap that large, as X11 does past
 // 32767 pixels a side under wine.
 constexpr int32_t kTileSide = 4096;
-
-// The largest canvas, in bytes: what a 32-bit process can address in one
-// object, as every pixel buffer of the captures.
-constexpr uint64_t kMaxCanvasBytes = 0x7FFFFFFFu;
 
 // The display: the virtual screen, every monitor, in the screen context's
 // coordinates (the primary screen's top-left is 0, 0). The visible area of
@@ -78,11 +76,11 @@ bool Canvas::Fit(int32_t width, int32_t height) {
   int32_t w = std::max(width, width_);
   int32_t h = std::max(height, height_);
   // Two sizes that together are too large: the one asked for alone.
-  if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4u > kMaxCanvasBytes) {
+  if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4u > kMaxDisplayBytes) {
     w = width;
     h = height;
   }
-  if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4u > kMaxCanvasBytes) {
+  if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4u > kMaxDisplayBytes) {
     return false;
   }
   Drop();

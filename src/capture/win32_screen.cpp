@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "capture/display_snapshot.h"
 #include "capture/win32_gdi.h"
 #include "capture/win32_platform.h"
 
@@ -16,10 +17,7 @@ bool Win32Platform::CopyScreenRect(int32_t left, int32_t top, int32_t width,
                                    int32_t height, uint32_t rasterOperation,
                                    PixelImage& out) {
   out = PixelImage();
-  if (width < 1 || height < 1 || left < 0 || top < 0) return false;
-  const unsigned long long count = static_cast<unsigned long long>(width) *
-                                   static_cast<unsigned long long>(height);
-  if (count * 4u > 0x7FFFFFFFull) return false;
+  if (left < 0 || top < 0 || !CopyableSize(width, height)) return false;
 
   Canvas* canvas = nullptr;
   std::shared_ptr<void> holder = copier_->Hold(width, height, canvas);
