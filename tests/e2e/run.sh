@@ -257,6 +257,22 @@ for bits in $bits_run; do
   stop_painter client
 done
 
+# An object across changes of resolution, on a virtual desktop of wine (the
+# only screen here whose resolution a program can change): after each change
+# it answers as a new object does.
+for bits in $bits_run; do
+  wanted client-display-change || continue
+  use_build "$bits"
+  log=$work/run/client-display-change.$bits.log
+  started=$SECONDS
+  wine_run 300 explorer /desktop=vesk-change,1920x1080 "$VESK_CLIENT" --display-change "$VESK_DLL" \
+    >"$log" 2>&1 </dev/null
+  status=$?
+  # The desktop's explorer answers for the client: its summary line tells.
+  tr -d '\r' <"$log" | grep -q '^display change: 0 failure(s)$' || status=1
+  report "[$bits] client-display-change" "$status" "$log" "$started"
+done
+
 # The soak: every screen method many times in one process, GDI objects,
 # private memory and DllCanUnloadNow checked (tests/e2e/soak/soak.cpp).
 for bits in $bits_run; do

@@ -5,6 +5,9 @@
 //   vesk_e2e_client.exe --create              what creating Color by its ProgID
 //                                             gives, as one line
 //   vesk_e2e_client.exe --threads DLL_PATH    one object called from 8 threads
+//   vesk_e2e_client.exe --display-change DLL_PATH
+//                                             an object across a change of
+//                                             resolution (on a virtual desktop)
 //
 // DLL_PATH is the registered DLL; the client creates Color by its ProgID and
 // also loads the DLL itself to call its entry points. Every failed check
@@ -1505,11 +1508,93 @@ void CheckManyThreads(IDispatch* object, int threads, int rounds) {
   std::printf("   %d calls on %d threads\n", calls, threads);
 }
 
+// ---------------------------------------------------------------------------
+// A change of the display while an object lives. The object keeps what its
+// copies reuse (a display context, its canvases, the display's size and
+// bounds as last read); after a change of resolution it must answer as an
+// object made after the change does. Run on a virtual desktop of wine, whose
+// resolution a program may change (an X server without such modes refuses).
+
+struct DisplayProbe {
+  const wchar_t* name;
+  std::vector<Var> (*args)(const std::wstring& color);
+};
+
+const DisplayProbe kDisplayProbes[] = {
+    {L"GetPixelColor", [](const std::wstring&) { return Args(Var::I4(1500), Var::I4(100), Var::I4(0)); }},
+    {L"GetPixelColor", [](const std::wstring&) { return Args(Var::I4(1279), Var::I4(719), Var::I4(0)); }},
+    {L"CountColor", [](const std::wstring& c) { return Args(Var::I4(0), Var::I4(0), Var::I4(4000), Var::I4(4000), Var::Str(c), Var::R4(1.0f)); }},
+    {L"CountColor", [](const std::wstring& c) { return Args(Var::I4(1200), Var::I4(600), Var::I4(1400), Var::I4(800), Var::Str(c), Var::R4(1.0f)); }},
+    {L"FindColor", [](const std::wstring&) { return Args(Var::I4(0), Var::I4(0), Var::I4(4000), Var::I4(4000), Var::Str(L"000000"), Var::I4(0), Var::R4(1.0f)); }},
+    {L"GetBlockRange", [](const std::wstring& c) { return Args(Var::I4(0), Var::I4(0), Var::I4(4000), Var::I4(4000), Var::Str(c), Var::R4(1.0f)); }},
+    {L"FindMultiColorEx", [](const std::wstring& c) { return Args(Var::I4(1000), Var::I4(500), Var::I4(1919), Var::I4(1079), Var::Str(c), Var::Str(L"1|0|000000"), Var::R4(1.0f), Var::I4(0)); }},
+    {L"IsDisplayDead", [](const std::wstring&) { return Args(Var::I4(0), Var::I4(0), Var::I4(4000), Var::I4(4000), Var::I4(0)); }},
+};
+
+std::vector<std::wstring> ProbeDisplay(IDispatch* object, const std::wstring& color) {
+  std::vector<std::wstring> out;
+  for (const DisplayProbe& p : kDisplayProbes) {
+    Var result;
+    const HRESULT hr = Call(object, p.name, p.args(color), &result);
+    out.push_back(Outcome(hr, result));
+  }
+  return out;
+}
+
+bool ChangeResolution(int width, int height) {
+  DEVMODEW mode = {};
+  mode.dmSize = sizeof mode;
+  mode.dmPelsWidth = static_cast<DWORD>(width);
+  mode.dmPelsHeight = static_cast<DWORD>(height);
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  const LONG status = ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr);
+  if (status != DISP_CHANGE_SUCCESSFUL) {
+    Fail("ChangeDisplaySettingsEx(%d x %d) = %ld", width, height, status);
+    return false;
+  }
+  return true;
+}
+
+void CheckDisplayChange() {
+  std::printf("-- a change of resolution while an object lives\n");
+  IDispatch* kept = CreateColor();
+  if (kept == nullptr) return;
+  // The desktop's own color: the virtual desktop shows nothing else.
+  Var desktop;
+  Call(kept, L"GetPixelColor", Args(Var::I4(5), Var::I4(5), Var::I4(0)), &desktop);
+  const std::wstring color = desktop.str();
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  const int sizes[][2] = {{1280, 720}, {width, height}};
+  ProbeDisplay(kept, color);  // the object has copied the screen before the change
+  for (const auto& size : sizes) {
+    if (!ChangeResolution(size[0], size[1])) break;
+    // Longer than the object waits before it looks at the display again.
+    Sleep(300);
+    std::printf("   %d x %d (desktop %s)\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                Narrow(color.c_str()).c_str());
+    const std::vector<std::wstring> before = ProbeDisplay(kept, color);
+    IDispatch* fresh = CreateColor();
+    if (fresh == nullptr) break;
+    const std::vector<std::wstring> after = ProbeDisplay(fresh, color);
+    fresh->Release();
+    for (size_t k = 0; k < after.size(); ++k) {
+      std::printf("   %s: %s\n", Narrow(kDisplayProbes[k].name).c_str(), Narrow(after[k].c_str()).c_str());
+      if (before[k] != after[k]) {
+        Fail("%d x %d: %s (probe %u) gave %s on the object made before the change, %s on a new one",
+             size[0], size[1], Narrow(kDisplayProbes[k].name).c_str(), static_cast<unsigned>(k + 1),
+             Narrow(before[k].c_str()).c_str(), Narrow(after[k].c_str()).c_str());
+      }
+    }
+  }
+  kept->Release();
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: vesk_e2e_client.exe DLL_PATH\n"
                "       vesk_e2e_client.exe --bad-input [--method NAME] DLL_PATH\n"
                "       vesk_e2e_client.exe --threads DLL_PATH\n"
+               "       vesk_e2e_client.exe --display-change DLL_PATH\n"
                "       vesk_e2e_client.exe --list-methods\n"
                "       vesk_e2e_client.exe --create\n");
   return 2;
@@ -1521,6 +1606,7 @@ int wmain(int argc, wchar_t** argv) {
   bool badInput = false;
   bool create = false;
   bool threads = false;
+  bool displayChange = false;
   const wchar_t* dllPath = nullptr;
   const wchar_t* only = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -1530,6 +1616,8 @@ int wmain(int argc, wchar_t** argv) {
       create = true;
     } else if (wcscmp(argv[i], L"--threads") == 0) {
       threads = true;
+    } else if (wcscmp(argv[i], L"--display-change") == 0) {
+      displayChange = true;
     } else if (wcscmp(argv[i], L"--method") == 0 && i + 1 < argc) {
       only = argv[++i];
     } else if (wcscmp(argv[i], L"--list-methods") == 0) {
@@ -1562,6 +1650,8 @@ int wmain(int argc, wchar_t** argv) {
       CheckManyThreads(object, 8, 6);
       object->Release();
     }
+  } else if (displayChange) {
+    CheckDisplayChange();
   } else {
     HMODULE module = LoadLibraryW(dllPath);
     if (module == nullptr) {
@@ -1592,7 +1682,8 @@ int wmain(int argc, wchar_t** argv) {
     if (module != nullptr) FreeLibrary(module);
   }
   CoUninitialize();
-  std::printf("%s: %d failure(s)\n", badInput ? "bad input" : (threads ? "threads" : "boundary"),
+  std::printf("%s: %d failure(s)\n",
+              badInput ? "bad input" : (threads ? "threads" : (displayChange ? "display change" : "boundary")),
               g_failures);
   return g_failures == 0 ? 0 : 1;
 }
