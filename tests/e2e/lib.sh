@@ -17,7 +17,8 @@
 #   use_build 32|64
 #
 # selects a build for what follows: wine_run starts programs with its loader,
-# $client, $soak and $latency name its programs in $work, and its cases see
+# $client, $soak, $latency and $vesk_color_exe (the Windows vesk-color) name
+# its programs in $work, and its cases see
 # VESK_BITS, VESK_DLL and VESK_LANG_FILE, VESK_CSCRIPT and VESK_REGSVR32 (the
 # host's tools of that bitness) and VESK_CLIENT (the C++ client of that
 # bitness), as Windows paths; with both builds
@@ -87,6 +88,7 @@ use_build() {
   client=$work/$(program_name "$bits" vesk_e2e_client)
   soak=$work/$(program_name "$bits" vesk_soak)
   latency=$work/$(program_name "$bits" vesk_latency)
+  vesk_color_exe=$work/$(program_name "$bits" vesk-color)
   export VESK_BITS=$bits
   export VESK_DLL="C:\\vesk\\$(dll_name "$bits").dll"
   export VESK_LANG_FILE="C:\\vesk\\$(dll_name "$bits").ini"
@@ -134,6 +136,7 @@ e2e_start() {
   from[vesk_e2e_client.exe]=$win/tests/e2e/vesk_e2e_client.exe
   from[vesk_soak.exe]=$win/tests/e2e/soak/vesk_soak.exe
   from[vesk_latency.exe]=$win/tests/e2e/latency/vesk_latency.exe
+  from[vesk-color.exe]=$win/tools/vesk-color/vesk-color.exe
   local required=(VeskPlugin.dll vesk_painter.exe vesk_e2e_client.exe)
   e2e_builds=32
   if [ -n "$win64" ]; then
@@ -142,6 +145,7 @@ e2e_start() {
     from[vesk_e2e_client64.exe]=$win64/tests/e2e/vesk_e2e_client.exe
     from[vesk_soak64.exe]=$win64/tests/e2e/soak/vesk_soak.exe
     from[vesk_latency64.exe]=$win64/tests/e2e/latency/vesk_latency.exe
+    from[vesk-color64.exe]=$win64/tools/vesk-color/vesk-color.exe
     required+=(VeskPlugin64.dll vesk_e2e_client64.exe)
   fi
   scene2png=$native/tests/tools/scene2png

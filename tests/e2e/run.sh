@@ -342,6 +342,22 @@ run_case() {  # script bits
       [ $status -eq 0 ] && status=1
     fi
   fi
+  # The build's own vesk-color.exe answers the same calls on the live screen
+  # as the native one on the picture.
+  if [ -f "$work/run/$name.expected" ] && [ -n "$painter_pid" ]; then
+    local cli_log=$work/run/$name.vesk-color.$bits.log cli_status=0
+    if [ ! -f "$vesk_color_exe" ]; then
+      echo "FAIL $vesk_color_exe was not built" >"$cli_log"
+      cli_status=1
+    else
+      wine_run 300 "$vesk_color_exe" --batch <"$top/tests/e2e/cases/$name.calls" >"$cli_log.got" 2>&1
+      if ! diff "$work/run/$name.expected" <(tr -d '\r' <"$cli_log.got") >"$cli_log"; then
+        sed -i '1i FAIL the Windows vesk-color (>) and the native one on the picture (<) differ' "$cli_log"
+        cli_status=1
+      fi
+    fi
+    report "[$bits] vesk-color.exe --batch <$name.calls" "$cli_status" "$cli_log"
+  fi
   stop_painter "$name"
   report "[$bits] $file" "$status" "$log" "$started"
 }
