@@ -611,6 +611,16 @@ void CheckTypeLibrary(const wchar_t* dllPath, HMODULE module) {
     if (attr->wMajorVerNum != 1 || attr->wMinorVerNum != 0) {
       Fail("library version %u.%u, expected 1.0", attr->wMajorVerNum, attr->wMinorVerNum);
     }
+    // Each DLL carries the type library of its own bitness.
+#if defined(_WIN64)
+    const SYSKIND expectedKind = SYS_WIN64;
+#else
+    const SYSKIND expectedKind = SYS_WIN32;
+#endif
+    if (attr->syskind != expectedKind) {
+      Fail("library system kind %d, expected %d", static_cast<int>(attr->syskind),
+           static_cast<int>(expectedKind));
+    }
     lib->ReleaseTLibAttr(attr);
   }
   BSTR libName = nullptr;
