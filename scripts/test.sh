@@ -11,7 +11,7 @@ jobs=$(nproc)
 
 scripts/install-deps.sh
 
-step() { echo; echo "=== $* ==="; }
+step() { echo; echo "=== $* ($((SECONDS / 60)) min $((SECONDS % 60)) s since the start) ==="; }
 
 step "native build and unit tests"
 cmake -S . -B build/native -G Ninja -DVESK_BENCH=ON >/dev/null
@@ -48,4 +48,4 @@ step "fuzz targets, short run"
 fuzz/run.sh short
 
 echo
-echo "all test tiers passed"
+echo "all test tiers passed in $((SECONDS / 60)) min $((SECONDS % 60)) s"
