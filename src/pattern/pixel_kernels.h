@@ -88,6 +88,34 @@ inline unsigned SamePairs(const uint32_t* a, const uint32_t* b, int32_t toleranc
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi32(same[0], same[1])));
 }
 
+// Eight 16-bit lanes: ColorDistance(a[i], b[i]) for i in 0..7, by the sums
+// of DistanceTest8 with the second pixel of each pair as the color.
+inline __m128i PairDistances8(const uint32_t* a, const uint32_t* b) {
+  const __m128i even = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
+  const __m128i odd = _mm_set_epi32(0x00FFFFFF, 0, 0x00FFFFFF, 0);
+  __m128i sums[2][2];
+  for (int half = 0; half < 2; ++half) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4 * half));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * half));
+    sums[half][0] = _mm_sad_epu8(_mm_and_si128(x, even), _mm_and_si128(y, even));
+    sums[half][1] = _mm_sad_epu8(_mm_and_si128(x, odd), _mm_and_si128(y, odd));
+  }
+  const __m128i evens = _mm_packs_epi32(sums[0][0], sums[1][0]);
+  const __m128i odds = _mm_packs_epi32(sums[0][1], sums[1][1]);
+  return _mm_or_si128(evens, _mm_slli_epi32(odds, 16));
+}
+
+// Bit i set when ColorDistance(a[i], b[i]) is at most `tolerance`, for i
+// in 0..15.
+inline unsigned NearPairBits16(const uint32_t* a, const uint32_t* b, int32_t tolerance) {
+  // Distances lie in 0..765: the tolerance bound to -1..765 decides alike.
+  const __m128i t = _mm_set1_epi16(
+      static_cast<short>(tolerance < -1 ? -1 : (tolerance > 765 ? 765 : tolerance)));
+  const __m128i far = _mm_packs_epi16(_mm_cmpgt_epi16(PairDistances8(a, b), t),
+                                      _mm_cmpgt_epi16(PairDistances8(a + 8, b + 8), t));
+  return ~static_cast<unsigned>(_mm_movemask_epi8(far)) & 0xFFFFu;
+}
+
 // Eight 16-bit lanes: MaxChannelDifference(a[i], b[i]) for i in 0..7.
 inline __m128i MaxDifferences8(const uint32_t* a, const uint32_t* b) {
   const __m128i low24 = _mm_set1_epi32(0x00FFFFFF);

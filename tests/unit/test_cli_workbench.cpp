@@ -601,6 +601,48 @@ std::vector<std::string> EveryMatch(ImageScreen& screen, const BuiltPattern& b, 
   return found;
 }
 
+// Which candidates each offset rules out, from rows of bits of where each
+// color lies, as the plain tests say: screens of a few colors (lattices of
+// dots, now and then noise) and of many (the plain tests then serve), every
+// offset within the radius that lies inside at the point, any tolerance.
+TEST(WorkbenchPattern, RuleOutBitsMatchThePlainTests) {
+  std::mt19937 rng(2612);
+  auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 150; ++round) {
+    const int32_t w = between(1, 150), h = between(1, 40);
+    const int32_t n = w * h - (between(0, 5) == 0 ? between(0, w - 1) : 0);
+    const int colors = between(0, 4) == 0 ? 40 : between(1, 4);
+    std::vector<uint32_t> palette;
+    for (int i = 0; i < colors; ++i) palette.push_back(static_cast<uint32_t>(between(0, 0xFFFFFF)));
+    const int period = between(2, 9);
+    std::vector<uint32_t> px(static_cast<size_t>(std::max(n, 1)));
+    for (int32_t i = 0; i < n; ++i) {
+      const bool onDot = (i % w) % period == 0 && (i / w) % period == 0;
+      uint32_t c = colors > 4 ? palette[between(0, colors - 1)] : palette[onDot ? colors - 1 : 0];
+      if (between(0, 30) == 0) c ^= static_cast<uint32_t>(between(1, 3));
+      px[i] = c | (static_cast<uint32_t>(between(0, 255)) << 24);
+    }
+    if (n <= 0) continue;
+    const int64_t p0 = between(0, n - 1);
+    const int32_t tolerance = between(0, 2) == 0 ? between(0, 12) : 0;
+    const int32_t radius = between(1, between(0, 3) == 0 ? 64 : 6);
+    std::vector<std::pair<int32_t, int32_t>> offsets;
+    for (int32_t dy = -radius; dy <= radius; ++dy) {
+      for (int32_t dx = -radius; dx <= radius; ++dx) {
+        if ((dx || dy) && OffsetIndex(p0, dx, dy, w, n) >= 0) offsets.emplace_back(dx, dy);
+      }
+    }
+    std::vector<int64_t> candidates;
+    for (int64_t p = 0; p < n; ++p) {
+      if (p != p0 && ColorDistance(px[p], px[p0]) <= tolerance) candidates.push_back(p);
+    }
+    ASSERT_EQ(RuleOutBits(px.data(), n, w, p0, candidates, offsets, tolerance),
+              RuleOutBitsPlain(px.data(), n, w, p0, candidates, offsets, tolerance))
+        << "round " << round << " " << w << "x" << h << " colors " << colors << " radius "
+        << radius;
+  }
+}
+
 TEST(WorkbenchPattern, ButtonAmongNearDuplicatesGetsAUniquePattern) {
   const TestImage clean = ButtonsScreen();
   const TestImage degraded = Jpeg(clean, 60);

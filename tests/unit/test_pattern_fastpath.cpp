@@ -164,6 +164,13 @@ TEST(FastPaths, EightPixelTestsAgreeWithThePlainTests) {
     for (size_t shift = 1; shift < px.size(); ++shift) {
       std::vector<uint32_t> other(px.size());
       for (size_t i = 0; i < px.size(); ++i) other[i] = px[(i + shift) % px.size()];
+      for (size_t i = 0; i < px.size(); i += 16) {
+        const unsigned near = NearPairBits16(other.data() + i, px.data() + i, t);
+        for (int k = 0; k < 16; ++k) {
+          ASSERT_EQ((near >> k) & 1u, ColorDistance(other[i + k], px[i + k]) <= t ? 1u : 0u)
+              << std::hex << other[i + k] << " " << px[i + k] << std::dec << " t " << t;
+        }
+      }
       for (size_t i = 0; i < px.size(); i += 8) {
         const unsigned pairs = SamePairs(other.data() + i, px.data() + i, t);
         alignas(16) int16_t largest[8];

@@ -6,10 +6,12 @@
 #include "capture/display_snapshot.h"
 #include "color/color_text.h"
 #include "explain.h"
+#include "pattern/bit_rows.h"
 #include "pattern/feature_string.h"
 #include "pattern/group_test.h"
 #include "pattern/multi_color.h"
 #include "pattern/pattern_methods.h"
+#include "pattern/pixel_kernels.h"
 #include "thresholds.h"
 
 namespace vesk::workbench {
@@ -39,12 +41,183 @@ bool Better(const Offset& a, const Offset& b) {
   return std::abs(a.dx) + std::abs(a.dy) < std::abs(b.dx) + std::abs(b.dy);
 }
 
-size_t Popcount(uint64_t v) { return static_cast<size_t>(__builtin_popcountll(v)); }
+size_t Popcount(uint64_t v) { return static_cast<size_t>(BitCount(v)); }
 
 constexpr uint64_t kMaxBitsetBytes = uint64_t{256} << 20;
 constexpr size_t kOthersShown = 8;
 
+// Colors of the offsets' points up to which RuleOutBits keeps a row of bits
+// of the whole rectangle for each.
+constexpr size_t kMostColorRows = 16;
+
+// a[i] bit j becomes a[j] bit i, for the 64 x 64 bits of a.
+void Transpose64(uint64_t* a) {
+  uint64_t m = 0x00000000FFFFFFFFull;
+  for (int j = 32; j != 0; j >>= 1, m ^= m << j) {
+    for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+      const uint64_t t = ((a[k] >> j) ^ a[k | j]) & m;
+      a[k] ^= t << j;
+      a[k | j] ^= t;
+    }
+  }
+}
+
+// Where the window of `reach` around candidate p passes the test of each
+// offset of the window around p0 (the pixels that far from either within
+// the tolerance of each other, the candidate's inside): rows of bits of
+// `lineWords` words, dy from -reach, dx from -reach at bit 0.
+void CompareWindow(const uint32_t* px, int32_t n, int32_t w, int64_t p0, int64_t p,
+                   int32_t reach, int32_t tolerance, size_t lineWords, uint64_t* into) {
+  const int64_t x0 = p0 % w, y0 = p0 / w, x = p % w, y = p / w;
+  for (int32_t dy = -reach; dy <= reach; ++dy) {
+    uint64_t* line = into + static_cast<size_t>(dy + reach) * lineWords;
+    const int64_t row = y + dy, row0 = y0 + dy;
+    const int64_t rows = (static_cast<int64_t>(n) + w - 1) / w;
+    if (row < 0 || row >= rows || row0 < 0 || row0 >= rows) continue;
+    // The columns inside for both windows, as dx from lo to hi.
+    const int64_t length = std::min<int64_t>(w, n - row * w), length0 = std::min<int64_t>(w, n - row0 * w);
+    const int64_t lo = std::max<int64_t>({-reach, -x, -x0});
+    const int64_t hi = std::min<int64_t>({reach, length - 1 - x, length0 - 1 - x0});
+    const uint32_t* a = px + row * w + x;
+    const uint32_t* b = px + row0 * w + x0;
+    int64_t dx = lo;
+#if defined(VESK_SSE2)
+    for (; dx + 16 <= hi + 1; dx += 16) {
+      const uint64_t bits = NearPairBits16(a + dx, b + dx, tolerance);
+      const size_t at = static_cast<size_t>(dx + reach);
+      line[at / 64] |= bits << (at % 64);
+      if (at % 64 > 48) line[at / 64 + 1] |= bits >> (64 - at % 64);
+    }
+#endif
+    for (; dx <= hi; ++dx) {
+      if (ColorDistance(a[dx], b[dx]) <= tolerance) {
+        const size_t at = static_cast<size_t>(dx + reach);
+        line[at / 64] |= uint64_t{1} << (at % 64);
+      }
+    }
+  }
+}
+
+// The 64 bits of a padded row of bits from column `column` on.
+inline uint64_t BitsFrom(const uint64_t* row, int64_t column) {
+  const int64_t word = column >= 0 ? column / 64 : -((-column + 63) / 64);
+  const unsigned shift = static_cast<unsigned>(column - 64 * word);
+  return shift == 0 ? row[word] : (row[word] >> shift) | (row[word + 1] << (64 - shift));
+}
+
 }  // namespace
+
+std::vector<uint64_t> RuleOutBitsPlain(const uint32_t* px, int32_t n, int32_t w, int64_t p0,
+                                       const std::vector<int64_t>& candidates,
+                                       const std::vector<std::pair<int32_t, int32_t>>& offsets,
+                                       int32_t tolerance) {
+  const size_t words = (candidates.size() + 63) / 64;
+  std::vector<uint64_t> rules(words * offsets.size(), 0);
+  std::vector<int32_t> values;
+  for (const auto& [dx, dy] : offsets) values.push_back(ColorValueOf(px[OffsetIndex(p0, dx, dy, w, n)]));
+  for (size_t c = 0; c < candidates.size(); ++c) {
+    const int64_t p = candidates[c];
+    const int64_t column = p % w, row = p / w;
+    for (size_t k = 0; k < offsets.size(); ++k) {
+      const int64_t q = OffsetIndexAt(p, column, row, offsets[k].first, offsets[k].second, w, n);
+      if (q < 0 || !GroupHolds(px[q], values[k], tolerance)) {
+        rules[k * words + c / 64] |= uint64_t{1} << (c % 64);
+      }
+    }
+  }
+  return rules;
+}
+
+std::vector<uint64_t> RuleOutBits(const uint32_t* px, int32_t n, int32_t w, int64_t p0,
+                                  const std::vector<int64_t>& candidates,
+                                  const std::vector<std::pair<int32_t, int32_t>>& offsets,
+                                  int32_t tolerance) {
+  // The offsets' colors, and how far the offsets reach.
+  std::vector<uint32_t> colors;
+  std::vector<size_t> colorOf(offsets.size());
+  int32_t reach = 0;
+  for (size_t k = 0; k < offsets.size(); ++k) {
+    const auto [dx, dy] = offsets[k];
+    const uint32_t color = px[OffsetIndex(p0, dx, dy, w, n)] & 0x00FFFFFFu;
+    size_t v = std::find(colors.begin(), colors.end(), color) - colors.begin();
+    if (v == colors.size()) colors.push_back(color);
+    colorOf[k] = v;
+    reach = std::max({reach, std::abs(dx), std::abs(dy)});
+  }
+  // Where each color holds, over the whole rectangle, for a few colors;
+  // for more, each candidate's window compared with the point's.
+  const bool byColor = colors.size() <= kMostColorRows;
+  const int64_t rows = (static_cast<int64_t>(n) + w - 1) / w;
+  const size_t rowWords = WordsOf(w);
+  std::vector<BitRows> holds(byColor ? colors.size() : 0);
+  for (size_t v = 0; v < holds.size(); ++v) {
+    holds[v].Reset(0, rows, rowWords, PadFor(reach + 64));
+    for (int64_t r = 0; r < rows; ++r) {
+      MarkNearPixels(px + r * w, static_cast<size_t>(std::min<int64_t>(w, n - r * w)), colors[v],
+                     tolerance, false, holds[v].Row(r));
+    }
+  }
+  // A candidate's window of offsets as rows of bits (dy from -reach, dx
+  // from -reach at bit 0), and each color's offsets in that layout.
+  const int32_t side = 2 * reach + 1;
+  const size_t lineWords = WordsOf(side), windowWords = static_cast<size_t>(side) * lineWords;
+  std::vector<uint64_t> wanted(colors.size() * windowWords, 0);
+  std::vector<std::vector<size_t>> inWord(windowWords);  // the offsets of each word
+  for (size_t k = 0; k < offsets.size(); ++k) {
+    const size_t bit = static_cast<size_t>(offsets[k].first + reach);
+    const size_t at = static_cast<size_t>(offsets[k].second + reach) * lineWords + bit / 64;
+    wanted[colorOf[k] * windowWords + at] |= uint64_t{1} << (bit % 64);
+    inWord[at].push_back(k);
+  }
+  std::vector<uint64_t> wantedAll(windowWords, 0);
+  for (size_t v = 0; v < colors.size(); ++v) {
+    for (size_t i = 0; i < windowWords; ++i) wantedAll[i] |= wanted[v * windowWords + i];
+  }
+  const size_t words = (candidates.size() + 63) / 64;
+  std::vector<uint64_t> rules(words * offsets.size(), 0);
+  std::vector<uint64_t> window(64 * windowWords);
+  uint64_t block[64];
+  for (size_t chunk = 0; chunk < words; ++chunk) {
+    // Where each of 64 candidates passes its offsets' tests.
+    std::fill(window.begin(), window.end(), 0);
+    const size_t inChunk = std::min<size_t>(64, candidates.size() - 64 * chunk);
+    for (size_t j = 0; j < inChunk; ++j) {
+      const int64_t p = candidates[64 * chunk + j];
+      const int64_t x = p % w, y = p / w;
+      uint64_t* into = &window[j * windowWords];
+      if (!byColor) {
+        CompareWindow(px, n, w, p0, p, reach, tolerance, lineWords, into);
+        for (size_t i = 0; i < windowWords; ++i) into[i] &= wantedAll[i];
+        continue;
+      }
+      for (int32_t line = 0; line < side; ++line) {
+        const int64_t r = y + line - reach;
+        if (r < 0 || r >= rows) continue;  // every point of the line lies outside
+        for (size_t v = 0; v < colors.size(); ++v) {
+          const uint64_t* want = &wanted[v * windowWords + static_cast<size_t>(line) * lineWords];
+          const uint64_t* row = holds[v].Row(r);
+          for (size_t i = 0; i < lineWords; ++i) {
+            if (want[i] == 0) continue;
+            window[j * windowWords + static_cast<size_t>(line) * lineWords + i] |=
+                BitsFrom(row, x - reach + 64 * static_cast<int64_t>(i)) & want[i];
+          }
+        }
+      }
+    }
+    // Turned around: for each offset, the 64 candidates it rules out.
+    const uint64_t present = inChunk == 64 ? ~uint64_t{0} : (uint64_t{1} << inChunk) - 1;
+    for (size_t b = 0; b < windowWords; ++b) {
+      if (inWord[b].empty()) continue;
+      for (size_t j = 0; j < 64; ++j) block[j] = window[j * windowWords + b];
+      Transpose64(block);
+      for (const size_t k : inWord[b]) {
+        const size_t bit = static_cast<size_t>(offsets[k].first + reach) % 64;
+        rules[k * words + chunk] = ~block[bit] & present;
+      }
+    }
+  }
+  return rules;
+}
 
 BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
   BuiltPattern out;
@@ -131,17 +304,9 @@ BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
                   " pixels of the rectangle: give a smaller rectangle or radius";
       return out;
     }
-    std::vector<uint64_t> rules(words * offsets.size(), 0);
-    for (size_t c = 0; c < candidates.size(); ++c) {
-      const int64_t p = candidates[c];
-      const int64_t column = p % w, row = p / w;
-      for (size_t k = 0; k < offsets.size(); ++k) {
-        const int64_t q = OffsetIndexAt(p, column, row, offsets[k].dx, offsets[k].dy, w, n);
-        if (q < 0 || !GroupHolds(px[q], offsets[k].value, tolerance)) {
-          rules[k * words + c / 64] |= uint64_t{1} << (c % 64);
-        }
-      }
-    }
+    std::vector<std::pair<int32_t, int32_t>> at;
+    for (const Offset& o : offsets) at.emplace_back(o.dx, o.dy);
+    const std::vector<uint64_t> rules = RuleOutBits(px, n, w, p0, candidates, at, tolerance);
 
     // Greedy choice, then drop what the others make needless.
     std::vector<uint64_t> left(words, ~uint64_t{0});

@@ -47,6 +47,23 @@ struct BuiltPattern {
 
 BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request);
 
+// Which candidates each offset rules out, on `pixels` (`count` pixels in
+// rows of `width`): the group at offset k asks for the color of the point
+// that far from the point p0 (which lies inside), and rules out candidate c
+// where its point lies outside or fails that group's test. Bit c % 64 of
+// word k * words + c / 64, words = (candidates + 63) / 64.
+// RuleOutBitsPlain tests each candidate and offset on its own: the
+// reference. RuleOutBits reads, where the offsets' colors are few, rows of
+// bits of where each color lies, 64 candidates at a time.
+std::vector<uint64_t> RuleOutBitsPlain(const uint32_t* pixels, int32_t count, int32_t width,
+                                       int64_t p0, const std::vector<int64_t>& candidates,
+                                       const std::vector<std::pair<int32_t, int32_t>>& offsets,
+                                       int32_t tolerance);
+std::vector<uint64_t> RuleOutBits(const uint32_t* pixels, int32_t count, int32_t width,
+                                  int64_t p0, const std::vector<int64_t>& candidates,
+                                  const std::vector<std::pair<int32_t, int32_t>>& offsets,
+                                  int32_t tolerance);
+
 // The lines `pattern` prints: a summary, the call as a vesk-color line and as
 // a VBScript line, and the check. `screenArgument` is what the vesk-color line
 // puts before the method (e.g. "--screen shot.png"), may be empty.
