@@ -18,10 +18,9 @@ uint32_t ColorWord(const char* text) {
   return PixelWordOf(ChannelsOf(static_cast<uint32_t>(ReadHexColor(text))));
 }
 
-// CountColor over the whole buffer: every pixel tested.
+// CountColor of 123456 at 0.8 over a whole buffer: every pixel tested.
 template <bool kPlain>
-void BM_CountColor(benchmark::State& state) {
-  const std::vector<uint32_t> px = NoiseBuffer(2);
+void CountOn(benchmark::State& state, const std::vector<uint32_t>& px) {
   int64_t count = 0;
   for (auto _ : state) {
     const uint32_t color = ColorWord("123456");
@@ -33,11 +32,17 @@ void BM_CountColor(benchmark::State& state) {
   state.counters["found"] = static_cast<double>(count);
   SetFramesProcessed(state);
 }
+
+// On noise.
+template <bool kPlain>
+void BM_CountColor(benchmark::State& state) {
+  CountOn<kPlain>(state, NoiseBuffer(2));
+}
 BENCHMARK_TEMPLATE(BM_CountColor, false)->Name("BM_CountColor");
 BENCHMARK_TEMPLATE(BM_CountColor, true)->Name("BM_CountColor_plain");
 
-// CountColor on a screen of flat areas, a third of them the color itself and
-// a tenth of a percent of pixels noise: most steps hold pixels of the color.
+// On a screen of flat areas, a third of them the color itself and a tenth
+// of a percent of pixels noise: most steps hold pixels of the color.
 template <bool kPlain>
 void BM_CountColorAreas(benchmark::State& state) {
   std::vector<uint32_t> px(kPixels);
@@ -47,16 +52,7 @@ void BM_CountColorAreas(benchmark::State& state) {
     const size_t x = i % kWidth, y = i / kWidth;
     px[i] = rng.Next() % 1000 == 0 ? rng.Next() : flat[(x / 120 + y / 60) % 3];
   }
-  int64_t count = 0;
-  for (auto _ : state) {
-    const uint32_t color = ColorWord("123456");
-    const int32_t t = ToleranceFromSimilar(0.8f);
-    count = kPlain ? CountSimilarPlain(px.data(), px.size(), color, t)
-                   : CountSimilar(px.data(), px.size(), color, t);
-    benchmark::DoNotOptimize(count);
-  }
-  state.counters["found"] = static_cast<double>(count);
-  SetFramesProcessed(state);
+  CountOn<kPlain>(state, px);
 }
 BENCHMARK_TEMPLATE(BM_CountColorAreas, false)->Name("BM_CountColor_FlatAreas");
 BENCHMARK_TEMPLATE(BM_CountColorAreas, true)->Name("BM_CountColor_FlatAreas_plain");
@@ -152,10 +148,10 @@ std::string ManyGroups(const char* holds, const char* fails) {
   return text + "1|1|" + fails;
 }
 
+// FindMultiColor of 102030 at similarity 1 with a pattern, forward.
 template <bool kPlain>
-void BM_FindMultiColorExManyGroups(benchmark::State& state) {
-  const std::vector<uint32_t> px(kPixels, 0x00302010u);
-  const std::string pattern = ManyGroups("102030", "-102030");
+void SearchWith(benchmark::State& state, const std::vector<uint32_t>& px,
+                const std::string& pattern) {
   int64_t found = 0;
   for (auto _ : state) {
     const uint32_t first = ColorWord("102030");
@@ -168,6 +164,12 @@ void BM_FindMultiColorExManyGroups(benchmark::State& state) {
   }
   state.counters["found"] = static_cast<double>(found);
   SetFramesProcessed(state);
+}
+
+template <bool kPlain>
+void BM_FindMultiColorExManyGroups(benchmark::State& state) {
+  SearchWith<kPlain>(state, std::vector<uint32_t>(kPixels, 0x00302010u),
+                     ManyGroups("102030", "-102030"));
 }
 BENCHMARK_TEMPLATE(BM_FindMultiColorExManyGroups, false)
     ->Name("BM_FindMultiColorEx_10000Groups")->Unit(benchmark::kMillisecond);
@@ -189,6 +191,27 @@ void BM_FindShapeManyGroups(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_FindShapeManyGroups, false)
     ->Name("BM_FindShape_10000Groups")->Unit(benchmark::kMillisecond);
+
+// A lattice: one color everywhere but for dots of another every 64 pixels
+// both ways, and a pattern of the 4,096 offsets of a 64 x 64 window asking
+// for the background. Every pixel but the dots passes the first color, and
+// each passes on average half the groups before the one whose point is a
+// dot: the case that costs the candidates times the groups unless the
+// groups are tested on rows of bits.
+template <bool kPlain>
+void BM_FindMultiColorLattice(benchmark::State& state) {
+  std::vector<uint32_t> px(kPixels, 0x00302010u);
+  for (size_t i = 0; i < kPixels; ++i) {
+    if ((i % kWidth) % 64 == 0 && (i / kWidth) % 64 == 0) px[i] = 0x00605040u;
+  }
+  std::string pattern;
+  for (int i = 0; i < 4096; ++i) {
+    pattern += (i ? "," : "") + std::to_string(i % 64) + "|" + std::to_string(i / 64) + "|102030";
+  }
+  SearchWith<kPlain>(state, px, pattern);
+}
+BENCHMARK_TEMPLATE(BM_FindMultiColorLattice, false)
+    ->Name("BM_FindMultiColor_Lattice4096Groups")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vesk::bench

@@ -183,17 +183,28 @@ class ChannelBox4 {
 };
 
 // Bit i set when every color channel of a[i] lies within `tolerance` of the
-// same channel of b[i] (ChannelsWithin of group_test.h), for i in 0..15.
-class SameTest16 {
+// same channel of b[i] (ChannelsWithin of group_test.h), for i in 0..15:
+// exactly, or (kExact false, for a tolerance of 0 to 127) as a cheaper
+// filter before the exact test that sets it there and perhaps where some
+// channel differs by 256 - tolerance or more. The filter takes a channel's
+// difference plus the tolerance, wrapping at 256, which is at most twice the
+// tolerance for every difference within it.
+template <bool kExact>
+class ChannelsWithin16 {
  public:
-  explicit SameTest16(int32_t tolerance) : none_(tolerance < 0) {
+  explicit ChannelsWithin16(int32_t tolerance) : none_(tolerance < 0) {
     const uint32_t t = static_cast<uint32_t>(tolerance < 0 ? 0 : (tolerance > 255 ? 255 : tolerance));
     // Byte 3 may differ by anything.
-    tolerance_ = _mm_set1_epi32(static_cast<int>(0xFF000000u | 0x010101u * t));
+    if (kExact) {
+      bound_ = _mm_set1_epi32(static_cast<int>(0xFF000000u | 0x010101u * t));
+    } else {
+      tolerance_ = _mm_set1_epi32(static_cast<int>(0x010101u * t));
+      bound_ = _mm_set1_epi32(static_cast<int>(0xFF000000u | 0x020202u * t));
+    }
   }
 
   unsigned Bits(const uint32_t* a, const uint32_t* b) const {
-    if (none_) return 0;
+    if (kExact && none_) return 0;
     return ZeroBits16(Excess(a, b), Excess(a + 4, b + 4), Excess(a + 8, b + 8),
                       Excess(a + 12, b + 12));
   }
@@ -202,42 +213,16 @@ class SameTest16 {
   __m128i Excess(const uint32_t* a, const uint32_t* b) const {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
     const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    return _mm_subs_epu8(_mm_or_si128(_mm_subs_epu8(x, y), _mm_subs_epu8(y, x)), tolerance_);
+    const __m128i d = kExact ? _mm_or_si128(_mm_subs_epu8(x, y), _mm_subs_epu8(y, x))
+                             : _mm_add_epi8(_mm_sub_epi8(x, y), tolerance_);
+    return _mm_subs_epu8(d, bound_);
   }
 
   bool none_;
-  __m128i tolerance_;
+  __m128i tolerance_ = _mm_setzero_si128(), bound_;
 };
-
-// Bit i set for every i in 0..15 where each color channel of a[i] lies
-// within `tolerance` of the same channel of b[i] (ChannelsWithin of
-// group_test.h), and perhaps where some differ by 256 - tolerance or more:
-// a filter before the exact test, for a tolerance of 0 to 127. A channel's
-// difference plus the tolerance, wrapping at 256, is at most twice the
-// tolerance for every difference within it.
-class SameFilter16 {
- public:
-  explicit SameFilter16(int32_t tolerance) {
-    const uint32_t t = static_cast<uint32_t>(tolerance);
-    // Byte 3 may differ by anything.
-    tolerance_ = _mm_set1_epi32(static_cast<int>(0x010101u * t));
-    twice_ = _mm_set1_epi32(static_cast<int>(0xFF000000u | 0x020202u * t));
-  }
-
-  unsigned Bits(const uint32_t* a, const uint32_t* b) const {
-    return ZeroBits16(Excess(a, b), Excess(a + 4, b + 4), Excess(a + 8, b + 8),
-                      Excess(a + 12, b + 12));
-  }
-
- private:
-  __m128i Excess(const uint32_t* a, const uint32_t* b) const {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    return _mm_subs_epu8(_mm_add_epi8(_mm_sub_epi8(x, y), tolerance_), twice_);
-  }
-
-  __m128i tolerance_, twice_;
-};
+using SameTest16 = ChannelsWithin16<true>;
+using SameFilter16 = ChannelsWithin16<false>;
 
 // The pair mask (bits 2i and 2i + 1 for pixel i) of a bit mask of eight pixels.
 inline unsigned PairsOfBits8(unsigned bits) {

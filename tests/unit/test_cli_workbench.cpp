@@ -389,6 +389,13 @@ TEST(WorkbenchExplain, PatternCallsAreFoundAtTheReportedSimilarity) {
   }
 }
 
+void ExpectSameCandidate(const ClosestCandidate& fast, const ClosestCandidate& plain, int round) {
+  ASSERT_EQ(fast.shown, plain.shown) << "round " << round;
+  ASSERT_EQ(fast.passed, plain.passed) << "round " << round;
+  ASSERT_EQ(fast.shortfall, plain.shortfall) << "round " << round;
+  ASSERT_EQ(fast.lowestTolerance, plain.lowestTolerance) << "round " << round;
+}
+
 // The eight-at-a-time walk over the candidates keeps what the one-by-one
 // walk keeps, on random screens of a few colors (so that distances fall on
 // both sides of the tolerance and many candidates tie), random patterns of
@@ -446,11 +453,7 @@ TEST(WorkbenchExplain, ClosestCandidateMatchesThePlainWalk) {
       default: call.tolerance = between(0, 40);
     }
     const ClosestCandidate plain = FindClosestCandidatePlain(call, s);
-    const ClosestCandidate fast = FindClosestCandidate(call, s);
-    ASSERT_EQ(fast.shown, plain.shown) << "round " << round;
-    ASSERT_EQ(fast.passed, plain.passed) << "round " << round;
-    ASSERT_EQ(fast.shortfall, plain.shortfall) << "round " << round;
-    ASSERT_EQ(fast.lowestTolerance, plain.lowestTolerance) << "round " << round;
+    ASSERT_NO_FATAL_FAILURE(ExpectSameCandidate(FindClosestCandidate(call, s), plain, round));
     if (plain.shown > 0 && plain.passed > 0) ++differentBests;
   }
   // The rounds reach candidates past the first that pass some tests.
@@ -505,11 +508,7 @@ TEST(WorkbenchExplain, ClosestCandidateMatchesThePlainWalkOnLattices) {
     std::copy(values.begin(), values.end(), call.features.values.get());
     call.tolerance = between(0, 3) == 0 ? between(0, 60) : 0;
     const ClosestCandidate plain = FindClosestCandidatePlain(call, s);
-    const ClosestCandidate fast = FindClosestCandidate(call, s);
-    ASSERT_EQ(fast.shown, plain.shown) << "round " << round;
-    ASSERT_EQ(fast.passed, plain.passed) << "round " << round;
-    ASSERT_EQ(fast.shortfall, plain.shortfall) << "round " << round;
-    ASSERT_EQ(fast.lowestTolerance, plain.lowestTolerance) << "round " << round;
+    ASSERT_NO_FATAL_FAILURE(ExpectSameCandidate(FindClosestCandidate(call, s), plain, round));
     if (plain.shown > s.width && plain.passed > 1) ++differentBests;
     if (plain.lowestTolerance != INT64_MAX && plain.lowestTolerance > call.tolerance) ++lowered;
   }

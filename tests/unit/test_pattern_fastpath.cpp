@@ -130,17 +130,23 @@ uint32_t ValueOf(uint32_t pixel) {
 }
 
 // Every pixel made of the channel values at the ends and the middle of the
-// byte range, against every such color, at tolerances around each bound.
-TEST(FastPaths, EightPixelTestsAgreeWithThePlainTests) {
-#if defined(VESK_SSE2)
+// byte range (byte 3 random), 512 of them.
+std::vector<uint32_t> ExtremePixels(Random& r) {
   const int levels[] = {0, 1, 2, 127, 128, 253, 254, 255};
   std::vector<uint32_t> px;
-  Random r;
   for (int b : levels)
     for (int g : levels)
       for (int red : levels)
         px.push_back(static_cast<uint32_t>(b) | (static_cast<uint32_t>(g) << 8) |
                      (static_cast<uint32_t>(red) << 16) | (r.Word() & 0xFF000000u));
+  return px;
+}
+
+// Those pixels against every such color, at tolerances around each bound.
+TEST(FastPaths, EightPixelTestsAgreeWithThePlainTests) {
+#if defined(VESK_SSE2)
+  Random r;
+  const std::vector<uint32_t> px = ExtremePixels(r);
   std::vector<int32_t> tolerances = {INT_MIN, -2, -1, 500, INT_MAX};
   for (int t = 0; t <= 10; ++t) tolerances.push_back(t);
   for (int t = 250; t <= 260; ++t) tolerances.push_back(t);
@@ -203,14 +209,8 @@ TEST(FastPaths, EightPixelTestsAgreeWithThePlainTests) {
 // channel that differs by 256 - tolerance or more, and nothing else).
 TEST(FastPaths, SixteenPixelTestsAgreeWithThePlainTests) {
 #if defined(VESK_SSE2)
-  const int levels[] = {0, 1, 2, 127, 128, 253, 254, 255};
-  std::vector<uint32_t> px;
   Random r;
-  for (int b : levels)
-    for (int g : levels)
-      for (int red : levels)
-        px.push_back(static_cast<uint32_t>(b) | (static_cast<uint32_t>(g) << 8) |
-                     (static_cast<uint32_t>(red) << 16) | (r.Word() & 0xFF000000u));
+  const std::vector<uint32_t> px = ExtremePixels(r);
   std::vector<int32_t> reaches = {126, 127, 128, 500};
   for (int t = 0; t <= 10; ++t) reaches.push_back(t);
   for (int t = 250; t <= 260; ++t) reaches.push_back(t);
