@@ -6,24 +6,20 @@
 #include <vector>
 
 #include "bench_common.h"
-#include "pattern/feature_string.h"
-#include "pattern/multi_color.h"
-#include "pattern/pixel_kernels.h"
-#include "pattern/shape.h"
+#include "snapshot/feature_string.h"
+#include "snapshot/multi_color.h"
+#include "snapshot/pixel_kernels.h"
+#include "snapshot/shape.h"
 
 namespace vesk::bench {
 namespace {
-
-uint32_t ColorWord(const char* text) {
-  return PixelWordOf(ChannelsOf(static_cast<uint32_t>(ReadHexColor(text))));
-}
 
 // CountColor of 123456 at 0.8 over a whole buffer: every pixel tested.
 template <bool kPlain>
 void CountOn(benchmark::State& state, const std::vector<uint32_t>& px) {
   int64_t count = 0;
   for (auto _ : state) {
-    const uint32_t color = ColorWord("123456");
+    const uint32_t color = ReadColorWord("123456");
     const int32_t t = ToleranceFromSimilar(0.8f);
     count = kPlain ? CountSimilarPlain(px.data(), px.size(), color, t)
                    : CountSimilar(px.data(), px.size(), color, t);
@@ -72,7 +68,7 @@ void BM_FindMultiColorExNowhere(benchmark::State& state) {
   const int32_t iType = static_cast<int32_t>(state.range(0));
   int64_t found = 0;
   for (auto _ : state) {
-    const uint32_t first = ColorWord("FFFFFF");
+    const uint32_t first = ReadColorWord("FFFFFF");
     const FeatureValues f = ParseFeatureString("1|0|0000FF,0|1|-00FF00,2|2|FF0000");
     const int32_t t = ToleranceFromSimilar(0.9f);
     const auto search = kPlain ? FindMultiColorIndexPlain : FindMultiColorIndex;
@@ -100,7 +96,7 @@ void BM_FindMultiColorExTenth(benchmark::State& state) {
   }
   int64_t found = 0;
   for (auto _ : state) {
-    const uint32_t first = ColorWord("FFFFFF");
+    const uint32_t first = ReadColorWord("FFFFFF");
     // Not red and not green hold everywhere (no pixel is within 10 of
     // either); the last group asks for FFFF00 (cyan), which is nowhere.
     const FeatureValues f = ParseFeatureString("1|0|-0000FF,0|1|-00FF00,2|1|FFFF00");
@@ -154,7 +150,7 @@ void SearchWith(benchmark::State& state, const std::vector<uint32_t>& px,
                 const std::string& pattern) {
   int64_t found = 0;
   for (auto _ : state) {
-    const uint32_t first = ColorWord("102030");
+    const uint32_t first = ReadColorWord("102030");
     const FeatureValues f = ParseFeatureString(pattern.c_str());
     const int32_t t = ToleranceFromSimilar(1.0f);
     const auto search = kPlain ? FindMultiColorIndexPlain : FindMultiColorIndex;

@@ -16,7 +16,7 @@
 #include "bench_common.h"
 #include "capture/platform.h"
 #include "capture/screen_image.h"
-#include "search/color_target.h"
+#include "color/similarity.h"
 #include "search/find_color.h"
 #include "search/find_color_block.h"
 #include "search/is_display_dead.h"

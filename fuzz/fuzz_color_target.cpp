@@ -16,8 +16,8 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "color/similarity.h"
 #include "fuzz_check.h"
-#include "search/color_target.h"
 
 namespace {
 

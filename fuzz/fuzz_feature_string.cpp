@@ -19,7 +19,7 @@
 
 #include "color/text_readers.h"
 #include "fuzz_check.h"
-#include "pattern/feature_string.h"
+#include "snapshot/feature_string.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "capture/platform.h"
-#include "search/color_target.h"
+#include "color/similarity.h"
 
 namespace vesk {
 

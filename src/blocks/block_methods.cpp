@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "capture/screen_image.h"
-#include "search/color_target.h"
+#include "color/similarity.h"
 
 namespace vesk {
 

@@ -72,4 +72,10 @@ std::string FormatColorText(uint8_t blue, uint8_t green, uint8_t red) {
   return buffer;
 }
 
+std::string FormatColorWord(uint32_t word) {
+  return FormatColorText(static_cast<uint8_t>(word & 0xFFu),
+                         static_cast<uint8_t>((word >> 8) & 0xFFu),
+                         static_cast<uint8_t>((word >> 16) & 0xFFu));
+}
+
 }  // namespace vesk

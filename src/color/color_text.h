@@ -32,4 +32,7 @@ Hsl RgbToHsl(const Rgb& rgb);
 // Six upper-case digits from the three channel bytes: blue, green, red.
 std::string FormatColorText(uint8_t blue, uint8_t green, uint8_t red);
 
+// The same of a pixel word (byte 0 blue, 1 green, 2 red; byte 3 ignored).
+std::string FormatColorWord(uint32_t word);
+
 }  // namespace vesk

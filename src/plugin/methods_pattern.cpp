@@ -1,7 +1,8 @@
-#include "pattern/multi_color.h"
-#include "pattern/pattern_methods.h"
-#include "pattern/pixel_color.h"
 #include "plugin/methods.h"
+#include "snapshot/count_color.h"
+#include "snapshot/multi_color.h"
+#include "snapshot/pixel_color.h"
+#include "snapshot/shape.h"
 
 namespace vesk {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "capture/screen_image.h"
-#include "search/block_kernels.h"
 #include "search/screen_scan.h"
+#include "search/solid_rect_kernels.h"
 
 namespace vesk {
 
@@ -55,13 +55,14 @@ std::vector<AnchorRun> SplitAnchors(int64_t lo, int64_t hi, int32_t screen,
 unsigned LowestBit(uint64_t v) { return static_cast<unsigned>(__builtin_ctzll(v)); }
 unsigned HighestBit(uint64_t v) { return 63u - static_cast<unsigned>(__builtin_clzll(v)); }
 
-// The pixels of the screen span c0..c1, r0..r1 that pass the test, row by
-// row as the walk first needs them, and for a window of screen rows the
-// number of failing pixels in each column of the span.
+// The window of FindColorBlock's solid rectangles: the pixels of the screen
+// span c0..c1, r0..r1 that pass the test, row by row as the walk first needs
+// them, and for a window of screen rows the number of failing pixels in each
+// column of the span.
 template <typename Count>
-class BlockWindow {
+class SolidRectWindow {
  public:
-  BlockWindow(const PixelImage& image, const ColorMatcher& matcher, int32_t c0,
+  SolidRectWindow(const PixelImage& image, const ColorMatcher& matcher, int32_t c0,
               int32_t c1, int32_t r0, int32_t r1)
       : image_(image), matcher_(matcher), c0_(c0), c1_(c1), r0_(r0),
         cols_(static_cast<size_t>(c1 - c0) + 1),
@@ -296,10 +297,10 @@ FoundPoint FindColorBlockInLines(const PixelImage& image, int32_t left,
   // Failing pixels a column of the row window: 16 bits hold any window of a
   // screen of fewer than 65536 rows.
   if (r1 - r0 < 65535) {
-    BlockWindow<uint16_t> window(image, matcher, c0, c1, r0, r1);
+    SolidRectWindow<uint16_t> window(image, matcher, c0, c1, r0, r1);
     return WalkAnchors(window, colRuns, rowRuns, width, order);
   }
-  BlockWindow<uint32_t> window(image, matcher, c0, c1, r0, r1);
+  SolidRectWindow<uint32_t> window(image, matcher, c0, c1, r0, r1);
   return WalkAnchors(window, colRuns, rowRuns, width, order);
 }
 

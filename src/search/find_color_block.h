@@ -6,7 +6,7 @@
 #include <string>
 
 #include "capture/platform.h"
-#include "search/color_target.h"
+#include "color/similarity.h"
 #include "search/find_color.h"
 
 namespace vesk {

@@ -17,7 +17,7 @@
 
 #include "capture/platform.h"
 #include "capture/screen_image.h"
-#include "search/color_target.h"
+#include "color/similarity.h"
 #include "simd.h"
 
 namespace vesk {

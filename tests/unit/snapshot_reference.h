@@ -8,12 +8,12 @@
 #include <string>
 
 #include "capture/display_snapshot.h"
-#include "capture/point_text.h"
 #include "capture/platform.h"
-#include "pattern/feature_string.h"
-#include "pattern/multi_color.h"
-#include "pattern/pixel_kernels.h"
-#include "pattern/shape.h"
+#include "capture/point_text.h"
+#include "snapshot/feature_string.h"
+#include "snapshot/multi_color.h"
+#include "snapshot/pixel_kernels.h"
+#include "snapshot/shape.h"
 
 namespace vesk::test {
 
@@ -36,8 +36,7 @@ inline int32_t WholeCountColor(Platform& platform, int32_t l, int32_t t, int32_t
                                const std::string& strColor, float similar) {
   const PixelImage whole = WholeDisplaySnapshot(platform, l, t, r, b);
   if (!whole.holds()) return -1;
-  const uint32_t color =
-      PixelWordOf(ChannelsOf(static_cast<uint32_t>(ReadHexColor(strColor.c_str()))));
+  const uint32_t color = ReadColorWord(strColor.c_str());
   const int64_t count = CountSimilarPlain(whole.pixels.get(), static_cast<size_t>(whole.count()),
                                           color, ToleranceFromSimilar(similar));
   return count > 0 ? static_cast<int32_t>(count) : -1;
@@ -51,8 +50,7 @@ inline std::string WholeFindMultiColorEx(Platform& platform, int32_t l, int32_t 
   if (!whole.holds()) return FormatPoint(-1, -1);
   const FeatureValues features = ParseFeatureString(cmpColor.c_str());
   if (!features.ok) return FormatPoint(-1, -1);
-  const uint32_t first =
-      PixelWordOf(ChannelsOf(static_cast<uint32_t>(ReadHexColor(strColor.c_str()))));
+  const uint32_t first = ReadColorWord(strColor.c_str());
   return FormatWholeIndex(
       whole, FindMultiColorIndexPlain(whole.pixels.get(), static_cast<int32_t>(whole.count()),
                                       whole.width, first, features.values.get(), features.count,

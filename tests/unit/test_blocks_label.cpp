@@ -17,8 +17,8 @@
 
 #include "blocks/block_label.h"
 #include "capture/screen_image.h"
+#include "color/similarity.h"
 #include "point_range.h"
-#include "search/color_target.h"
 #include "test_image.h"
 
 namespace vesk {

@@ -11,9 +11,9 @@
 
 #include "blocks/block_label.h"
 #include "blocks/block_methods.h"
+#include "color/similarity.h"
 #include "fake_platform.h"
 #include "region_cases.h"
-#include "search/color_target.h"
 
 namespace vesk {
 namespace {

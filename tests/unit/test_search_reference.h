@@ -11,8 +11,8 @@
 
 #include "capture/platform.h"
 #include "capture/screen_image.h"
+#include "color/similarity.h"
 #include "point_range.h"
-#include "search/color_target.h"
 #include "search/find_color.h"
 #include "test_image.h"
 

@@ -10,14 +10,15 @@
 #include "blocks/block_label.h"
 #include "capture/screen_image.h"
 #include "color/color_text.h"
-#include "pattern/bit_rows.h"
-#include "pattern/group_test.h"
-#include "pattern/multi_color.h"
-#include "pattern/shape.h"
-#include "pattern/pixel_kernels.h"
-#include "search/color_target.h"
+#include "color/similarity.h"
 #include "search/find_color_block.h"
 #include "search/screen_scan.h"
+#include "snapshot/bit_rows.h"
+#include "snapshot/count_color.h"
+#include "snapshot/group_test.h"
+#include "snapshot/multi_color.h"
+#include "snapshot/pixel_kernels.h"
+#include "snapshot/shape.h"
 #include "thresholds.h"
 
 namespace vesk::workbench {
@@ -35,12 +36,6 @@ const uint8_t* RowBytes(const PixelImage& image, int32_t r) {
 }
 
 }  // namespace
-
-std::string ColorTextOfWord(uint32_t word) {
-  return FormatColorText(static_cast<uint8_t>(word & 0xFFu),
-                         static_cast<uint8_t>((word >> 8) & 0xFFu),
-                         static_cast<uint8_t>((word >> 16) & 0xFFu));
-}
 
 // ---- the multi-point searches ---------------------------------------------
 
@@ -73,8 +68,7 @@ bool PatternCallOf(const CallView& call, PatternCall& out) {
     out.similarity = call.arg(5).f;
     out.iType = kScanForward;
   } else {
-    out.firstColor = PixelWordOf(
-        ChannelsOf(static_cast<uint32_t>(ReadHexColor(call.arg(4).text.c_str()))));
+    out.firstColor = ReadColorWord(call.arg(4).text.c_str());
     out.features = ParseFeatureString(call.arg(5).text.c_str());
     out.similarity = call.arg(6).f;
     out.iType = ex ? call.arg(7).i : kScanForward;
@@ -622,7 +616,7 @@ std::string GroupText(const PatternCall& call, const PointTest& t) {
   } else {
     const uint32_t magnitude = t.value < 0 ? 0u - static_cast<uint32_t>(t.value)
                                            : static_cast<uint32_t>(t.value);
-    text += (t.value < 0 ? "-" : "") + ColorTextOfWord(GroupColorWord(static_cast<int32_t>(magnitude)));
+    text += (t.value < 0 ? "-" : "") + FormatColorWord(GroupColorWord(static_cast<int32_t>(magnitude)));
   }
   return text;
 }
@@ -636,7 +630,7 @@ std::string TestName(const PatternCall& call, const PointTest& t, size_t k) {
 std::string TestLine(const PatternCall& call, const PointTest& t, size_t k) {
   std::string line = TestName(call, t, k);
   if (!t.inside) return line + ": its point lies outside the rectangle, so it fails at any similarity";
-  line += " at " + Point(t.x, t.y) + ": color " + ColorTextOfWord(t.pixel) + ", " +
+  line += " at " + Point(t.x, t.y) + ": color " + FormatColorWord(t.pixel) + ", " +
           (call.shape ? "largest channel difference " : "distance ") +
           std::to_string(t.distance) + (t.holds ? ", holds" : ", fails") +
           " (tolerance " + std::to_string(call.tolerance) + ")";
@@ -1257,16 +1251,9 @@ std::vector<std::string> ExplainCountColor(Platform& platform, const CallView& c
                                         call.arg(3).i, tooLarge);
   if (tooLarge) return {"CountColor: the rectangle lies far off the screen; --explain looks at rectangles on the screen"};
   if (!s.grid.holds()) return {"CountColor: the rectangle could not be copied"};
-  const uint32_t color = PixelWordOf(
-      ChannelsOf(static_cast<uint32_t>(ReadHexColor(call.arg(4).text.c_str()))));
-  // One pass: how many pixels lie at each distance.
-  std::vector<int64_t> atDistance(766, 0);
-  for (int32_t i = 0; i < s.gridCount(); ++i) ++atDistance[ColorDistance(s.grid.pixels[i], color)];
   std::vector<std::pair<float, int64_t>> counts;
   for (float sim : NearbySimilarities(call.arg(5).f)) {
-    const int32_t t = ToleranceFromSimilar(sim);
-    int64_t n = 0;
-    for (int32_t d = 0; d <= std::min(t, 765); ++d) n += atDistance[d];
+    const int64_t n = CountInSnapshot(s, CountColorTestOf(call.arg(4).text, sim));
     counts.emplace_back(sim, n > 0 ? n : -1);  // CountColor answers -1 for none
   }
   return {CountsLine("CountColor", call.arg(5).f, counts)};

@@ -12,16 +12,13 @@
 
 #include "capture/display_snapshot.h"
 #include "capture/platform.h"
-#include "pattern/feature_string.h"
+#include "color/similarity.h"
 #include "plugin/method_table.h"
-#include "search/color_target.h"
 #include "search/find_color.h"
 #include "search/screen_scan.h"
+#include "snapshot/feature_string.h"
 
 namespace vesk::workbench {
-
-// The color text (BBGGRR) of a pixel word (byte 0 blue).
-std::string ColorTextOfWord(uint32_t word);
 
 // A call as the command line made it: the method, its converted arguments
 // and the answer line it printed.

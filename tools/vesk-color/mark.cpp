@@ -8,9 +8,9 @@
 
 #include "blocks/block_label.h"
 #include "capture/screen_image.h"
-#include "pattern/feature_string.h"
-#include "search/color_target.h"
+#include "color/similarity.h"
 #include "search/screen_scan.h"
+#include "snapshot/count_color.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -146,11 +146,9 @@ void TintCountColor(Platform& platform, const CallView& call, Canvas& canvas) {
     return;
   }
   canvas.Frame(s.left, s.top, s.right, s.bottom, kRectangleColor);
-  const uint32_t color = PixelWordOf(
-      ChannelsOf(static_cast<uint32_t>(ReadHexColor(call.arg(4).text.c_str()))));
-  const int32_t tolerance = ToleranceFromSimilar(call.arg(5).f);
+  const CountColorTest test = CountColorTestOf(call.arg(4).text, call.arg(5).f);
   for (int32_t i = 0; i < s.gridCount(); ++i) {
-    if (ColorDistance(s.grid.pixels[i], color) <= tolerance) {
+    if (test.Holds(s.grid.pixels[i])) {
       canvas.Tint(static_cast<int64_t>(s.left) + i % s.width,
                   static_cast<int64_t>(s.top) + i / s.width);
     }

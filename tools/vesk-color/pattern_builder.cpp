@@ -6,12 +6,11 @@
 #include "capture/display_snapshot.h"
 #include "color/color_text.h"
 #include "explain.h"
-#include "pattern/bit_rows.h"
-#include "pattern/feature_string.h"
-#include "pattern/group_test.h"
-#include "pattern/multi_color.h"
-#include "pattern/pattern_methods.h"
-#include "pattern/pixel_kernels.h"
+#include "snapshot/bit_rows.h"
+#include "snapshot/feature_string.h"
+#include "snapshot/group_test.h"
+#include "snapshot/multi_color.h"
+#include "snapshot/pixel_kernels.h"
 #include "thresholds.h"
 
 namespace vesk::workbench {
@@ -265,7 +264,7 @@ BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
   const int32_t w = s.width, n = s.gridCount();
   const int64_t p0 = static_cast<int64_t>(request.y - s.top) * w + (request.x - s.left);
   const uint32_t first = px[p0] & 0x00FFFFFFu;
-  out.firstColor = ColorTextOfWord(first);
+  out.firstColor = FormatColorWord(first);
 
   try {
     // The places to rule out.
@@ -351,7 +350,7 @@ BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
       const Offset& o = offsets[k];
       if (!out.features.empty()) out.features += ",";
       out.features += std::to_string(o.dx) + "|" + std::to_string(o.dy) + "|" +
-                      ColorTextOfWord(GroupColorWord(o.value));
+                      FormatColorWord(GroupColorWord(o.value));
       values.insert(values.end(), {o.dx, o.dy, o.value});
     }
     out.points = chosen.size();

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "color/color_text.h"
-#include "pattern/pixel_color.h"
+#include "snapshot/pixel_color.h"
 
 namespace vesk::workbench {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "pattern/feature_string.h"
+#include "snapshot/feature_string.h"
 
 namespace vesk::workbench {
 namespace {

@@ -1,6 +1,6 @@
-#include "pattern/pixel_kernels.h"
+#include "snapshot/pixel_kernels.h"
 
-#include "pattern/feature_string.h"
+#include "snapshot/feature_string.h"
 
 namespace vesk {
 

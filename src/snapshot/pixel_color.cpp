@@ -1,4 +1,4 @@
-#include "pattern/pixel_color.h"
+#include "snapshot/pixel_color.h"
 
 #include "capture/display_snapshot.h"
 #include "color/color_text.h"
@@ -13,9 +13,7 @@ std::string GetPixelColor(Platform& platform, int32_t x, int32_t y,
   if (!copy.holds()) return kPixelColorFailed;
   const uint32_t pixel = copy.pixels[0];
   copy.pixels.reset();
-  return FormatColorText(static_cast<uint8_t>(pixel & 0xFFu),
-                         static_cast<uint8_t>((pixel >> 8) & 0xFFu),
-                         static_cast<uint8_t>((pixel >> 16) & 0xFFu));
+  return FormatColorWord(pixel);
 }
 
 }  // namespace vesk

@@ -1,4 +1,5 @@
-// The color target, the similarity test and its table-driven form.
+// The color target of the whole-screen methods, the similarity test, its
+// table-driven form and the color matcher of the searches built on it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "search/color_target.h"
+#include "color/similarity.h"
 #include "search/screen_scan.h"
 
 namespace vesk {

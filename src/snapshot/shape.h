@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "capture/platform.h"
 
 namespace vesk {
 
@@ -18,5 +21,12 @@ int64_t FindShapeIndex(const uint32_t* pixels, int32_t pixelCount, int32_t width
 int64_t FindShapeIndexPlain(const uint32_t* pixels, int32_t pixelCount,
                             int32_t width, const int32_t* values, size_t count,
                             int32_t tolerance);
+
+// The method: the display snapshot of the rectangle with room for every
+// offset point of the groups, then the search; "x|y" of the first point
+// whose offset points agree or differ with its color as asked, or "-1|-1".
+std::string FindShape(Platform& platform, int32_t iLeft, int32_t iTop,
+                      int32_t iRight, int32_t iBottom,
+                      const std::string& cmpColor, float similar);
 
 }  // namespace vesk

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "capture/platform.h"
 
 namespace vesk {
 
@@ -35,5 +38,15 @@ int64_t FindMultiColorIndexPlain(const uint32_t* pixels, int32_t pixelCount,
                                  int32_t width, uint32_t firstColor,
                                  const int32_t* values, size_t count,
                                  int32_t tolerance, int32_t iType);
+
+// The method: the display snapshot of the rectangle with room for every
+// offset point of the groups, then the search; "x|y" of the first point of
+// the color whose offset points match, walked in the direction of iType, or
+// "-1|-1".
+std::string FindMultiColorEx(Platform& platform, int32_t iLeft, int32_t iTop,
+                             int32_t iRight, int32_t iBottom,
+                             const std::string& strColor,
+                             const std::string& cmpColor, float similar,
+                             int32_t iType);
 
 }  // namespace vesk

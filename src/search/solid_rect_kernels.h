@@ -1,4 +1,6 @@
-// The column kernels of FindColorBlock's row window. For each column of the
+// The column kernels of FindColorBlock's row window, in which a solid
+// rectangle of the color is sought (the connected blocks of CountBlockNum
+// are blocks/'s). For each column of the
 // searched span the window keeps the number of failing pixels among its rows
 // (a pixel fails when it is not similar to the target): a row coming in adds
 // its failures, a row going out takes its own away; the columns without a

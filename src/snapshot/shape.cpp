@@ -1,13 +1,15 @@
-#include "pattern/shape.h"
+#include "snapshot/shape.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "pattern/feature_string.h"
-#include "pattern/group_order.h"
-#include "pattern/group_test.h"
-#include "pattern/pixel_kernels.h"
+#include "capture/display_snapshot.h"
+#include "capture/point_text.h"
+#include "snapshot/feature_string.h"
+#include "snapshot/group_order.h"
+#include "snapshot/group_test.h"
+#include "snapshot/pixel_kernels.h"
 
 namespace vesk {
 
@@ -148,6 +150,22 @@ int64_t FindShapeIndex(const uint32_t* pixels, int32_t pixelCount, int32_t width
     }
   }
   return -1;
+}
+
+std::string FindShape(Platform& platform, int32_t iLeft, int32_t iTop,
+                      int32_t iRight, int32_t iBottom,
+                      const std::string& cmpColor, float similar) {
+  FeatureValues features = ParseFeatureString(cmpColor.c_str());
+  DisplaySnapshot snapshot = SnapshotForGroups(platform, iLeft, iTop, iRight, iBottom, features);
+  int64_t found = -1;
+  if (snapshot.grid.holds() && features.ok) {
+    found = FindShapeIndex(snapshot.grid.pixels.get(), snapshot.gridCount(), snapshot.grid.width,
+                           features.values.get(), features.count,
+                           ToleranceFromSimilar(similar));
+  }
+  snapshot.grid.pixels.reset();
+  features = FeatureValues();
+  return FormatSnapshotIndex(snapshot, found, false);
 }
 
 }  // namespace vesk

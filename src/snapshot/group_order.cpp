@@ -1,9 +1,9 @@
-#include "pattern/group_order.h"
+#include "snapshot/group_order.h"
 
 #include <algorithm>
 
-#include "pattern/feature_string.h"
-#include "pattern/group_test.h"
+#include "snapshot/feature_string.h"
+#include "snapshot/group_test.h"
 
 namespace vesk {
 namespace {

@@ -1,8 +1,8 @@
-#include "pattern/bit_rows.h"
+#include "snapshot/bit_rows.h"
 
 #include <algorithm>
 
-#include "pattern/pixel_kernels.h"
+#include "snapshot/pixel_kernels.h"
 
 namespace vesk {
 

@@ -1,4 +1,4 @@
-#include "search/color_target.h"
+#include "color/similarity.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,11 +8,11 @@
 #include <random>
 #include <vector>
 
-#include "pattern/feature_string.h"
-#include "pattern/group_test.h"
-#include "pattern/multi_color.h"
-#include "pattern/pixel_kernels.h"
-#include "pattern/shape.h"
+#include "snapshot/feature_string.h"
+#include "snapshot/group_test.h"
+#include "snapshot/multi_color.h"
+#include "snapshot/pixel_kernels.h"
+#include "snapshot/shape.h"
 
 namespace vesk {
 namespace {

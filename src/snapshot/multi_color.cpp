@@ -1,15 +1,17 @@
-#include "pattern/multi_color.h"
+#include "snapshot/multi_color.h"
 
 #include <algorithm>
 #include <new>
 #include <utility>
 #include <vector>
 
-#include "pattern/bit_rows.h"
-#include "pattern/feature_string.h"
-#include "pattern/group_order.h"
-#include "pattern/group_test.h"
-#include "pattern/pixel_kernels.h"
+#include "capture/display_snapshot.h"
+#include "capture/point_text.h"
+#include "snapshot/bit_rows.h"
+#include "snapshot/feature_string.h"
+#include "snapshot/group_order.h"
+#include "snapshot/group_test.h"
+#include "snapshot/pixel_kernels.h"
 
 namespace vesk {
 namespace {
@@ -328,6 +330,25 @@ int64_t FindMultiColorIndexByMasks(const uint32_t* pixels, int32_t pixelCount,
                                    const int32_t* values, size_t count,
                                    int32_t tolerance, int32_t iType) {
   return Search(pixels, pixelCount, width, firstColor, values, count, tolerance, iType, true);
+}
+
+std::string FindMultiColorEx(Platform& platform, int32_t iLeft, int32_t iTop,
+                             int32_t iRight, int32_t iBottom,
+                             const std::string& strColor,
+                             const std::string& cmpColor, float similar,
+                             int32_t iType) {
+  FeatureValues features = ParseFeatureString(cmpColor.c_str());
+  DisplaySnapshot snapshot = SnapshotForGroups(platform, iLeft, iTop, iRight, iBottom, features);
+  int64_t found = -1;
+  if (snapshot.grid.holds() && features.ok) {
+    found = FindMultiColorIndex(snapshot.grid.pixels.get(), snapshot.gridCount(),
+                                snapshot.grid.width, ReadColorWord(strColor.c_str()),
+                                features.values.get(), features.count,
+                                ToleranceFromSimilar(similar), iType);
+  }
+  snapshot.grid.pixels.reset();
+  features = FeatureValues();
+  return FormatSnapshotIndex(snapshot, found, iType == kScanBackward);
 }
 
 }  // namespace vesk

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "search/block_kernels.h"
+#include "search/solid_rect_kernels.h"
 
 namespace vesk {
 namespace {

@@ -7,8 +7,10 @@
 
 #include "capture/display_snapshot.h"
 #include "fake_platform.h"
-#include "pattern/pattern_methods.h"
-#include "pattern/pixel_color.h"
+#include "snapshot/count_color.h"
+#include "snapshot/multi_color.h"
+#include "snapshot/pixel_color.h"
+#include "snapshot/shape.h"
 #include "snapshot_reference.h"
 
 namespace vesk {

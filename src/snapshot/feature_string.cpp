@@ -1,29 +1,13 @@
-#include "pattern/feature_string.h"
+#include "snapshot/feature_string.h"
 
-#include <cmath>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "color/text_readers.h"
 
 namespace vesk {
-
-int32_t ReadHexColor(const char* text) {
-  if (text == nullptr) return 0;
-  const char* p = text;
-  while (*p == '#' || *p == '\t' || *p == ' ') ++p;
-  uint32_t value = 0;
-  if (!ScanHex(p, 0, value)) return 0;
-  return static_cast<int32_t>(value);
-}
-
-ColorChannels ChannelsOf(uint32_t colorValue) {
-  ColorChannels c;
-  c.blue = static_cast<uint8_t>((colorValue >> 16) & 0xFFu);
-  c.green = static_cast<uint8_t>((colorValue >> 8) & 0xFFu);
-  c.red = static_cast<uint8_t>(colorValue & 0xFFu);
-  return c;
-}
 
 FeatureValues ParseFeatureString(const char* text) {
   FeatureValues out;
@@ -53,12 +37,17 @@ FeatureValues ParseFeatureString(const char* text) {
   return out;
 }
 
-int32_t ToleranceFromSimilar(float similar) {
-  const double t = (1.0 - static_cast<double>(similar)) * 100.0;
-  if (std::isnan(t)) return -1;
-  if (t >= 2147483648.0) return INT32_MAX;
-  if (t <= -2147483649.0) return INT32_MIN;
-  return static_cast<int32_t>(t);  // truncates toward zero
+DisplaySnapshot SnapshotForGroups(Platform& platform, int32_t left, int32_t top,
+                                  int32_t right, int32_t bottom,
+                                  const FeatureValues& features) {
+  int64_t mx = 0, my = 0;
+  for (size_t g = 0; g < features.groupCount(); ++g) {
+    mx = std::max<int64_t>(mx, std::llabs(features.values[3 * g]));
+    my = std::max<int64_t>(my, std::llabs(features.values[3 * g + 1]));
+  }
+  return TakeDisplaySnapshot(platform, left, top, right, bottom,
+                             static_cast<int32_t>(std::min<int64_t>(mx, INT32_MAX)),
+                             static_cast<int32_t>(std::min<int64_t>(my, INT32_MAX)));
 }
 
 int64_t OffsetIndex(int64_t p, int32_t dx, int32_t dy, int32_t width,
