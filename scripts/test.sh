@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs every test tier: native unit tests, the same under the sanitizers, the
-# command-line tests, vesk-color on live Xvfb screens, the unit tests of the
-# 32-bit and the 64-bit Windows build under wine, the end-to-end tests of both
-# real DLLs under Xvfb and wine, and a short run of every fuzz target.
-# Installs what it needs first.
+# Runs every test tier: native unit tests, the same with the SIMD kernels left
+# out and under the sanitizers, the command-line tests, vesk-color on live
+# Xvfb screens, the unit tests of the 32-bit and the 64-bit Windows build
+# under wine, the end-to-end tests of both real DLLs under Xvfb and wine, and
+# a short run of every fuzz target. Installs what it needs first.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -17,6 +17,11 @@ step "native build and unit tests"
 cmake -S . -B build/native -G Ninja -DVESK_BENCH=ON >/dev/null
 cmake --build build/native -j "$jobs"
 ctest --test-dir build/native --output-on-failure -j "$jobs"
+
+step "unit tests with the SIMD kernels left out (their plain twins alone)"
+cmake -S . -B build/nosimd -G Ninja -DVESK_SIMD=OFF -DVESK_BENCH=OFF >/dev/null
+cmake --build build/nosimd -j "$jobs" --target unit_tests
+ctest --test-dir build/nosimd --output-on-failure -j "$jobs"
 
 step "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/asan -G Ninja -DVESK_SANITIZE=ON -DVESK_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null

@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "blocks/grid_pages.h"
-#include "simd.h"
+#include "blocks/label_kernels.h"
 
 namespace vesk {
 
@@ -108,26 +108,11 @@ class MatchMemo {
   // colors seen cost two comparisons.
   void FillRow(const uint32_t* p, int64_t n, int32_t* out) {
     int64_t i = 0;
-#if defined(VESK_SSE2)
-    {
-      const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
-      for (; i + 4 <= n; i += 4) {
-        const __m128i px = _mm_and_si128(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), low3);
-        const __m128i isLast = _mm_cmpeq_epi32(px, _mm_set1_epi32(static_cast<int>(lastKey_)));
-        const __m128i isOther = _mm_cmpeq_epi32(px, _mm_set1_epi32(static_cast<int>(otherKey_)));
-        if (_mm_movemask_epi8(_mm_or_si128(isLast, isOther)) == 0xFFFF) {
-          // The two keys differ, so every pixel is exactly one of them.
-          const __m128i cells =
-              _mm_or_si128(_mm_and_si128(isLast, _mm_set1_epi32(lastCell_)),
-                           _mm_andnot_si128(isLast, _mm_set1_epi32(otherCell_)));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), cells);
-        } else {
-          for (int64_t j = i; j < i + 4; ++j) out[j] = CellFor(p + j);
-        }
+    for (; i + 4 <= n; i += 4) {
+      if (!CellsOfTwoColors4(p + i, lastKey_, lastCell_, otherKey_, otherCell_, out + i)) {
+        for (int64_t j = i; j < i + 4; ++j) out[j] = CellFor(p + j);
       }
     }
-#endif
     for (; i < n; ++i) out[i] = CellFor(p + i);
   }
 
@@ -427,15 +412,9 @@ LabelStatus Label(const PixelImage& image, const LabelRequest& request,
     int32_t* line = cells + row * columns;
     const int64_t end = columns - 1;
     for (int64_t column = 1; column < end; ++column) {
-#if defined(VESK_SSE2)
       // Four cells at a time that are all visited or not matching.
-      while (column + 4 <= end &&
-             _mm_movemask_epi8(_mm_cmpeq_epi32(
-                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + column)),
-                 _mm_setzero_si128())) == 0)
-        column += 4;
+      column = SkipNonzeroCells4(line, column, end);
       if (column >= end) break;
-#endif
       if (line[column] != 0) continue;
       const int32_t c = static_cast<int32_t>(column);
       const int32_t r = static_cast<int32_t>(row);

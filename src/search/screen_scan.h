@@ -1,6 +1,6 @@
 // Building blocks of the whole-screen searches: how walked coordinates map
-// onto the screen image, and the row kernels that test pixels against a
-// color target.
+// onto the screen image, and the color matcher that tests the pixels of a
+// row against a color target (with the row kernels of row_kernels.h).
 //
 // A search walks its rectangle unchanged while every read is clamped onto
 // the screen (PixelAt), so all walked columns left of the screen read column
@@ -13,12 +13,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "capture/platform.h"
 #include "capture/screen_image.h"
 #include "color/similarity.h"
-#include "simd.h"
 
 namespace vesk {
 
@@ -33,41 +31,6 @@ inline int64_t LastWalkedAt(int32_t c, int64_t hi, int32_t size) {
 
 // Row start of image row `row` (already on the image).
 inline const uint32_t* RowAt(const PixelImage& image, int32_t row) { return image.Row(row); }
-
-#if defined(VESK_SSE2)
-// Which 32-bit pixels of a 16-byte load have every channel within `bound`
-// of the target: each channel inside [lo, hi] = [target - bound, target +
-// bound] (saturated at 0 and 255), tested as (v - lo) mod 256 <= hi - lo;
-// the fourth byte's window is 0..255.
-class ChannelWindow {
- public:
-  ChannelWindow(const ColorTarget& t, int32_t bound) {
-    uint8_t lo[4], span[4];
-    for (int i = 0; i < 3; ++i) {
-      lo[i] = static_cast<uint8_t>(std::max(0, t.bytes[i] - bound));
-      span[i] = static_cast<uint8_t>(std::min(255, t.bytes[i] + bound) - lo[i]);
-    }
-    lo[3] = 0;
-    span[3] = 255;
-    uint32_t l, s;
-    std::memcpy(&l, lo, 4);
-    std::memcpy(&s, span, 4);
-    lo_ = _mm_set1_epi32(static_cast<int32_t>(l));
-    span_ = _mm_set1_epi32(static_cast<int32_t>(s));
-  }
-  // 0xFFFFFFFF in the lanes of the pixels inside the window.
-  __m128i Inside(__m128i v) const {
-    return _mm_cmpeq_epi32(Outside(v), _mm_setzero_si128());
-  }
-  // Zero in the lanes of the pixels inside the window, nonzero elsewhere.
-  __m128i Outside(__m128i v) const {
-    return _mm_subs_epu8(_mm_sub_epi8(v, lo_), span_);
-  }
-
- private:
-  __m128i lo_, span_;
-};
-#endif
 
 // The similarity test against one target at one threshold. Gives exactly
 // IsColorSimilar(target, pixel, threshold).
@@ -85,10 +48,10 @@ class ColorMatcher {
 
   // The first column from c0 to c1 (c0 <= c1, both on the screen) of the
   // row whose pixel matches, walking left to right when `forward`, right to
-  // left otherwise; -1 when none matches.
+  // left otherwise; -1 when none matches (FirstMatchInRow).
   int32_t FirstInRow(const uint32_t* row, int32_t c0, int32_t c1, bool forward) const;
 
-  // out[i] = 1 when the pixel of column c0 + i matches, else 0.
+  // out[i] = 1 when the pixel of column c0 + i matches, else 0 (MatchRow).
   void MatchRow(const uint32_t* row, int32_t c0, int32_t c1, uint8_t* out) const;
 
  private:

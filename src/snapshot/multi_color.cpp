@@ -11,7 +11,7 @@
 #include "snapshot/feature_string.h"
 #include "snapshot/group_order.h"
 #include "snapshot/group_test.h"
-#include "snapshot/pixel_kernels.h"
+#include "snapshot/pattern_kernels.h"
 
 namespace vesk {
 namespace {
@@ -28,94 +28,7 @@ struct MultiColorCall {
   int32_t tolerance;
 
   int64_t rows() const { return (static_cast<int64_t>(pixelCount) + width - 1) / width; }
-  // The pixels of row r (the last row may be short).
-  int64_t RowLength(int64_t r) const {
-    const int64_t left = static_cast<int64_t>(pixelCount) - r * width;
-    return left < width ? left : width;
-  }
 };
-
-// Every group, in list order up to the first that fails, for the candidate p
-// at (column, row); `work` counts the groups tested.
-inline bool GroupsHold(const MultiColorCall& c, int64_t p, int64_t column, int64_t row,
-                       int64_t& work) {
-  for (size_t g = 0; g < c.groups; ++g) {
-    const int32_t* group = c.values + 3 * g;
-    ++work;
-    const int64_t q = OffsetIndexAt(p, column, row, group[0], group[1], c.width,
-                                    c.pixelCount);
-    if (q < 0) return false;
-    if (!GroupHolds(c.pixels[q], group[2], c.tolerance)) return false;
-  }
-  return true;
-}
-
-inline bool IsCandidate(const MultiColorCall& c, int64_t p, int64_t column, int64_t row,
-                        int64_t& work) {
-  return ColorDistance(c.pixels[p], c.firstColor) <= c.tolerance &&
-         GroupsHold(c, p, column, row, work);
-}
-
-#if defined(VESK_SSE2)
-// The groups of one search, tested on eight candidates at once.
-class GroupTests8 {
- public:
-  explicit GroupTests8(const MultiColorCall& c)
-      : pixels_(c.pixels), pixelCount_(c.pixelCount), width_(c.width), values_(c.values),
-        groups_(c.groups), tolerance_(c.tolerance),
-        kept_(c.groups < kKept ? c.groups : kKept) {
-    for (size_t g = 0; g < kept_; ++g) {
-      tests_[g] = DistanceTest8(GroupColorWord(c.values[3 * g + 2]), c.tolerance);
-    }
-  }
-
-  // Of the candidates among the eight pixels at `at` (one row, `row`, from
-  // column `column`; pixel i a candidate when bits 2i and 2i + 1 of `pairs`
-  // are set), those for which every group holds. A group whose eight offset
-  // points all lie inside is tested on the eight at once, any other
-  // candidate by candidate; each candidate's answer is the same as
-  // GroupsHold's, for no test has a side effect on another. `work` counts
-  // the groups tested.
-  unsigned Hold(int64_t at, int64_t column, int64_t row, unsigned pairs, int64_t& work) const {
-    for (size_t g = 0; g < groups_ && pairs != 0; ++g) {
-      const int32_t* group = values_ + 3 * g;
-      ++work;
-      const int64_t c0 = column + group[0];
-      const int64_t q0 = at + static_cast<int64_t>(group[1]) * width_ + group[0];
-      if (c0 >= 0 && c0 + 7 < width_ && row + group[1] >= 0 && q0 >= 0 &&
-          q0 + 7 < pixelCount_) {
-        const unsigned near =
-            g < kept_ ? tests_[g].NearPairs(pixels_ + q0)
-                      : DistanceTest8(GroupColorWord(group[2]), tolerance_)
-                            .NearPairs(pixels_ + q0);
-        pairs &= group[2] >= 0 ? near : ~near & 0xFFFFu;
-        continue;
-      }
-      for (unsigned rest = pairs; rest != 0;) {
-        const int k = FirstPair(rest);
-        rest &= ~(3u << (2 * k));
-        const int64_t q = OffsetIndexAt(at + k, column + k, row, group[0], group[1],
-                                        width_, pixelCount_);
-        if (q < 0 || !GroupHolds(pixels_[q], group[2], tolerance_)) {
-          pairs &= ~(3u << (2 * k));
-        }
-      }
-    }
-    return pairs;
-  }
-
- private:
-  static constexpr size_t kKept = 8;  // groups whose tests are made once
-  const uint32_t* pixels_;
-  int32_t pixelCount_;
-  int32_t width_;
-  const int32_t* values_;
-  size_t groups_;
-  int32_t tolerance_;
-  size_t kept_;
-  DistanceTest8 tests_[kKept];
-};
-#endif
 
 }  // namespace
 
@@ -142,58 +55,20 @@ int64_t FindMultiColorIndexPlain(const uint32_t* pixels, int32_t pixelCount,
 
 namespace {
 
-// What ScanRows answers when it stopped before the end of its rows.
-constexpr int64_t kOverBudget = -2;
-
 // The scan in one direction over the rows [r0, r1): forward, rows from the
 // top and each row from the left; backward, rows from the bottom and each
-// row from the right. The first match in that order, or -1; kOverBudget once
-// more than `budget` groups were tested (never with a budget below 0).
+// row from the right (MultiColorRows, pattern_kernels.h). The first match in
+// that order, or -1; kOverBudget once more than `budget` groups were tested
+// (never with a budget below 0).
 template <bool kForward>
 int64_t ScanRows(const MultiColorCall& c, int64_t r0, int64_t r1, int64_t budget) {
+  const MultiColorRows scan(c.pixels, c.pixelCount, c.width, c.firstColor, c.values, c.groups,
+                            c.tolerance);
   int64_t work = 0;
-  const auto over = [&]() { return budget >= 0 && work > budget; };
-#if defined(VESK_SSE2)
-  const DistanceTest8 firstTest(c.firstColor, c.tolerance);
-  // Every pixel within the tolerance of the first color lies in this box.
-  const ChannelBox4 firstBox(c.firstColor, c.tolerance);
-  const GroupTests8 groupTests(c);
-  // The pixel of a pair mask that comes first in scan order.
-  const auto first = [](unsigned pairs) { return kForward ? FirstPair(pairs) : LastPair(pairs); };
-#endif
   for (int64_t k = r0; k < r1; ++k) {
-    const int64_t row = kForward ? k : r1 - 1 - (k - r0);
-    const int64_t rowStart = row * c.width;
-    const int64_t rowEnd = rowStart + c.RowLength(row);
-    // [lo, hi): the row's pixels not tested yet, taken from the front when
-    // forward and from the back when backward.
-    int64_t lo = rowStart, hi = rowEnd;
-#if defined(VESK_SSE2)
-    // Sixteen pixels a step, then eight, then one by one.
-    for (; hi - lo >= 16; kForward ? lo += 16 : hi -= 16) {
-      const int64_t base = kForward ? lo : hi - 16;
-      if (firstBox.InsideBits16(c.pixels + base) == 0) continue;
-      for (int i = 0; i < 2; ++i) {
-        const int64_t at = base + 8 * (kForward ? i : 1 - i);
-        unsigned pairs = firstTest.NearPairs(c.pixels + at);
-        if (pairs != 0) pairs = groupTests.Hold(at, at - rowStart, row, pairs, work);
-        if (pairs != 0) return at + first(pairs);
-      }
-      if (over()) return kOverBudget;
-    }
-    if (hi - lo >= 8) {
-      const int64_t at = kForward ? lo : hi - 8;
-      unsigned pairs = firstTest.NearPairs(c.pixels + at);
-      if (pairs != 0) pairs = groupTests.Hold(at, at - rowStart, row, pairs, work);
-      if (pairs != 0) return at + first(pairs);
-      kForward ? lo += 8 : hi -= 8;
-    }
-#endif
-    while (lo < hi) {
-      const int64_t p = kForward ? lo++ : --hi;
-      if (IsCandidate(c, p, p - rowStart, row, work)) return p;
-    }
-    if (over()) return kOverBudget;
+    const int64_t found = scan.FirstInRow<kForward>(kForward ? k : r1 - 1 - (k - r0), work, budget);
+    if (found != -1) return found;  // a match, or kOverBudget
+    if (budget >= 0 && work > budget) return kOverBudget;
   }
   return -1;
 }

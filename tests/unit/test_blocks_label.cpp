@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "blocks/block_label.h"
+#include "blocks/label_kernels.h"
 #include "capture/screen_image.h"
 #include "color/similarity.h"
 #include "point_range.h"
@@ -737,6 +738,32 @@ TEST(BlockLabelling, FormatMatchesPrintf) {
   EXPECT_EQ(FormatBlockRanges(blocks), want);
   std::reverse(blocks.begin(), blocks.end());
   EXPECT_EQ(FormatBlockRangesLastFirst(blocks), want);
+}
+
+// The scan's kernels against their plain twins: pixels of two or three
+// colors (the fourth bytes random), and rows of cells that are mostly
+// nonzero.
+TEST(LabelKernels, AgreeWithTheirPlainTwins) {
+  std::mt19937 rng(33);
+  for (int trial = 0; trial < 20000; ++trial) {
+    uint32_t keys[3];
+    for (uint32_t& k : keys) k = static_cast<uint32_t>(rng()) & 0x00FFFFFFu;
+    if (keys[0] == keys[1]) continue;
+    uint32_t p[4];
+    for (uint32_t& v : p) v = keys[rng() % (trial % 2 ? 2 : 3)] | static_cast<uint32_t>(rng() << 24);
+    const int32_t firstCell = (rng() % 2) ? 0 : -1, secondCell = (rng() % 2) ? 0 : -1;
+    int32_t fast[4] = {5, 5, 5, 5}, slow[4] = {5, 5, 5, 5};
+    ASSERT_EQ(CellsOfTwoColors4(p, keys[0], firstCell, keys[1], secondCell, fast),
+              CellsOfTwoColors4Plain(p, keys[0], firstCell, keys[1], secondCell, slow));
+    ASSERT_TRUE(std::equal(fast, fast + 4, slow));
+
+    std::vector<int32_t> line(1 + rng() % 40);
+    for (int32_t& c : line) c = (rng() % 9 == 0) ? 0 : ((rng() % 2) ? -1 : 7);
+    const int64_t end = static_cast<int64_t>(line.size());
+    const int64_t from = static_cast<int64_t>(rng() % line.size());
+    ASSERT_EQ(SkipNonzeroCells4(line.data(), from, end),
+              SkipNonzeroCells4Plain(line.data(), from, end));
+  }
 }
 
 }  // namespace

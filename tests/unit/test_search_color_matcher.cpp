@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "color/similarity.h"
+#include "search/row_kernels.h"
 #include "search/screen_scan.h"
 
 namespace vesk {
@@ -256,7 +257,41 @@ TEST(ColorMatcherTest, RowKernelsAgreeWithThePlainLoop) {
       matcher.MatchRow(words.data(), c0, c1, out.data());
       for (int32_t c = c0; c <= c1; ++c)
         ASSERT_EQ(out[c - c0], plain(c) ? 1 : 0) << "column " << c;
+      // The kernels against their plain twins, with the matcher's bounds.
+      if (matcher.PassesNothing()) continue;
+      const auto matches = [&](const uint8_t* p) { return matcher.Matches(p); };
+      const int32_t nearBound = matcher.test().maxChannelDifference();
+      const int32_t sureBound = matcher.test().maxSureDifference();
+      for (bool forward : {true, false}) {
+        EXPECT_EQ(FirstMatchInRow(words.data(), c0, c1, forward, target, nearBound, matches),
+                  FirstMatchInRowPlain(words.data(), c0, c1, forward, matches));
+      }
+      std::vector<uint8_t> fast(out.size(), 7), slow(out.size(), 8);
+      MatchRow(words.data(), c0, c1, target, nearBound, sureBound, matches, fast.data());
+      MatchRowPlain(words.data(), c0, c1, matches, slow.data());
+      EXPECT_EQ(fast, slow);
     }
+  }
+}
+
+// Two rows of random pixels that differ in a few places, or only in their
+// fourth bytes: the row comparison answers as its plain twin and as the
+// pixels themselves.
+TEST(RowKernelsTest, SameColorsAgreesWithThePlainLoop) {
+  std::mt19937 rng(29);
+  for (int trial = 0; trial < 3000; ++trial) {
+    const size_t n = rng() % 100;
+    std::vector<uint32_t> a(n), b(n);
+    for (size_t i = 0; i < n; ++i) a[i] = b[i] = rng();
+    for (size_t i = 0; i < n; ++i) b[i] ^= (rng() & 0xFF) << 24;  // the fourth bytes
+    bool same = true;
+    if (n > 0 && trial % 2) {
+      const size_t at = rng() % n;
+      b[at] ^= 1u << (rng() % 24);
+      same = false;
+    }
+    EXPECT_EQ(SameColorsPlain(a.data(), b.data(), n), same) << "n " << n;
+    EXPECT_EQ(SameColors(a.data(), b.data(), n), same) << "n " << n;
   }
 }
 

@@ -1,5 +1,6 @@
-// The four-pixel searches and the count against loops written out from the
-// rules, on random buffers: the answers must be the same on every input.
+// The four-pixel searches, their row scans and the count against loops
+// written out from the rules and against their plain twins, on random
+// buffers: the answers must be the same on every input.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "snapshot/feature_string.h"
 #include "snapshot/group_test.h"
 #include "snapshot/multi_color.h"
+#include "snapshot/pattern_kernels.h"
 #include "snapshot/pixel_kernels.h"
 #include "snapshot/shape.h"
 
@@ -130,8 +132,8 @@ uint32_t ValueOf(uint32_t pixel) {
 }
 
 // Every pixel made of the channel values at the ends and the middle of the
-// byte range (byte 3 random), 512 of them.
-std::vector<uint32_t> ExtremePixels(Random& r) {
+// byte range (byte 3 random), 512 of them (for the vector forms' tests).
+[[maybe_unused]] std::vector<uint32_t> ExtremePixels(Random& r) {
   const int levels[] = {0, 1, 2, 127, 128, 253, 254, 255};
   std::vector<uint32_t> px;
   for (int b : levels)
@@ -322,6 +324,20 @@ TEST(FastPaths, FindMultiColorMatchesThePlainSearch) {
         << "round " << round << " width " << width << " n " << n << " t " << t
         << " iType " << iType;
     found += ref >= 0;
+    // The row scan against its plain twin, on every row, both ways.
+    const MultiColorRows rows(px.data(), n, width, first, v, values.size() / 3, t);
+    for (int64_t row = 0; row * width < n; ++row) {
+      int64_t work = 0, plainWork = 0;
+      ASSERT_EQ(rows.FirstInRow<true>(row, work, -1), rows.FirstInRowPlain<true>(row, plainWork))
+          << "round " << round << " row " << row;
+      ASSERT_EQ(rows.FirstInRow<false>(row, work, -1), rows.FirstInRowPlain<false>(row, plainWork))
+          << "round " << round << " row " << row;
+      // Over a budget the scan stops with kOverBudget or answers as before.
+      const int64_t answer = rows.FirstInRowPlain<true>(row, plainWork);
+      work = 0;
+      const int64_t budgeted = rows.FirstInRow<true>(row, work, 0);
+      ASSERT_TRUE(budgeted == answer || budgeted == kOverBudget) << "round " << round;
+    }
   }
   // The random cases must reach matches as well as misses to compare anything.
   EXPECT_GT(found, 1000);
@@ -351,6 +367,10 @@ TEST(FastPaths, FindShapeMatchesThePlainSearch) {
     ASSERT_EQ(FindShapeIndex(px.data(), n, width, v, values.size(), t), ref)
         << "round " << round << " width " << width << " n " << n << " t " << t;
     found += ref >= 0;
+    const ShapeRows rows(px.data(), n, width, v, values.size() / 3, t);
+    for (int64_t row = 0; row * width < n; ++row) {
+      ASSERT_EQ(rows.FirstInRow(row), rows.FirstInRowPlain(row)) << "round " << round << " row " << row;
+    }
   }
   EXPECT_GT(found, 1000);
   EXPECT_LT(found, 5000);

@@ -12,6 +12,7 @@
 #include "color/color_text.h"
 #include "color/similarity.h"
 #include "search/find_color_block.h"
+#include "search/row_kernels.h"
 #include "search/screen_scan.h"
 #include "snapshot/bit_rows.h"
 #include "snapshot/count_color.h"

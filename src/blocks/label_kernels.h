@@ -1,0 +1,73 @@
+// The kernels of the block labelling's scan: four pixels' grid cells from
+// the last two colors looked up, and the cells the scan can pass over.
+//
+// Each kernel has a plain twin (...Plain) that gives the same result on every
+// input; the unit tests compare the two on random rows. Where SSE2 is built
+// the kernel looks at the four at once; elsewhere it is its twin.
+#pragma once
+
+#include <cstdint>
+
+#include "simd.h"
+
+namespace vesk {
+
+// When each of the four pixels at p has one of two colors (blue, green, red
+// as a 24-bit key; the fourth byte ignored), writes its cell, `firstCell`
+// for `firstKey` and `secondCell` for `secondKey` (two different keys), and
+// answers true; otherwise writes nothing and answers false.
+inline bool CellsOfTwoColors4Plain(const uint32_t* p, uint32_t firstKey, int32_t firstCell,
+                                   uint32_t secondKey, int32_t secondCell, int32_t* out) {
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t key = p[i] & 0x00FFFFFFu;
+    if (key != firstKey && key != secondKey) return false;
+  }
+  for (int i = 0; i < 4; ++i) out[i] = (p[i] & 0x00FFFFFFu) == firstKey ? firstCell : secondCell;
+  return true;
+}
+
+inline bool CellsOfTwoColors4(const uint32_t* p, uint32_t firstKey, int32_t firstCell,
+                              uint32_t secondKey, int32_t secondCell, int32_t* out) {
+#if defined(VESK_SSE2)
+  const __m128i px = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                   _mm_set1_epi32(0x00FFFFFF));
+  const __m128i isFirst = _mm_cmpeq_epi32(px, _mm_set1_epi32(static_cast<int>(firstKey)));
+  const __m128i isSecond = _mm_cmpeq_epi32(px, _mm_set1_epi32(static_cast<int>(secondKey)));
+  if (_mm_movemask_epi8(_mm_or_si128(isFirst, isSecond)) != 0xFFFF) return false;
+  // The two keys differ, so every pixel is exactly one of them.
+  const __m128i cells = _mm_or_si128(_mm_and_si128(isFirst, _mm_set1_epi32(firstCell)),
+                                     _mm_andnot_si128(isFirst, _mm_set1_epi32(secondCell)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), cells);
+  return true;
+#else
+  return CellsOfTwoColors4Plain(p, firstKey, firstCell, secondKey, secondCell, out);
+#endif
+}
+
+// The first column from `column` on, stepping four cells at a time while all
+// four (columns column .. column + 3, before `end`) are nonzero: cells that
+// the scan passes over (visited by a walk, or not matching). The cell there
+// may be nonzero too; the scan looks at it.
+inline int64_t SkipNonzeroCells4Plain(const int32_t* line, int64_t column, int64_t end) {
+  while (column + 4 <= end && line[column] != 0 && line[column + 1] != 0 &&
+         line[column + 2] != 0 && line[column + 3] != 0) {
+    column += 4;
+  }
+  return column;
+}
+
+inline int64_t SkipNonzeroCells4(const int32_t* line, int64_t column, int64_t end) {
+#if defined(VESK_SSE2)
+  while (column + 4 <= end &&
+         _mm_movemask_epi8(_mm_cmpeq_epi32(
+             _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + column)),
+             _mm_setzero_si128())) == 0) {
+    column += 4;
+  }
+  return column;
+#else
+  return SkipNonzeroCells4Plain(line, column, end);
+#endif
+}
+
+}  // namespace vesk
