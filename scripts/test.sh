@@ -19,7 +19,7 @@ cmake --build build/native -j "$jobs"
 ctest --test-dir build/native --output-on-failure -j "$jobs"
 
 step "unit tests with the SIMD kernels left out (their plain twins alone)"
-cmake -S . -B build/nosimd -G Ninja -DVESK_SIMD=OFF -DVESK_BENCH=OFF >/dev/null
+cmake -S . -B build/nosimd -G Ninja -DVESK_SIMD=OFF -DVESK_BENCH=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/nosimd -j "$jobs" --target unit_tests
 ctest --test-dir build/nosimd --output-on-failure -j "$jobs"
 
