@@ -88,7 +88,7 @@ void BM_Call(benchmark::State& state, size_t which) {
   ImageScreen& screen = Screen();
   Host host{screen, nullptr, std::string()};
   for (auto _ : state) {
-    const cli::CallOutput out = cli::RunCall(host, true, kCalls[which]);
+    const cli::CallOutput out = cli::RunCall(host, kCalls[which]);
     benchmark::DoNotOptimize(out.line);
   }
   SetFramesProcessed(state);
@@ -97,7 +97,7 @@ void BM_Call(benchmark::State& state, size_t which) {
 void BM_Explain(benchmark::State& state, size_t which) {
   ImageScreen& screen = Screen();
   Host host{screen, nullptr, std::string()};
-  const cli::CallOutput out = cli::RunCall(host, true, kCalls[which]);
+  const cli::CallOutput out = cli::RunCall(host, kCalls[which]);
   workbench::CallView view;
   view.method = out.method;
   view.args = &out.args;

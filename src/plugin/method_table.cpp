@@ -106,8 +106,48 @@ size_t ParamCount(const MethodEntry& entry) {
   return n;
 }
 
+bool IsOutParam(const MethodEntry& entry, size_t index) {
+  return static_cast<uint8_t>(entry.paramTypes[index]) == kTypeVariantRef;
+}
+
+size_t InputParamCount(const MethodEntry& entry) {
+  size_t n = 0;
+  for (size_t i = 0; i < ParamCount(entry); ++i) {
+    if (!IsOutParam(entry, i)) ++n;
+  }
+  return n;
+}
+
+namespace {
+
+std::string JoinParamNames(const MethodEntry& entry, bool out) {
+  std::string names;
+  for (size_t i = 0; i < ParamCount(entry); ++i) {
+    if (IsOutParam(entry, i) != out) continue;
+    if (!names.empty()) names += ' ';
+    names += ParamName(entry, i);
+  }
+  return names;
+}
+
+}  // namespace
+
+std::string InputParamNames(const MethodEntry& entry) { return JoinParamNames(entry, false); }
+
+std::string OutParamNames(const MethodEntry& entry) { return JoinParamNames(entry, true); }
+
+const char* TypeName(char typeCode) {
+  switch (static_cast<uint8_t>(typeCode)) {
+    case kTypeInt: return "int";
+    case kTypeFloat: return "float";
+    case kTypeText: return "text";
+    case kTypeVariantRef: return "out";
+    default: return "?";
+  }
+}
+
 DispatchStatus Dispatch(Host& host, int id, ArgumentSource& source,
-                        CallResult& result) {
+                        CallResult& result, std::vector<Argument>* converted) {
   const MethodEntry* entry = FindMethod(id);
   if (entry == nullptr) return DispatchStatus::kMemberNotFound;
   const size_t count = ParamCount(*entry);
@@ -130,8 +170,7 @@ DispatchStatus Dispatch(Host& host, int id, ArgumentSource& source,
   out.type = entry->resultType;
   entry->fn(host, args, out);
   const auto isOut = [&](size_t i) {
-    return static_cast<uint8_t>(entry->paramTypes[i]) == kTypeVariantRef &&
-           args[i].out.kind != OutValue::Kind::Unset;
+    return IsOutParam(*entry, i) && args[i].out.kind != OutValue::Kind::Unset;
   };
   for (size_t i = 0; i < count; ++i) {
     if (isOut(i) && !source.CanSetOut(i, args[i].out)) {
@@ -142,6 +181,7 @@ DispatchStatus Dispatch(Host& host, int id, ArgumentSource& source,
     if (isOut(i)) source.SetOut(i, args[i].out);
   }
   result = std::move(out);
+  if (converted != nullptr) *converted = std::move(args);
   return DispatchStatus::kOk;
 }
 

@@ -115,6 +115,21 @@ inline bool HasFlag(const MethodEntry& entry, MethodFlag flag) {
 // The name of parameter `index` (0-based), or "" past the last one.
 std::string ParamName(const MethodEntry& entry, size_t index);
 
+// Whether parameter `index` is a VARIANT& out-value, which receives a value
+// from the method instead of giving one.
+bool IsOutParam(const MethodEntry& entry, size_t index);
+
+// The parameters that take a value from the caller (all but the
+// out-values): their number, and their names joined by spaces.
+size_t InputParamCount(const MethodEntry& entry);
+std::string InputParamNames(const MethodEntry& entry);
+
+// The out-values' names joined by spaces.
+std::string OutParamNames(const MethodEntry& entry);
+
+// "int", "float", "text" or "out" for a parameter's type code.
+const char* TypeName(char typeCode);
+
 // Boundary errors of a call, reported before any method runs.
 enum class DispatchStatus {
   kOk,
@@ -152,9 +167,12 @@ class ArgumentSource {
 // Calls method `id` with the arguments of `source`: checks the identifier and
 // the count, converts every argument in order, runs the method, hands the
 // out-values back and fills `result`. An out-value that the caller's argument
-// cannot take is a type mismatch too, reported after the method ran.
+// cannot take is a type mismatch too, reported after the method ran. When
+// the call ran, `converted` (if given) receives its arguments as the method
+// saw them, with the out-values it set.
 DispatchStatus Dispatch(Host& host, int id, ArgumentSource& source,
-                        CallResult& result);
+                        CallResult& result,
+                        std::vector<Argument>* converted = nullptr);
 
 const char* DispatchStatusMessage(DispatchStatus status);
 

@@ -86,6 +86,11 @@ grep -qxF "FindColor nLeft:int nTop:int nRight:int nBottom:int ptszColor:text nD
 grep -qxF "    nDirect       int    the corner the walk starts from: 0 top-left, 1 bottom-left, 2 top-right, 3 bottom-right" <<<"$one" \
   || fail "help FindColor: no line for nDirect: $one"
 grep -qF 'points dx|dy|1 (same color' <<<"$("$VESK_COLOR" help FindShape)" || fail "help FindShape: cmpColor is not told as a shape"
+# A screen method says where it reads the screen; this build has the live X11
+# display beside --screen.
+grep -qxF "  reads the screen: the live one (--display NAME, else DISPLAY), or --screen IMAGE" <<<"$one" \
+  || fail "help FindColor: no line on the screen it reads: $one"
+! grep -q "reads the screen" <<<"$("$VESK_COLOR" help GetRGB)" || fail "help GetRGB says it reads the screen"
 guide=$(cd "$(dirname "$0")/../.." && pwd)/docs/examples
 mkdir -p "$CLI_TMP/help" && "$SCENE2PNG" "$guide/screen.scene" "$CLI_TMP/help/screen.png" || fail "guide picture"
 for id in $(seq 1 17); do

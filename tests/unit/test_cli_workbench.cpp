@@ -44,7 +44,7 @@ TestImage Jpeg(const TestImage& s, int quality) {
 // Runs a call as the command line does and returns its answer line.
 std::string RunLine(ImageScreen& screen, const std::vector<std::string>& fields) {
   Host host{screen, nullptr, std::string()};
-  const cli::CallOutput out = cli::RunCall(host, true, fields);
+  const cli::CallOutput out = cli::RunCall(host, fields);
   EXPECT_TRUE(out.ok) << out.line;
   return out.line;
 }
@@ -62,7 +62,7 @@ struct Explained {
 };
 Explained Call(ImageScreen& screen, const std::vector<std::string>& fields) {
   Host host{screen, nullptr, std::string()};
-  Explained e{cli::RunCall(host, true, fields)};
+  Explained e{cli::RunCall(host, fields)};
   EXPECT_TRUE(e.call.ok) << e.call.line;
   return e;
 }

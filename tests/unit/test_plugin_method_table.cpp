@@ -128,6 +128,24 @@ TEST(MethodTable, EntriesDescribeThemselves) {
   EXPECT_FALSE(HasFlag(MethodOf(MethodId::kGetRGB), kGbkResult));
 }
 
+// The parameters that a caller gives a value, and the out-values' names.
+TEST(MethodTable, InputAndOutParameters) {
+  const MethodEntry& rgb = MethodOf(MethodId::kColorToRGB);
+  EXPECT_EQ(InputParamCount(rgb), 1u);
+  EXPECT_EQ(InputParamNames(rgb), "rgb");
+  EXPECT_EQ(OutParamNames(rgb), "R G B");
+  EXPECT_TRUE(IsOutParam(rgb, 1));
+  EXPECT_FALSE(IsOutParam(rgb, 0));
+  const MethodEntry& find = MethodOf(MethodId::kFindColor);
+  EXPECT_EQ(InputParamCount(find), 7u);
+  EXPECT_EQ(InputParamNames(find), "nLeft nTop nRight nBottom ptszColor nDirect fSimilarity");
+  EXPECT_EQ(OutParamNames(find), "");
+  EXPECT_STREQ(TypeName(find.paramTypes[4]), "text");
+  EXPECT_STREQ(TypeName(find.paramTypes[6]), "float");
+  EXPECT_STREQ(TypeName(rgb.paramTypes[3]), "out");
+  EXPECT_STREQ(TypeName(find.paramTypes[0]), "int");
+}
+
 class DispatchTest : public ::testing::Test {
  protected:
   test::FakePlatform platform{4, 4};
@@ -200,6 +218,39 @@ TEST_F(DispatchTest, ArgumentsAreConvertedInOrderAndResultsTyped) {
   ASSERT_EQ(Dispatch(host, 3, numberAsText, result), DispatchStatus::kOk);
   EXPECT_EQ(numberAsText.outs[1].i, 0x55);  // "255" read as hexadecimal
   EXPECT_EQ(numberAsText.outs[2].i, 0x02);
+}
+
+// The converted arguments come back to the caller of a call that ran, as the
+// method saw them and with the out-values it set, each converted once; a
+// call that Dispatch refuses hands back nothing.
+TEST_F(DispatchTest, ConvertedArgumentsComeBackOnce) {
+  ScriptArguments find({Num(0), Num(1), Num(3), Num(2), Num(255), Num(3), Num(0.5)});
+  CallResult result;
+  std::vector<Argument> converted;
+  ASSERT_EQ(Dispatch(host, static_cast<int>(MethodId::kFindColor), find, result, &converted),
+            DispatchStatus::kOk);
+  EXPECT_EQ(find.conversions, 7);
+  ASSERT_EQ(converted.size(), 7u);
+  EXPECT_EQ(converted[2].i, 3);
+  EXPECT_EQ(converted[4].text, "255");
+  EXPECT_EQ(converted[5].i, 3);
+  EXPECT_EQ(converted[6].f, 0.5f);
+
+  ScriptArguments rgb({Text("0000FF"), Ref(), Plain(), Ref()});
+  ASSERT_EQ(Dispatch(host, static_cast<int>(MethodId::kColorToRGB), rgb, result, &converted),
+            DispatchStatus::kOk);
+  ASSERT_EQ(converted.size(), 4u);
+  EXPECT_EQ(converted[0].text, "0000FF");
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(converted[i].out.kind, OutValue::Kind::Int32) << i;
+  EXPECT_EQ(converted[1].out.i, 255);
+
+  ScriptArguments bad({Num(1), Text("x"), Num(3)});
+  converted.assign(2, Argument());
+  converted[0].i = 77;
+  EXPECT_EQ(Dispatch(host, static_cast<int>(MethodId::kGetRGB), bad, result, &converted),
+            DispatchStatus::kTypeMismatch);
+  ASSERT_EQ(converted.size(), 2u);
+  EXPECT_EQ(converted[0].i, 77);
 }
 
 }  // namespace

@@ -1,21 +1,20 @@
 #include "cli_host.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-#include "help.h"
 #include "plugin/code_page.h"
 #include "plugin/method_table.h"
+#include "spelling.h"
 
 namespace vesk::cli {
 namespace {
 
 // Arguments from the command line: integers as 32-bit decimal, floats as
-// 32-bit floats, texts as given. ColorToRGB and ColorToHSL take the color
-// text alone; their three out-values are collected here.
+// 32-bit floats, texts as given. The out-values that the method sets come
+// back with the converted arguments, not through here.
 class CommandLineArguments : public ArgumentSource {
  public:
   explicit CommandLineArguments(std::vector<std::string> values)
@@ -41,11 +40,10 @@ class CommandLineArguments : public ArgumentSource {
   bool CheckOut(size_t index) override { (void)index; return true; }
 
   void SetOut(size_t index, const OutValue& value) override {
-    if (outs_.size() < values_.size()) outs_.resize(values_.size());
-    outs_[index] = value;
+    (void)index;
+    (void)value;
   }
 
-  const std::vector<OutValue>& outs() const { return outs_; }
   const std::string& value(size_t index) const { return values_[index]; }
   // The argument whose conversion was tried last: the one that failed when
   // the call stops at a type mismatch.
@@ -54,9 +52,67 @@ class CommandLineArguments : public ArgumentSource {
  private:
   std::vector<std::string> values_;
   size_t failed_ = 0;
-  std::vector<OutValue> outs_;
 };
 
+// The method that fields[0] names, or null with the message.
+const MethodEntry* ResolveCall(const std::vector<std::string>& fields, std::string& error) {
+  if (fields.empty() || fields[0].empty()) {
+    error = "no method named";
+    return nullptr;
+  }
+  const MethodEntry* entry = FindMethod(ResolveMethodName(fields[0]));
+  if (entry == nullptr) {
+    error = "unknown method '" + fields[0] + "'" + MethodHint(fields[0]) +
+            "; vesk-color --help lists the methods";
+  }
+  return entry;
+}
+
+// The argument values of a call. A command line has no variables to pass
+// by reference: a call that gives the inputs alone gets a slot for each
+// out-value, which is printed.
+std::vector<std::string> CallValues(const MethodEntry& entry,
+                                    const std::vector<std::string>& fields) {
+  std::vector<std::string> values(fields.begin() + 1, fields.end());
+  if (HasFlag(entry, kOutParams) && values.size() == InputParamCount(entry)) {
+    values.resize(ParamCount(entry));
+  }
+  return values;
+}
+
+// Dispatch, with what the method says about a failure answer on stderr.
+DispatchStatus DispatchNoting(Host& host, const MethodEntry& entry, ArgumentSource& source,
+                              CallResult& result, std::vector<Argument>& args) {
+  std::string notes;
+  std::string* const callersNotes = host.notes;
+  host.notes = &notes;
+  const DispatchStatus status =
+      Dispatch(host, static_cast<int>(entry.id), source, result, &args);
+  host.notes = callersNotes;
+  if (!notes.empty()) std::fprintf(stderr, "vesk-color: %s\n", notes.c_str());
+  return status;
+}
+
+// The message of a call that Dispatch refused.
+std::string BoundaryError(const MethodEntry& entry, DispatchStatus status,
+                          const CommandLineArguments& source) {
+  const std::string name = entry.name;
+  if (status == DispatchStatus::kBadParamCount) {
+    const size_t expected = InputParamCount(entry);
+    std::string line = name + ": wrong number of arguments: " + std::to_string(source.Count()) +
+                       " given, " + std::to_string(expected) + " expected: " + name;
+    if (expected > 0) line += " " + InputParamNames(entry);
+    return line;
+  }
+  if (status == DispatchStatus::kTypeMismatch) {
+    const size_t i = source.failed();
+    const char type = entry.paramTypes[i];
+    return name + ": argument " + std::to_string(i + 1) + " (" + ParamName(entry, i) + ", " +
+           TypeName(type) + ") does not convert: '" + source.value(i) + "' is not " +
+           (static_cast<uint8_t>(type) == kTypeInt ? "a 32-bit decimal integer" : "a number");
+  }
+  return name + ": " + DispatchStatusMessage(status);
+}
 
 std::string FormatOut(const OutValue& v) {
   char buffer[64];
@@ -66,6 +122,27 @@ std::string FormatOut(const OutValue& v) {
     std::snprintf(buffer, sizeof buffer, "%ld", static_cast<long>(v.i));
   }
   return buffer;
+}
+
+// The line a call that ran prints: its result, or the out-values it set.
+std::string AnswerLine(const MethodEntry& entry, const CallResult& result,
+                       const std::vector<Argument>& args) {
+  switch (result.type) {
+    case kTypeString:
+      return HasFlag(entry, kGbkResult)
+                 ? ConvertText(result.text, TextCode::kGbk, TextCode::kUtf8)
+                 : result.text;
+    case kTypeInt: return std::to_string(result.i);
+    case kTypeBool: return result.b ? "true" : "false";
+    default: break;
+  }
+  std::string line;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (!IsOutParam(entry, i) || args[i].out.kind == OutValue::Kind::Unset) continue;
+    if (!line.empty()) line += ' ';
+    line += FormatOut(args[i].out);
+  }
+  return line;
 }
 
 }  // namespace
@@ -89,105 +166,39 @@ bool ParseFloatArgument(const std::string& s, float& value) {
   return true;
 }
 
-CallOutput RunCall(Host& host, bool haveScreen,
-                   const std::vector<std::string>& fields, ScreenGate* gate) {
-  CallOutput output;
-  if (fields.empty() || fields[0].empty()) {
-    output.line = "no method named";
-    return output;
-  }
-  const int id = ResolveMethodName(fields[0]);
-  if (id == 0) {
-    output.line = "unknown method '" + fields[0] + "'" + MethodHint(fields[0]) +
-                  "; vesk-color --help lists the methods";
-    return output;
-  }
-  const MethodEntry& entry = *FindMethod(id);
-  if (HasFlag(entry, kReadsScreen) && !haveScreen) {
-    output.line = std::string(entry.name) + " needs a screen: give --screen IMAGE";
-    return output;
-  }
-  const bool gated = gate != nullptr && HasFlag(entry, kReadsScreen);
+bool ScreenReady(ScreenGate* gate, const std::string& what, std::string& error) {
   std::string problem;
-  if (gated && !gate->Ready(problem)) {
-    // A screen that went away, or never answered, is no missing screen.
-    const bool lost = gate->Lost(problem);
-    output.line = std::string(entry.name) + (lost ? ": " : " needs a screen: ") + problem;
-    return output;
-  }
+  if (gate == nullptr || gate->Ready(problem)) return true;
+  // A screen that went away, or never answered, is no missing screen.
+  const bool lost = gate->Lost(problem);
+  error = what + (lost ? ": " : " needs a screen: ") + problem;
+  return false;
+}
 
-  std::vector<std::string> values(fields.begin() + 1, fields.end());
-  // A command line has no variables to pass by reference: the out-parameters
-  // are supplied here and printed.
-  if (HasFlag(entry, kOutParams) && values.size() == CommandLineParamCount(entry)) {
-    values.resize(ParamCount(entry));
-  }
+CallOutput RunCall(Host& host, const std::vector<std::string>& fields, ScreenGate* gate) {
+  CallOutput output;
+  const MethodEntry* entry = ResolveCall(fields, output.line);
+  if (entry == nullptr) return output;
+  ScreenGate* const screen = HasFlag(*entry, kReadsScreen) ? gate : nullptr;
+  if (!ScreenReady(screen, entry->name, output.line)) return output;
 
-  CommandLineArguments source(values);
+  CommandLineArguments source(CallValues(*entry, fields));
   CallResult result;
-  // A method may say why its answer is the failure answer: on stderr.
-  std::string notes;
-  std::string* const callersNotes = host.notes;
-  host.notes = &notes;
-  const DispatchStatus status = Dispatch(host, id, source, result);
-  host.notes = callersNotes;
-  if (!notes.empty()) std::fprintf(stderr, "vesk-color: %s\n", notes.c_str());
-  if (status == DispatchStatus::kBadParamCount) {
-    const size_t expected = CommandLineParamCount(entry);
-    output.line = std::string(entry.name) + ": wrong number of arguments: " +
-                  std::to_string(values.size()) + " given, " + std::to_string(expected) +
-                  " expected: " + entry.name;
-    if (expected > 0) output.line += " " + CommandLineParams(entry);
-    return output;
-  }
-  if (status == DispatchStatus::kTypeMismatch) {
-    const size_t i = source.failed();
-    const char type = entry.paramTypes[i];
-    output.line = std::string(entry.name) + ": argument " + std::to_string(i + 1) + " (" +
-                  ParamName(entry, i) + ", " + TypeName(type) + ") does not convert: '" +
-                  source.value(i) + "' is not " +
-                  (static_cast<uint8_t>(type) == kTypeInt ? "a 32-bit decimal integer"
-                                                          : "a number");
-    return output;
-  }
+  std::vector<Argument> args;
+  const DispatchStatus status = DispatchNoting(host, *entry, source, result, args);
   if (status != DispatchStatus::kOk) {
-    output.line = std::string(entry.name) + ": " + DispatchStatusMessage(status);
+    output.line = BoundaryError(*entry, status, source);
     return output;
   }
-  if (gated && gate->Lost(problem)) {
-    output.line = std::string(entry.name) + ": " + problem;
+  std::string problem;
+  if (screen != nullptr && screen->Lost(problem)) {
+    output.line = std::string(entry->name) + ": " + problem;
     return output;
   }
   output.ok = true;
-  output.method = &entry;
-  output.args.resize(ParamCount(entry));
-  for (size_t i = 0; i < output.args.size(); ++i) {
-    switch (static_cast<uint8_t>(entry.paramTypes[i])) {
-      case kTypeInt: source.GetInt(i, output.args[i].i); break;
-      case kTypeFloat: source.GetFloat(i, output.args[i].f); break;
-      case kTypeText: source.GetText(i, output.args[i].text); break;
-      default: break;
-    }
-  }
-  switch (result.type) {
-    case kTypeString:
-      output.line = HasFlag(entry, kGbkResult)
-                        ? ConvertText(result.text, TextCode::kGbk, TextCode::kUtf8)
-                        : result.text;
-      break;
-    case kTypeInt: output.line = std::to_string(result.i); break;
-    case kTypeBool: output.line = result.b ? "true" : "false"; break;
-    default: {
-      std::string line;
-      for (const OutValue& v : source.outs()) {
-        if (v.kind == OutValue::Kind::Unset) continue;
-        if (!line.empty()) line += ' ';
-        line += FormatOut(v);
-      }
-      output.line = line;
-      break;
-    }
-  }
+  output.method = entry;
+  output.line = AnswerLine(*entry, result, args);
+  output.args = std::move(args);
   return output;
 }
 

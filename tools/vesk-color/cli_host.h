@@ -35,11 +35,15 @@ class ScreenGate {
   virtual bool Lost(std::string& problem) = 0;
 };
 
-// Runs one call: fields[0] is the method name, the rest its arguments.
-// `haveScreen` false makes the screen methods an error instead of a capture;
-// so does a `gate` that is not ready.
-CallOutput RunCall(Host& host, bool haveScreen,
-                   const std::vector<std::string>& fields,
+// Whether `what` (a method or command that reads the screen) can run: true
+// without a gate (the screen is always there) or with a gate that is ready;
+// else false with "WHAT needs a screen: WHY" in `error` ("WHAT: WHY" for a
+// screen that went away or never answered).
+bool ScreenReady(ScreenGate* gate, const std::string& what, std::string& error);
+
+// Runs one call: fields[0] is the method name, the rest its arguments. A
+// screen method is an error instead of a capture when `gate` is not ready.
+CallOutput RunCall(Host& host, const std::vector<std::string>& fields,
                    ScreenGate* gate = nullptr);
 
 }  // namespace vesk::cli

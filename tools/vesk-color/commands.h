@@ -13,8 +13,8 @@ namespace vesk::cli {
 
 struct Session {
   const Options& options;
-  Host* host;       // null for a command that does not read the screen
-  bool haveScreen;  // a screen was given (or is the live one)
+  Host* host;  // the screen and the language file; null for a command that
+               // does not read the screen
 };
 
 struct CommandRow {

@@ -1,11 +1,11 @@
 #include "help.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "commands.h"
 #include "options.h"
-#include "plugin/ascii_case.h"
+#include "plugin/method_table.h"
+#include "spelling.h"
 
 #ifndef VESK_VERSION
 #define VESK_VERSION "unknown"
@@ -128,24 +128,22 @@ const char* ResultName(TypeCode type) {
   }
 }
 
+// Which screen a screen method reads: the live one (of --display where the
+// build has that option) or a --screen file.
+std::string ScreenSources() {
+  const OptionRow* display = FindOption("--display");
+  return std::string("the live one") +
+         (display ? std::string(" (--display ") + display->valueName + ", else DISPLAY)" : "") +
+         ", or --screen " + FindOption("--screen")->valueName;
+}
+
 void PrintSignature(const MethodEntry& e) {
   std::printf("%s", e.name);
   for (size_t i = 0; i < ParamCount(e); ++i) {
-    if (static_cast<uint8_t>(e.paramTypes[i]) == kTypeVariantRef) continue;
+    if (IsOutParam(e, i)) continue;
     std::printf(" %s:%s", ParamName(e, i).c_str(), TypeName(e.paramTypes[i]));
   }
   std::printf("\n");
-}
-
-// What a method with out-values prints in their place.
-std::string OutNames(const MethodEntry& e) {
-  std::string names;
-  for (size_t i = 0; i < ParamCount(e); ++i) {
-    if (static_cast<uint8_t>(e.paramTypes[i]) != kTypeVariantRef) continue;
-    if (!names.empty()) names += ' ';
-    names += ParamName(e, i);
-  }
-  return names;
 }
 
 void PrintUsage() {
@@ -189,7 +187,7 @@ void PrintMethodLine(const MethodEntry& e) {
   std::printf("  ");
   PrintSignature(e);
   if (HasFlag(e, kOutParams)) {
-    std::printf("      prints \"%s\": %s\n", OutNames(e).c_str(), e.summary);
+    std::printf("      prints \"%s\": %s\n", OutParamNames(e).c_str(), e.summary);
   } else {
     std::printf("      %s\n", e.summary);
   }
@@ -200,21 +198,15 @@ int ShowMethod(const MethodEntry& e) {
   std::printf("  answers (%s): %s\n", ResultName(e.resultType), e.summary);
   if (HasFlag(e, kOutParams)) {
     std::printf("  on the command line it takes the color text alone and prints %s\n",
-                OutNames(e).c_str());
+                OutParamNames(e).c_str());
   }
   if (HasFlag(e, kGbkResult)) {
     std::printf("  the text is GBK in the plug-in; printed here as UTF-8\n");
   }
-  if (HasFlag(e, kReadsScreen)) {
-#ifdef VESK_LIVE_SCREEN
-    std::printf("  reads the screen: the live one, or --screen IMAGE\n");
-#else
-    std::printf("  reads the screen: give --screen IMAGE\n");
-#endif
-  }
+  if (HasFlag(e, kReadsScreen)) std::printf("  reads the screen: %s\n", ScreenSources().c_str());
   std::printf("  parameters:\n");
   for (size_t i = 0; i < ParamCount(e); ++i) {
-    if (static_cast<uint8_t>(e.paramTypes[i]) == kTypeVariantRef) continue;
+    if (IsOutParam(e, i)) continue;
     const std::string name = ParamName(e, i);
     std::printf("    %-13s %-6s %s\n", name.c_str(), TypeName(e.paramTypes[i]),
                 ParamNoteOf(e, name));
@@ -229,92 +221,7 @@ int ShowMethod(const MethodEntry& e) {
   return 0;
 }
 
-// Edit distance of two words, letter case aside, a swap of two neighbouring
-// letters counting as one edit.
-size_t Distance(const std::string& a, const std::string& b) {
-  const size_t w = b.size() + 1;
-  std::vector<size_t> d((a.size() + 1) * w);
-  auto at = [&](size_t i, size_t j) -> size_t& { return d[i * w + j]; };
-  auto same = [&](size_t i, size_t j) { return AsciiLower(a[i]) == AsciiLower(b[j]); };
-  for (size_t i = 0; i <= a.size(); ++i) at(i, 0) = i;
-  for (size_t j = 0; j <= b.size(); ++j) at(0, j) = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    for (size_t j = 1; j <= b.size(); ++j) {
-      at(i, j) = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1,
-                           at(i - 1, j - 1) + (same(i - 1, j - 1) ? 0 : 1)});
-      if (i > 1 && j > 1 && same(i - 1, j - 2) && same(i - 2, j - 1)) {
-        at(i, j) = std::min(at(i, j), at(i - 2, j - 2) + 1);
-      }
-    }
-  }
-  return at(a.size(), b.size());
-}
-
-bool StartsWith(const std::string& name, const std::string& prefix) {
-  return prefix.size() <= name.size() &&
-         EqualsIgnoringAsciiCase(std::string_view(name).substr(0, prefix.size()), prefix);
-}
-
 }  // namespace
-
-std::string NearestName(const std::string& word, const std::vector<std::string>& names) {
-  // A beginning of one name only, as "--lang" of "--lang-file".
-  std::string start;
-  int starts = 0;
-  for (const std::string& name : names) {
-    if (word.size() >= 4 && StartsWith(name, word)) {
-      start = name;
-      ++starts;
-    }
-  }
-  if (starts == 1) return start;
-  std::string best;
-  size_t bestDistance = 3;
-  for (const std::string& name : names) {
-    const size_t d = Distance(word, name);
-    if (d < bestDistance && 2 * d < name.size()) {
-      best = name;
-      bestDistance = d;
-    }
-  }
-  return best;
-}
-
-std::string MethodHint(const std::string& word) {
-  std::vector<std::string> names;
-  for (int id = 1; id <= kMethodCount; ++id) names.push_back(FindMethod(id)->name);
-  for (size_t i = 0; i < kCommandCount; ++i) names.push_back(kCommands[i].name);
-  const std::string nearest = NearestName(word, names);
-  return nearest.empty() ? std::string() : " (did you mean " + nearest + "?)";
-}
-
-const char* TypeName(char typeCode) {
-  switch (static_cast<uint8_t>(typeCode)) {
-    case kTypeInt: return "int";
-    case kTypeFloat: return "float";
-    case kTypeText: return "text";
-    case kTypeVariantRef: return "out";
-    default: return "?";
-  }
-}
-
-size_t CommandLineParamCount(const MethodEntry& entry) {
-  size_t n = 0;
-  for (size_t i = 0; i < ParamCount(entry); ++i) {
-    if (static_cast<uint8_t>(entry.paramTypes[i]) != kTypeVariantRef) ++n;
-  }
-  return n;
-}
-
-std::string CommandLineParams(const MethodEntry& entry) {
-  std::string params;
-  for (size_t i = 0; i < ParamCount(entry); ++i) {
-    if (static_cast<uint8_t>(entry.paramTypes[i]) == kTypeVariantRef) continue;
-    if (!params.empty()) params += ' ';
-    params += ParamName(entry, i);
-  }
-  return params;
-}
 
 int ShowHelp(const std::vector<std::string>& words) {
   if (words.empty()) {

@@ -21,7 +21,7 @@
 #include "plugin/ini_profile.h"
 #include "workbench.h"
 
-#ifdef VESK_LIVE_SCREEN
+#ifdef _WIN32
 #include "capture/win32_platform.h"
 #else
 #include "capture/x11_platform.h"
@@ -115,7 +115,7 @@ int RunBatch(vesk::Host& host, vesk::cli::ScreenGate* gate,
       if (!fields.empty() && vesk::cli::FindCommand(fields[0]) != nullptr) {
         out.line = "'" + fields[0] + "' is a command of its own; a batch line calls a method";
       } else {
-        out = vesk::cli::RunCall(host, true, fields, gate);
+        out = vesk::cli::RunCall(host, fields, gate);
       }
       if (!out.ok) anyError = true;
       std::printf("%s%s\n", out.ok ? "" : "error: ", out.line.c_str());
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
       command ? std::vector<std::string>(cl.words.begin() + 1, cl.words.end())
               : std::vector<std::string>();
   if (command && !command->readsScreen) {
-    Session session{opt, nullptr, false};
+    Session session{opt, nullptr};
     return command->run(session, commandArgs);
   }
 
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     if (!vesk::ImageScreen::Load(opt.screenPath, screen, error)) return Fail(error);
     platform.reset(screen);
   } else {
-#ifdef VESK_LIVE_SCREEN
+#ifdef _WIN32
     platform.reset(new vesk::Win32Platform());
 #else
     // The X11 display of --display or DISPLAY, opened by the first call that
@@ -200,13 +200,11 @@ int main(int argc, char** argv) {
 
   if (opt.batch) return RunBatch(host, gate, opt, ini);
   if (command) {
-    if (gate != nullptr && !gate->Ready(error)) {
-      return Fail(cl.words[0] + " needs a screen: " + error);
-    }
-    Session session{opt, &host, true};
+    if (!ScreenReady(gate, cl.words[0], error)) return Fail(error);
+    Session session{opt, &host};
     return command->run(session, commandArgs);
   }
-  const CallOutput out = RunCall(host, true, cl.words, gate);
+  const CallOutput out = RunCall(host, cl.words, gate);
   if (!out.ok) return Fail(out.line);
   std::printf("%s\n", out.line.c_str());
   std::fflush(stdout);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "help.h"
+#include "spelling.h"
 
 namespace vesk::cli {
 
@@ -42,16 +42,12 @@ const OptionRow kOptions[] = {
 };
 const size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
-namespace {
-
 const OptionRow* FindOption(const std::string& name) {
   for (size_t i = 0; i < kOptionCount; ++i) {
     if (name == kOptions[i].name) return &kOptions[i];
   }
   return nullptr;
 }
-
-}  // namespace
 
 bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& error) {
   bool optionsEnded = false;

@@ -39,6 +39,9 @@ struct OptionRow {
 extern const OptionRow kOptions[];
 extern const size_t kOptionCount;
 
+// The option named `name` ("--screen"), or null where the build has none.
+const OptionRow* FindOption(const std::string& name);
+
 struct CommandLine {
   Options options;
   std::vector<std::string> words;  // method or command name, then its arguments

@@ -16,12 +16,6 @@ int Fail(const std::string& error) {
   return 2;
 }
 
-bool NeedsScreen(const cli::Session& session, const char* command) {
-  if (session.host != nullptr && session.haveScreen) return true;
-  Fail(std::string(command) + " needs a screen: give --screen IMAGE");
-  return false;
-}
-
 std::string ScreenArgument(const std::string& path) {
   if (path.empty()) return "";
   return "--screen " + (path.find_first_of(" '\"|\\$") == std::string::npos ? path
@@ -31,7 +25,6 @@ std::string ScreenArgument(const std::string& path) {
 }  // namespace
 
 int RunPick(cli::Session& session, const std::vector<std::string>& args) {
-  if (!NeedsScreen(session, "pick")) return 2;
   int32_t x = 0, y = 0;
   if (args.size() != 2) return Fail("pick: expected X Y");
   if (!cli::ParseInt32Argument(args[0], x) || !cli::ParseInt32Argument(args[1], y)) {
@@ -44,7 +37,6 @@ int RunPick(cli::Session& session, const std::vector<std::string>& args) {
 }
 
 int RunPattern(cli::Session& session, const std::vector<std::string>& args) {
-  if (!NeedsScreen(session, "pattern")) return 2;
   PatternRequest request;
   const cli::Options& o = session.options;
   if (!o.radius.empty() && !cli::ParseInt32Argument(o.radius, request.radius)) {
