@@ -12,6 +12,7 @@ order the harness asks for them. Re-run after changing a harness's layout:
 """
 import os
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 INT_MIN, INT_MAX = -2**31, 2**31 - 1
@@ -60,18 +61,25 @@ def write(target, name, data):
 
 
 # --- fuzz_dispatch -----------------------------------------------------------
-# Parameter types of the method table, by identifier.
-PARAMS = {
-    1: "t", 2: "t", 3: "tooo", 4: "iii", 5: "tooo", 6: "iiiitf", 7: "iiiittf",
-    8: "iiiittf", 9: "iiiittfi", 10: "iiiittfi", 11: "iiiitf", 12: "iii",
-    13: "iiiitif", 14: "iiiitiiif", 15: "iiiitf", 16: "iiiitf", 17: "iiiii",
-}
+def method_params():
+    """Parameter kinds (i int, f float, t text, o out-value) by identifier,
+    as the build reads them from the method table's description."""
+    sys.path.insert(0, os.path.join(HERE, "..", "cmake"))
+    sys.dont_write_bytecode = True  # nothing of the import beside the sources
+    import method_table
+    _, rows = method_table.read_table(
+        os.path.join(HERE, "..", "src", "plugin", "method_table.toml"))
+    return {row["id"]: "".join(method_table.TYPES[t][1] for _, t in row["param_list"])
+            for row in rows}
+
+
+PARAMS = method_params()
 
 
 def dispatch_seed(method, args, width=16, height=16, events=0, event_at=0,
                   capture_cost=0, clock=0, pattern=None):
     inp = Input()
-    inp.u8(0).int_range(1, 17, method)
+    inp.u8(0).int_range(1, len(PARAMS), method)
     inp.u8(0)  # the table's argument count
     values = iter(args)
     for kind in PARAMS[method]:

@@ -1,77 +1,8 @@
 #include "plugin/method_table.h"
 
 #include "plugin/ascii_case.h"
-#include "plugin/methods.h"
 
 namespace vesk {
-namespace {
-
-// The aliases keep their own identifiers and forward to their targets.
-VESK_METHOD(FindMutiColor) { Method_FindMultiColor(host, args, result); }
-
-VESK_METHOD(FindMutiColorEx) { Method_FindMultiColorEx(host, args, result); }
-
-}  // namespace
-
-// Type codes: 03 int, 04 float, 0E text, 4C VARIANT&.
-constexpr uint32_t kScreen = kReadsScreen;
-#define VESK_RECT_N "nLeft nTop nRight nBottom "
-#define VESK_RECT_I "iLeft iTop iRight iBottom "
-
-const MethodEntry kMethodTable[kMethodCount] = {
-    {"Get_Plugin_Description", MethodId::kGetPluginDescription, "\x0E", kTypeString,
-     Method_Get_Plugin_Description, kGbkResult, "bstrItemName",
-     "the one-line description of a method, or of the plug-in for \"\""},
-    {"Get_Plugin_Interpret_Template", MethodId::kGetPluginInterpretTemplate, "\x0E",
-     kTypeString, Method_Get_Plugin_Interpret_Template, kGbkResult, "bstrItemName",
-     "the sentence template of a call, with $1 to $9 for its arguments"},
-    {"ColorToRGB", MethodId::kColorToRGB, "\x0E\x4C\x4C\x4C", kTypeNone, Method_ColorToRGB,
-     kOutParams, "rgb R G B", "red, green and blue (0 to 255) of color text, in R, G and B"},
-    {"GetRGB", MethodId::kGetRGB, "\x03\x03\x03", kTypeString, Method_GetRGB, 0, "R G B",
-     "the color text (BBGGRR) of red, green and blue"},
-    {"ColorToHSL", MethodId::kColorToHSL, "\x0E\x4C\x4C\x4C", kTypeNone, Method_ColorToHSL,
-     kOutParams, "rgb H S L", "hue, saturation and lightness (0 to 240) of color text, in H, S and L"},
-    {"CountColor", MethodId::kCountColor, "\x03\x03\x03\x03\x0E\x04", kTypeInt,
-     Method_CountColor, kScreen, VESK_RECT_I "strColor Similar",
-     "the number of pixels of the color in the rectangle, or -1"},
-    {"FindMutiColor", MethodId::kFindMutiColor, "\x03\x03\x03\x03\x0E\x0E\x04", kTypeString,
-     Method_FindMutiColor, kScreen, VESK_RECT_I "strColor cmpColor Similar",
-     "the same as FindMultiColor (its historical spelling)"},
-    {"FindMultiColor", MethodId::kFindMultiColor, "\x03\x03\x03\x03\x0E\x0E\x04", kTypeString,
-     Method_FindMultiColor, kScreen, VESK_RECT_I "strColor cmpColor Similar",
-     "x|y of the first point of the color whose offset points match, walked forward, or -1|-1"},
-    {"FindMutiColorEx", MethodId::kFindMutiColorEx, "\x03\x03\x03\x03\x0E\x0E\x04\x03",
-     kTypeString, Method_FindMutiColorEx, kScreen, VESK_RECT_I "strColor cmpColor Similar iType",
-     "the same as FindMultiColorEx (its historical spelling)"},
-    {"FindMultiColorEx", MethodId::kFindMultiColorEx, "\x03\x03\x03\x03\x0E\x0E\x04\x03",
-     kTypeString, Method_FindMultiColorEx, kScreen, VESK_RECT_I "strColor cmpColor Similar iType",
-     "x|y of the first point of the color whose offset points match, forward (1) or backward (0), or -1|-1"},
-    {"FindShape", MethodId::kFindShape, "\x03\x03\x03\x03\x0E\x04", kTypeString,
-     Method_FindShape, kScreen, VESK_RECT_I "cmpColor Similar",
-     "x|y of the first point whose offset points agree or differ with its color as asked, or -1|-1"},
-    {"GetPixelColor", MethodId::kGetPixelColor, "\x03\x03\x03", kTypeString,
-     Method_GetPixelColor, kScreen, "x y iStyle",
-     "the color text of one screen point (iStyle 0 leaves layered windows out)"},
-    {"FindColor", MethodId::kFindColor, "\x03\x03\x03\x03\x0E\x03\x04", kTypeString,
-     Method_FindColor, kScreen, VESK_RECT_N "ptszColor nDirect fSimilarity",
-     "x|y of the first pixel of the color, walked from the corner nDirect (0 to 3) names, or -1|-1"},
-    {"FindColorBlock", MethodId::kFindColorBlock, "\x03\x03\x03\x03\x0E\x03\x03\x03\x04",
-     kTypeString, Method_FindColorBlock, kScreen,
-     VESK_RECT_N "ptszColor nWidth nHeight nDirect fSimilarity",
-     "x|y of the first solid nWidth x nHeight block of the color, or -1|-1"},
-    {"CountBlockNum", MethodId::kCountBlockNum, "\x03\x03\x03\x03\x0E\x04", kTypeInt,
-     Method_CountBlockNum, kScreen, VESK_RECT_N "ptszColor fSimilarity",
-     "the number of 8-connected blocks of the color in the rectangle"},
-    {"GetBlockRange", MethodId::kGetBlockRange, "\x03\x03\x03\x03\x0E\x04", kTypeString,
-     Method_GetBlockRange, kScreen, VESK_RECT_N "ptszColor fSimilarity",
-     "x,y,width,height of every block of the color, joined by |, or -1,-1,-1,-1"},
-    {"IsDisplayDead", MethodId::kIsDisplayDead, "\x03\x03\x03\x03\x03", kTypeBool,
-     Method_IsDisplayDead, kScreen, VESK_RECT_N "nWaitTime",
-     "true when the rectangle stays unchanged while it is watched, false when it changes"},
-};
-
-#undef VESK_RECT_N
-#undef VESK_RECT_I
 
 int ResolveMethodName(std::string_view name) {
   for (int i = 0; i < kMethodCount; ++i) {

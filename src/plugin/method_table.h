@@ -1,6 +1,7 @@
-// The method table: the 17 methods that the automation object and the
+// The method table: the methods that the automation object and the
 // command-line host expose, in their fixed order, and the dispatcher that both
-// hosts use to call them.
+// hosts use to call them. The rows and MethodId come from
+// plugin/method_table.toml, through the build (plugin/method_ids.h).
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "plugin/host.h"
+#include "plugin/method_ids.h"
 
 namespace vesk {
 
@@ -55,28 +57,6 @@ struct CallResult {
 using MethodFn = void (*)(Host& host, std::vector<Argument>& args,
                           CallResult& result);
 
-// Identifiers of the methods: their 1-based positions in the table, which is
-// what the automation object answers for their names.
-enum class MethodId : int {
-  kGetPluginDescription = 1,
-  kGetPluginInterpretTemplate = 2,
-  kColorToRGB = 3,
-  kGetRGB = 4,
-  kColorToHSL = 5,
-  kCountColor = 6,
-  kFindMutiColor = 7,
-  kFindMultiColor = 8,
-  kFindMutiColorEx = 9,
-  kFindMultiColorEx = 10,
-  kFindShape = 11,
-  kGetPixelColor = 12,
-  kFindColor = 13,
-  kFindColorBlock = 14,
-  kCountBlockNum = 15,
-  kGetBlockRange = 16,
-  kIsDisplayDead = 17,
-};
-
 // What a host needs to know of a method besides its types.
 enum MethodFlag : uint32_t {
   kReadsScreen = 1u << 0,  // captures from the platform's screen
@@ -93,16 +73,26 @@ struct MethodEntry {
   uint32_t flags;          // MethodFlag bits
   const char* paramNames;  // the type library's parameter names, space-separated
   const char* summary;     // one line: what the method answers
+  // The type library's dispatch interface that lists the method and its
+  // identifier there; null and 0 for a method that it leaves out.
+  const char* typeLibInterface;
+  int typeLibId;
+  const char* const* paramNotes;  // what each parameter takes, for help
+  // One call on the guide's picture (docs/examples/screen.scene): its
+  // arguments after the method name, the line it prints, and the section of
+  // docs/guide.md about the method.
+  const char* exampleArgs;
+  const char* exampleAnswer;
+  const char* guideSection;
 };
 
-constexpr int kMethodCount = 17;
 extern const MethodEntry kMethodTable[kMethodCount];
 
 // Identifier (1-based position) of a method name, compared without regard to
 // ASCII letter case; 0 when no entry matches.
 int ResolveMethodName(std::string_view name);
 
-// The entry of identifier `id`, or null outside 1..17.
+// The entry of identifier `id`, or null outside 1..kMethodCount.
 const MethodEntry* FindMethod(int id);
 const MethodEntry& MethodOf(MethodId id);
 

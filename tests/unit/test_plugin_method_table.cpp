@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -55,29 +57,33 @@ ScriptValue Text(const char* t) { return {ScriptValue::kText, 0, t}; }
 ScriptValue Ref() { return {ScriptValue::kRef, 0, {}}; }
 ScriptValue Plain() { return {ScriptValue::kPlainForRef, 0, {}}; }
 
+std::string InCase(std::string name, int (*change)(int)) {
+  for (char& c : name) c = static_cast<char>(change(static_cast<unsigned char>(c)));
+  return name;
+}
+
 TEST(MethodTable, NamesResolveToTheirPositionsInAnyCase) {
+  // The first 17 identifiers never change; methods added later follow them.
   const char* names[] = {
       "Get_Plugin_Description", "Get_Plugin_Interpret_Template", "ColorToRGB",
       "GetRGB", "ColorToHSL", "CountColor", "FindMutiColor", "FindMultiColor",
       "FindMutiColorEx", "FindMultiColorEx", "FindShape", "GetPixelColor",
       "FindColor", "FindColorBlock", "CountBlockNum", "GetBlockRange",
       "IsDisplayDead"};
-  ASSERT_EQ(sizeof names / sizeof names[0], static_cast<size_t>(kMethodCount));
-  for (int i = 0; i < kMethodCount; ++i) {
-    std::string lower = names[i], upper = names[i];
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(ResolveMethodName(names[i]), i + 1) << names[i];
-    EXPECT_EQ(ResolveMethodName(lower), i + 1) << lower;
-    EXPECT_EQ(ResolveMethodName(upper), i + 1) << upper;
-    EXPECT_STREQ(FindMethod(i + 1)->name, names[i]);
+  ASSERT_GE(kMethodCount, 17);
+  for (int i = 0; i < 17; ++i) EXPECT_STREQ(FindMethod(i + 1)->name, names[i]);
+  for (int id = 1; id <= kMethodCount; ++id) {
+    const std::string name = FindMethod(id)->name;
+    EXPECT_EQ(ResolveMethodName(name), id) << name;
+    EXPECT_EQ(ResolveMethodName(InCase(name, std::tolower)), id) << name;
+    EXPECT_EQ(ResolveMethodName(InCase(name, std::toupper)), id) << name;
   }
   EXPECT_EQ(ResolveMethodName("FindColo"), 0);
   EXPECT_EQ(ResolveMethodName("FindColorX"), 0);
   EXPECT_EQ(ResolveMethodName(""), 0);
   EXPECT_EQ(ResolveMethodName(std::string("FindColor\0", 10)), 0);
   EXPECT_EQ(FindMethod(0), nullptr);
-  EXPECT_EQ(FindMethod(18), nullptr);
+  EXPECT_EQ(FindMethod(kMethodCount + 1), nullptr);
   EXPECT_EQ(FindMethod(-1), nullptr);
 }
 
@@ -107,20 +113,64 @@ TEST(MethodTable, TypeCodesOfEveryEntry) {
   }
 }
 
+// The type library's identifiers of the methods it lists, which are not the
+// object's; the aliases are not in it.
+TEST(MethodTable, TypeLibraryIdentifiers) {
+  struct Row { MethodId id; const char* interface; int typeLibId; };
+  const Row rows[] = {
+      {MethodId::kGetPluginDescription, "IVeskPluginStandard", 1},
+      {MethodId::kGetPluginInterpretTemplate, "IVeskPluginStandard", 2},
+      {MethodId::kColorToRGB, "IVeskPlugin", 1}, {MethodId::kGetRGB, "IVeskPlugin", 2},
+      {MethodId::kColorToHSL, "IVeskPlugin", 3}, {MethodId::kCountColor, "IVeskPlugin", 4},
+      {MethodId::kFindMutiColor, nullptr, 0}, {MethodId::kFindMultiColor, "IVeskPlugin", 5},
+      {MethodId::kFindMutiColorEx, nullptr, 0}, {MethodId::kFindMultiColorEx, "IVeskPlugin", 6},
+      {MethodId::kFindShape, "IVeskPlugin", 7}, {MethodId::kGetPixelColor, "IVeskPlugin", 8},
+      {MethodId::kFindColor, "IVeskPlugin", 9}, {MethodId::kFindColorBlock, "IVeskPlugin", 10},
+      {MethodId::kCountBlockNum, "IVeskPlugin", 11}, {MethodId::kGetBlockRange, "IVeskPlugin", 12},
+      {MethodId::kIsDisplayDead, "IVeskPlugin", 13},
+  };
+  for (const Row& row : rows) {
+    const MethodEntry& e = MethodOf(row.id);
+    EXPECT_EQ(e.typeLibId, row.typeLibId) << e.name;
+    if (row.interface == nullptr) {
+      EXPECT_EQ(e.typeLibInterface, nullptr) << e.name;
+    } else {
+      ASSERT_NE(e.typeLibInterface, nullptr) << e.name;
+      EXPECT_STREQ(e.typeLibInterface, row.interface) << e.name;
+    }
+  }
+}
+
 // Hosts read what a method needs from its entry: the names must cover every
-// parameter, and the flags must agree with the types.
+// parameter, and the flags must agree with the types; help finds a note for
+// every parameter it shows and an example; no two entries share an
+// identifier of the type library.
 TEST(MethodTable, EntriesDescribeThemselves) {
+  std::vector<std::string> typeLibMembers;
   for (int id = 1; id <= kMethodCount; ++id) {
     const MethodEntry& e = *FindMethod(id);
     EXPECT_EQ(static_cast<int>(e.id), id) << e.name;
     EXPECT_EQ(&MethodOf(e.id), &e) << e.name;
     const size_t count = ParamCount(e);
-    for (size_t i = 0; i < count; ++i) EXPECT_FALSE(ParamName(e, i).empty()) << e.name << " " << i;
+    for (size_t i = 0; i < count; ++i) {
+      EXPECT_FALSE(ParamName(e, i).empty()) << e.name << " " << i;
+      if (!IsOutParam(e, i)) {
+        EXPECT_STRNE(e.paramNotes[i], "") << e.name << " " << i;
+      }
+    }
     EXPECT_EQ(ParamName(e, count), "") << e.name;
     const bool hasOut = std::string(e.paramTypes).find('\x4C') != std::string::npos;
     EXPECT_EQ(HasFlag(e, kOutParams), hasOut) << e.name;
     EXPECT_NE(std::string(e.summary), "") << e.name;
+    EXPECT_NE(std::string(e.exampleAnswer), "") << e.name;
+    EXPECT_NE(std::string(e.guideSection), "") << e.name;
+    EXPECT_EQ(e.typeLibInterface == nullptr, e.typeLibId == 0) << e.name;
+    if (e.typeLibInterface != nullptr) {
+      typeLibMembers.push_back(std::string(e.typeLibInterface) + " " + std::to_string(e.typeLibId));
+    }
   }
+  std::sort(typeLibMembers.begin(), typeLibMembers.end());
+  EXPECT_EQ(std::adjacent_find(typeLibMembers.begin(), typeLibMembers.end()), typeLibMembers.end());
   EXPECT_EQ(ParamName(MethodOf(MethodId::kFindColor), 5), "nDirect");
   EXPECT_TRUE(HasFlag(MethodOf(MethodId::kIsDisplayDead), kReadsScreen));
   EXPECT_FALSE(HasFlag(MethodOf(MethodId::kGetRGB), kReadsScreen));
@@ -187,7 +237,7 @@ TEST_F(DispatchTest, BoundaryErrorsComeBeforeTheMethodRuns) {
   };
   const Row rows[] = {
       {0, {}, DispatchStatus::kMemberNotFound},
-      {18, {}, DispatchStatus::kMemberNotFound},
+      {kMethodCount + 1, {}, DispatchStatus::kMemberNotFound},
       {-5, {}, DispatchStatus::kMemberNotFound},
       {4, {Num(1), Num(2)}, DispatchStatus::kBadParamCount},
       {4, {Num(1), Num(2), Num(3), Num(4)}, DispatchStatus::kBadParamCount},

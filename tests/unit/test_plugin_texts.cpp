@@ -119,19 +119,25 @@ TEST(PluginTexts, EveryRowIsWholeGbkWithoutEqualsOrItsStandIn) {
 
 TEST(PluginTexts, NamesAreTheMethodNamesInTableOrder) {
   EXPECT_STREQ(kPluginTextTable[0].name, "");
+  // The first 14 rows never change; rows of methods added later follow them.
   const char* expected[] = {"",           "ColorToRGB",     "GetRGB",        "ColorToHSL",
                             "CountColor", "FindMultiColor", "FindMultiColorEx",
                             "FindShape",  "GetPixelColor",  "FindColor",     "FindColorBlock",
                             "CountBlockNum", "GetBlockRange", "IsDisplayDead"};
-  ASSERT_EQ(sizeof expected / sizeof expected[0], static_cast<size_t>(kPluginTextRowCount));
-  for (int row = 0; row < kPluginTextRowCount; ++row) {
+  ASSERT_GE(kPluginTextRowCount, 14);
+  for (int row = 0; row < 14; ++row) {
     EXPECT_STREQ(kPluginTextTable[row].name, expected[row]) << "row " << row;
-    if (row > 0) {
-      // Each names a method of the table, spelled as the table spells it.
-      const MethodEntry* m = FindMethod(ResolveMethodName(expected[row]));
-      ASSERT_NE(m, nullptr) << expected[row];
-      EXPECT_STREQ(m->name, expected[row]);
-    }
+  }
+  // Each row after the first names a method of the table, spelled as the
+  // table spells it, in table order.
+  int lastId = 0;
+  for (int row = 1; row < kPluginTextRowCount; ++row) {
+    const char* name = kPluginTextTable[row].name;
+    const MethodEntry* m = FindMethod(ResolveMethodName(name));
+    ASSERT_NE(m, nullptr) << name;
+    EXPECT_STREQ(m->name, name);
+    EXPECT_GT(static_cast<int>(m->id), lastId) << name;
+    lastId = static_cast<int>(m->id);
   }
 }
 
