@@ -6,6 +6,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
 export VESK_COLOR="$build/tools/vesk-color/vesk-color"
 export SCENE2PNG="$build/tests/tools/scene2png"
+# The method table's list, which the build writes from its description.
+export VESK_METHODS="$build/generated/methods.txt"
 export CLI_TMP=$(mktemp -d)
 # These tests read image files; the live display has a tier of its own
 # (tests/x11), and a screen method here must not reach one.

@@ -72,7 +72,12 @@ for line in \
   "  --screen IMAGE       an image file (BMP, PNG or JPEG) as the screen: its size, its pixels"; do
   grep -qxF -- "$line" <<<"$help" || fail "--help lacks '$line'"
 done
-[ "$(grep -c '^  [A-Z][A-Za-z_]* ' <<<"$help")" -eq 17 ] || fail "--help does not list the 17 methods"
+# The methods of the table ($VESK_METHODS, written by the build from it), in
+# their order: the 17 that scripts know, and any added after them.
+table=$(grep -v '^#' "$VESK_METHODS" | cut -f2)
+[ "$(wc -l <<<"$table")" -ge 17 ] || fail "the table lists $(wc -l <<<"$table") methods"
+listed=$(grep '^  [A-Z][A-Za-z_]* ' <<<"$help" | awk '{print $1}')
+[ "$listed" = "$table" ] || fail "--help lists the methods $(echo $listed), not those of the table"
 [ "$("$VESK_COLOR" -h)" = "$help" ] || fail "-h differs from --help"
 [ "$("$VESK_COLOR" help)" = "$help" ] || fail "help differs from --help"
 
@@ -93,8 +98,7 @@ grep -qxF "  reads the screen: the live one (--display NAME, else DISPLAY), or -
 ! grep -q "reads the screen" <<<"$("$VESK_COLOR" help GetRGB)" || fail "help GetRGB says it reads the screen"
 guide=$(cd "$(dirname "$0")/../.." && pwd)/docs/examples
 mkdir -p "$CLI_TMP/help" && "$SCENE2PNG" "$guide/screen.scene" "$CLI_TMP/help/screen.png" || fail "guide picture"
-for id in $(seq 1 17); do
-  name=$("$VESK_COLOR" --help | grep '^  [A-Z][A-Za-z_]* ' | sed -n "${id}p" | awk '{print $1}')
+for name in $table; do
   text=$("$VESK_COLOR" help "$name")
   cmd=$(grep -A1 '^  example' <<<"$text" | sed -n 2p | sed 's/^    \$ vesk-color //')
   want=$(grep -A2 '^  example' <<<"$text" | sed -n 3p | sed 's/^    //')

@@ -9,10 +9,11 @@
 # prefix. The display is 1920x1080 at 24 bits a pixel, or at VESK_E2E_DEPTH
 # bits (8, 16, 24); e2e_stop ends the display and the prefix's processes, so
 # that e2e_start can start the rig again at another depth.
-# leaves: $work (the folder C:\vesk of the prefix, with the DLLs and the
-# programs), $e2e_builds (the bitnesses registered: "32" or "32 64"), DISPLAY,
-# the build of `use_build 32` selected, and the functions below. Whatever it
-# starts is stopped when the calling shell exits.
+# leaves: $work (the folder C:\vesk of the prefix, with the DLLs, the
+# programs and the method table's list), $e2e_builds (the bitnesses
+# registered: "32" or "32 64"), DISPLAY, the build of `use_build 32`
+# selected, and the functions below. Whatever it starts is stopped when the
+# calling shell exits.
 #
 #   use_build 32|64
 #
@@ -20,8 +21,9 @@
 # $client, $soak, $latency and $vesk_color_exe (the Windows vesk-color) name
 # its programs in $work, and its cases see
 # VESK_BITS, VESK_DLL and VESK_LANG_FILE, VESK_CSCRIPT and VESK_REGSVR32 (the
-# host's tools of that bitness) and VESK_CLIENT (the C++ client of that
-# bitness), as Windows paths; with both builds
+# host's tools of that bitness), VESK_CLIENT (the C++ client of that
+# bitness) and VESK_METHODS (the method table's list, methods.txt), as
+# Windows paths; with both builds
 # registered also VESK_OTHER_DLL, VESK_OTHER_CSCRIPT, VESK_OTHER_REGSVR32 and
 # VESK_OTHER_CLIENT for the other one, as a process of the selected bitness
 # reaches them.
@@ -95,6 +97,7 @@ use_build() {
   export VESK_CSCRIPT="$(system_folder "$bits" "$bits")\\cscript.exe"
   export VESK_REGSVR32="$(system_folder "$bits" "$bits")\\regsvr32.exe"
   export VESK_CLIENT="C:\\vesk\\$(program_name "$bits" vesk_e2e_client)"
+  export VESK_METHODS='C:\vesk\methods.txt'
   if [ -n "$other" ]; then
     export VESK_OTHER_DLL="C:\\vesk\\$(dll_name "$other").dll"
     export VESK_OTHER_CSCRIPT="$(system_folder "$bits" "$other")\\cscript.exe"
@@ -137,7 +140,8 @@ e2e_start() {
   from[vesk_soak.exe]=$win/tests/e2e/soak/vesk_soak.exe
   from[vesk_latency.exe]=$win/tests/e2e/latency/vesk_latency.exe
   from[vesk-color.exe]=$win/tools/vesk-color/vesk-color.exe
-  local required=(VeskPlugin.dll vesk_painter.exe vesk_e2e_client.exe)
+  from[methods.txt]=$win/generated/methods.txt
+  local required=(VeskPlugin.dll vesk_painter.exe vesk_e2e_client.exe methods.txt)
   e2e_builds=32
   if [ -n "$win64" ]; then
     e2e_builds="32 64"

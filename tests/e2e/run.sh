@@ -30,8 +30,9 @@
 #                 24): such cases run last, on a display started for them
 # Before each case the language files beside the DLLs are removed. The case
 # sees the variables of `use_build` (tests/e2e/lib.sh): VESK_BITS, VESK_DLL,
-# VESK_LANG_FILE, VESK_CSCRIPT, VESK_REGSVR32, and VESK_OTHER_* for the other
-# build when both are registered.
+# VESK_LANG_FILE, VESK_CSCRIPT, VESK_REGSVR32, VESK_METHODS (the method
+# table's list), and VESK_OTHER_* for the other build when both are
+# registered.
 #
 # What wine 8's cscript does differently, for whoever writes a case:
 # - an unhandled error ends the script with status 0; the rig spots the

@@ -32,27 +32,24 @@ var HIGH = "\u00e9\u00ff\u0080\u989c\u8272\u63d2\u4ef6";  // beyond ASCII
 var ODD = "\ud800\udfff\ufffd\u20ac";  // lone surrogates and characters outside GBK
 var WITH_NUL = "0000FF\u0000zz";
 
-// The method table: name, parameter kinds (i int, f float, t text, o out-value),
-// result type.
-var METHODS = [
-  ["Get_Plugin_Description", "t", "string"],
-  ["Get_Plugin_Interpret_Template", "t", "string"],
-  ["ColorToRGB", "tooo", "undefined"],
-  ["GetRGB", "iii", "string"],
-  ["ColorToHSL", "tooo", "undefined"],
-  ["CountColor", "iiiitf", "number"],
-  ["FindMutiColor", "iiiittf", "string"],
-  ["FindMultiColor", "iiiittf", "string"],
-  ["FindMutiColorEx", "iiiittfi", "string"],
-  ["FindMultiColorEx", "iiiittfi", "string"],
-  ["FindShape", "iiiitf", "string"],
-  ["GetPixelColor", "iii", "string"],
-  ["FindColor", "iiiitif", "string"],
-  ["FindColorBlock", "iiiitiiif", "string"],
-  ["CountBlockNum", "iiiitf", "number"],
-  ["GetBlockRange", "iiiitf", "string"],
-  ["IsDisplayDead", "iiiii", "boolean"]
-];
+// The method table, as the build lists it (methods.txt, at VESK_METHODS):
+// name, parameter kinds (i int, f float, t text, o out-value), result type.
+var METHODS = readMethods(new ActiveXObject("WScript.Shell").Environment("PROCESS")("VESK_METHODS"));
+
+function readMethods(path) {
+  var types = {S: "string", L: "number", B: "boolean", "-": "undefined"};
+  var f = new ActiveXObject("Scripting.FileSystemObject").OpenTextFile(path, 1);
+  var lines = (f.AtEndOfStream ? "" : f.ReadAll()).split(/\r?\n/);
+  f.Close();
+  var methods = [];
+  for (var k = 0; k < lines.length; ++k) {
+    if (lines[k] == "" || lines[k].charAt(0) == "#") continue;
+    var field = lines[k].split("\t");
+    methods.push([field[1], field[2], types[field[3]]]);
+  }
+  if (methods.length < 17) throw new Error(path + " lists " + methods.length + " methods");
+  return methods;
+}
 
 // Plain arguments of each kind, for the positions not under test.
 function plainArgs(name, kinds) {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "VeskPlugin.h"
+#include "method_list.h"
 
 namespace {
 
@@ -490,11 +491,29 @@ void CheckRegistration(const Exports& dll, HMODULE module) {
 struct TypeLibMethod {
   const wchar_t* name;
   MEMBERID id;
-  const char* params;  // S BSTR, L long, F float, V VARIANT*
+  std::string params;  // S BSTR, L long, F float, V VARIANT*
   char result;         // S BSTR, L long, B VARIANT_BOOL, - void
-  const wchar_t* paramNames[10];
+  std::vector<const wchar_t*> paramNames;
 };
 
+// The members that the method table gives the interface `label`.
+std::vector<TypeLibMethod> TableMembers(const char* label) {
+  std::vector<TypeLibMethod> members;
+  for (const VeskMethodRow& row : kVeskMethods) {
+    if (std::strcmp(row.interfaceName, label) != 0) continue;
+    TypeLibMethod m{row.name, row.interfaceId, "", row.result, {}};
+    for (size_t k = 0; row.kinds[k] != '\0'; ++k) {
+      const char kind = row.kinds[k];
+      m.params.push_back(kind == 'i' ? 'L' : kind == 'f' ? 'F' : kind == 't' ? 'S' : 'V');
+      m.paramNames.push_back(row.paramNames[k]);
+    }
+    members.push_back(m);
+  }
+  return members;
+}
+
+// The members of the two interfaces that scripts know, written out: the
+// method table (TableMembers) must give the library these and may add more.
 const TypeLibMethod kPluginMethods[] = {
     {L"ColorToRGB", 1, "SVVV", '-', {L"rgb", L"R", L"G", L"B"}},
     {L"GetRGB", 2, "LLL", 'S', {L"R", L"G", L"B"}},
@@ -537,19 +556,23 @@ char TypeLetter(const TYPEDESC& t) {
 
 template <size_t N>
 void CheckDispInterface(ITypeLib* lib, const GUID& iid, const char* label,
-                        const TypeLibMethod (&methods)[N]) {
+                        const TypeLibMethod (&known)[N]) {
   ITypeInfo* info = nullptr;
   HRESULT hr = lib->GetTypeInfoOfGuid(iid, &info);
   if (FAILED(hr) || info == nullptr) {
     Fail("type library has no %s: %s", label, HrName(hr));
     return;
   }
+  std::vector<TypeLibMethod> methods = TableMembers(label);
+  const size_t listed = methods.size();
+  if (listed < N) Fail("the method table gives %s %u methods, fewer than %u", label, unsigned(listed), unsigned(N));
   TYPEATTR* attr = nullptr;
   if (SUCCEEDED(info->GetTypeAttr(&attr))) {
     if (attr->typekind != TKIND_DISPATCH) Fail("%s is not a dispinterface", label);
-    if (attr->cFuncs != N) Fail("%s has %u methods, expected %u", label, attr->cFuncs, unsigned(N));
+    if (attr->cFuncs != listed) Fail("%s has %u methods, expected %u", label, attr->cFuncs, unsigned(listed));
     info->ReleaseTypeAttr(attr);
   }
+  methods.insert(methods.end(), std::begin(known), std::end(known));
   for (const TypeLibMethod& m : methods) {
     const std::string name = std::string(label) + "." + Narrow(m.name);
     LPOLESTR names[1] = {const_cast<LPOLESTR>(m.name)};
@@ -561,24 +584,24 @@ void CheckDispInterface(ITypeLib* lib, const GUID& iid, const char* label,
     }
     // The description of that member: parameter types, result, names.
     bool found = false;
-    for (UINT index = 0; index < N + 8 && !found; ++index) {
+    for (UINT index = 0; index < listed + 8 && !found; ++index) {
       FUNCDESC* f = nullptr;
       if (FAILED(info->GetFuncDesc(index, &f))) break;
       if (f->memid == m.id) {
         found = true;
         std::string params;
         for (SHORT p = 0; p < f->cParams; ++p) params.push_back(TypeLetter(f->lprgelemdescParam[p].tdesc));
-        if (params != m.params) Fail("%s parameters %s, expected %s", name.c_str(), params.c_str(), m.params);
+        if (params != m.params) Fail("%s parameters %s, expected %s", name.c_str(), params.c_str(), m.params.c_str());
         const char result = TypeLetter(f->elemdescFunc.tdesc);
         if (result != m.result) Fail("%s result %c, expected %c", name.c_str(), result, m.result);
         if (f->funckind != FUNC_DISPATCH) Fail("%s is not a dispatch member", name.c_str());
         BSTR got[12] = {};
         UINT count = 0;
         info->GetNames(m.id, got, 12, &count);
-        if (count != 1 + std::strlen(m.params)) {
-          Fail("%s has %u names, expected %u", name.c_str(), count, unsigned(1 + std::strlen(m.params)));
+        if (count != 1 + m.params.size()) {
+          Fail("%s has %u names, expected %u", name.c_str(), count, unsigned(1 + m.params.size()));
         }
-        for (UINT k = 1; k < count && k <= std::strlen(m.params); ++k) {
+        for (UINT k = 1; k < count && k <= m.params.size(); ++k) {
           if (got[k] == nullptr || m.paramNames[k - 1] == nullptr || wcscmp(got[k], m.paramNames[k - 1]) != 0) {
             Fail("%s parameter %u is named %s, expected %s", name.c_str(), k, Narrow(got[k]).c_str(),
                  Narrow(m.paramNames[k - 1]).c_str());
@@ -710,6 +733,8 @@ void CheckInterfaces(IDispatch* object) {
 
 void CheckNames(IDispatch* object) {
   std::printf("-- GetIDsOfNames\n");
+  // The identifiers that scripts know, in several letter cases; then every
+  // name of the method table.
   const std::pair<const wchar_t*, DISPID> known[] = {
       {L"Get_Plugin_Description", 1}, {L"get_plugin_interpret_template", 2}, {L"ColorToRGB", 3},
       {L"GETRGB", 4}, {L"ColorToHsl", 5}, {L"countcolor", 6}, {L"FindMutiColor", 7},
@@ -718,7 +743,9 @@ void CheckNames(IDispatch* object) {
       {L"FINDCOLOR", 13}, {L"FindColorBlock", 14}, {L"CountBlockNum", 15},
       {L"GetBlockRange", 16}, {L"IsDisplayDead", 17}, {L"isdisplaydead", 17},
   };
-  for (const auto& k : known) {
+  std::vector<std::pair<const wchar_t*, DISPID>> names(std::begin(known), std::end(known));
+  for (const VeskMethodRow& row : kVeskMethods) names.push_back({row.name, row.id});
+  for (const auto& k : names) {
     HRESULT hr = S_OK;
     const DISPID id = IdOf(object, k.first, &hr);
     if (hr != S_OK || id != k.second) {
@@ -769,7 +796,8 @@ void CheckInvokeErrors(IDispatch* object) {
   std::printf("-- Invoke errors\n");
   g_self = object;
   // Identifiers outside the table.
-  for (DISPID id : {0L, 18L, -1L, 19L, 1000L, static_cast<long>(INT_MIN), static_cast<long>(INT_MAX)}) {
+  const long past = kVeskMethodCount + 1;
+  for (DISPID id : {0L, past, -1L, past + 1, 1000L, static_cast<long>(INT_MIN), static_cast<long>(INT_MAX)}) {
     std::vector<Var> args = Args(Var::I4(1), Var::I4(2), Var::I4(3));
     char what[64];
     std::snprintf(what, sizeof what, "Invoke(%ld)", id);
@@ -1111,25 +1139,20 @@ struct MethodSpec {
   int waitPosition;    // IsDisplayDead's wait: no huge values there
 };
 
-const MethodSpec kMethods[] = {
-    {L"Get_Plugin_Description", "t", VT_BSTR, -1},
-    {L"Get_Plugin_Interpret_Template", "t", VT_BSTR, -1},
-    {L"ColorToRGB", "tooo", VT_EMPTY, -1},
-    {L"GetRGB", "iii", VT_BSTR, -1},
-    {L"ColorToHSL", "tooo", VT_EMPTY, -1},
-    {L"CountColor", "iiiitf", VT_I4, -1},
-    {L"FindMutiColor", "iiiittf", VT_BSTR, -1},
-    {L"FindMultiColor", "iiiittf", VT_BSTR, -1},
-    {L"FindMutiColorEx", "iiiittfi", VT_BSTR, -1},
-    {L"FindMultiColorEx", "iiiittfi", VT_BSTR, -1},
-    {L"FindShape", "iiiitf", VT_BSTR, -1},
-    {L"GetPixelColor", "iii", VT_BSTR, -1},
-    {L"FindColor", "iiiitif", VT_BSTR, -1},
-    {L"FindColorBlock", "iiiitiiif", VT_BSTR, -1},
-    {L"CountBlockNum", "iiiitf", VT_I4, -1},
-    {L"GetBlockRange", "iiiitf", VT_BSTR, -1},
-    {L"IsDisplayDead", "iiiii", VT_BOOL, 4},
-};
+// Every method of the table; IsDisplayDead's wait is its nWaitTime.
+std::vector<MethodSpec> Methods() {
+  std::vector<MethodSpec> methods;
+  for (const VeskMethodRow& row : kVeskMethods) {
+    int wait = -1;
+    for (int k = 0; row.kinds[k] != '\0'; ++k) {
+      if (wcscmp(row.paramNames[k], L"nWaitTime") == 0) wait = k;
+    }
+    const VARTYPE result = row.result == 'S' ? VT_BSTR : row.result == 'L' ? VT_I4
+                         : row.result == 'B' ? VT_BOOL : VT_EMPTY;
+    methods.push_back({row.name, row.kinds, result, wait});
+  }
+  return methods;
+}
 
 struct BadValue {
   const char* label;
@@ -1266,7 +1289,7 @@ size_t AddressSpaceInUse() {
 int RunBadInput(IDispatch* object, const wchar_t* only) {
   int calls = 0;
   CheckScreenStillRead(object, "before the hostile calls");
-  for (const MethodSpec& m : kMethods) {
+  for (const MethodSpec& m : Methods()) {
     if (only != nullptr && wcscmp(only, m.name) != 0) continue;
     const size_t memoryBefore = AddressSpaceInUse();
     HRESULT hr = S_OK;
@@ -1631,7 +1654,7 @@ int wmain(int argc, wchar_t** argv) {
     } else if (wcscmp(argv[i], L"--method") == 0 && i + 1 < argc) {
       only = argv[++i];
     } else if (wcscmp(argv[i], L"--list-methods") == 0) {
-      for (const MethodSpec& m : kMethods) std::printf("%s\n", Narrow(m.name).c_str());
+      for (const MethodSpec& m : Methods()) std::printf("%s\n", Narrow(m.name).c_str());
       return 0;
     } else {
       dllPath = argv[i];

@@ -1,6 +1,7 @@
 // Latency of the registered plug-in, call by call: creates "VeskPlugin.Color"
-// by its ProgID and prints, for every screen method on a 50 x 50 rectangle
-// and on the whole screen (and GetRGB, which reads no screen), the
+// by its ProgID and prints, for every screen method of the method table (the
+// aliases aside) on a 50 x 50 rectangle and on the whole screen (and GetRGB,
+// which reads no screen), the
 // milliseconds one late-bound call takes (median and mean), and beside it the
 // floor of its capture: the same screen rectangles copied in this process by
 // the cheapest GDI sequence (a kept screen context and a kept 32-bit top-down
@@ -21,6 +22,7 @@
 
 #include "capture/display_snapshot.h"
 #include "capture/screen_image.h"
+#include "method_list.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ Arg F(float v) { return Arg{VT_R4, 0, v, nullptr}; }
 Arg S(const wchar_t* v) { return Arg{VT_BSTR, 0, 0.0f, v}; }
 
 struct Line {
-  const char* what;
+  std::string what;
   const wchar_t* method;
   std::vector<Arg> args;
 };
@@ -67,6 +69,61 @@ bool Call(IDispatch* disp, DISPID id, const std::vector<Arg>& args,
   VariantClear(&result);
   for (VARIANT& x : v) VariantClear(&x);
   return SUCCEEDED(hr);
+}
+
+// A rectangle of the lines and its name in them.
+struct Area {
+  LONG l, t, r, b;
+  const char* name;
+};
+
+// The lines of a screen method of the table on `area`: its arguments by
+// parameter name, the color one that is not on the screen, so that every
+// call walks the whole rectangle. A method without a rectangle reads the
+// point (100, 100), in one line when `points` is set; a wait makes two
+// lines, the first image only and one poll.
+void AddLines(std::vector<Line>& lines, const VeskMethodRow& row, const Area& area, bool points) {
+  const bool rect = std::strncmp(row.kinds, "iiii", 4) == 0;
+  if (!rect && !points) return;
+  const LONG edges[4] = {area.l, area.t, area.r, area.b};
+  bool afterColor = false;
+  int wait = -1;
+  std::vector<Arg> args;
+  for (size_t k = 0; row.kinds[k] != '\0'; ++k) {
+    const std::wstring name = row.paramNames[k];
+    const char kind = row.kinds[k];
+    if (rect && k < 4) {
+      args.push_back(I(edges[k]));
+    } else if (name == L"x" || name == L"y") {
+      args.push_back(I(100));
+    } else if (name == L"cmpColor") {
+      // After a color: its offset points; alone: the points of a shape.
+      args.push_back(S(afterColor ? L"1|0|FE01FE,0|1|FE01FE" : L"1|0|0,0|1|0"));
+    } else if (kind == 't') {
+      args.push_back(S(L"FE01FE"));
+      afterColor = true;
+    } else if (kind == 'f') {
+      args.push_back(F(1.0f));
+    } else if (name == L"nWidth" || name == L"nHeight") {
+      args.push_back(I(5));
+    } else if (name == L"iType") {
+      args.push_back(I(1));
+    } else {
+      if (name == L"nWaitTime") wait = static_cast<int>(k);
+      args.push_back(I(0));
+    }
+  }
+  std::string what;
+  for (const wchar_t* c = row.name; *c; ++c) what.push_back(static_cast<char>(*c));
+  if (rect) what = what + " " + area.name;
+  if (wait < 0) {
+    lines.push_back({what, row.name, args});
+    return;
+  }
+  args[wait] = I(-100);
+  lines.push_back({what + ", first image only", row.name, args});
+  args[wait] = I(0);
+  lines.push_back({what + ", one poll (100 ms sleep)", row.name, args});
 }
 
 double Now(const LARGE_INTEGER& frequency) {
@@ -215,47 +272,18 @@ int main(int argc, char** argv) {
   }
 
   const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  // A 50 x 50 rectangle at (100, 100), and the whole screen.
-  const LONG L = 100, T = 100, R = 149, B = 149;
+  // A 50 x 50 rectangle at (100, 100), and the whole screen; the color is
+  // not on the screen, so that every call walks it all.
   const LONG WR = w - 1, WB = h - 1;
-  const wchar_t* absent = L"FE01FE";  // not on the screen: every call walks it all
-  const wchar_t* pattern = L"1|0|FE01FE,0|1|FE01FE";
-  const wchar_t* shape = L"1|0|0,0|1|0";
-  const std::vector<Line> lines = {
-      {"GetRGB (no screen)", L"GetRGB", {I(1), I(2), I(3)}},
-      {"GetPixelColor", L"GetPixelColor", {I(100), I(100), I(0)}},
-      {"CountColor 50x50", L"CountColor", {I(L), I(T), I(R), I(B), S(absent), F(1.0f)}},
-      {"FindColor 50x50", L"FindColor", {I(L), I(T), I(R), I(B), S(absent), I(0), F(1.0f)}},
-      {"FindColorBlock 50x50", L"FindColorBlock",
-       {I(L), I(T), I(R), I(B), S(absent), I(5), I(5), I(0), F(1.0f)}},
-      {"FindMultiColorEx 50x50", L"FindMultiColorEx",
-       {I(L), I(T), I(R), I(B), S(absent), S(pattern), F(1.0f), I(1)}},
-      {"FindShape 50x50", L"FindShape", {I(L), I(T), I(R), I(B), S(shape), F(1.0f)}},
-      {"CountBlockNum 50x50", L"CountBlockNum", {I(L), I(T), I(R), I(B), S(absent), F(1.0f)}},
-      {"GetBlockRange 50x50", L"GetBlockRange", {I(L), I(T), I(R), I(B), S(absent), F(1.0f)}},
-      {"IsDisplayDead 50x50, first image only", L"IsDisplayDead",
-       {I(L), I(T), I(R), I(B), I(-100)}},
-      {"IsDisplayDead 50x50, one poll (100 ms sleep)", L"IsDisplayDead",
-       {I(L), I(T), I(R), I(B), I(0)}},
-      {"CountColor whole screen", L"CountColor", {I(0), I(0), I(WR), I(WB), S(absent), F(1.0f)}},
-      {"FindColor whole screen", L"FindColor",
-       {I(0), I(0), I(WR), I(WB), S(absent), I(0), F(1.0f)}},
-      {"FindColorBlock whole screen", L"FindColorBlock",
-       {I(0), I(0), I(WR), I(WB), S(absent), I(5), I(5), I(0), F(1.0f)}},
-      {"FindMultiColorEx whole screen", L"FindMultiColorEx",
-       {I(0), I(0), I(WR), I(WB), S(absent), S(pattern), F(1.0f), I(1)}},
-      {"FindShape whole screen", L"FindShape", {I(0), I(0), I(WR), I(WB), S(shape), F(1.0f)}},
-      {"CountBlockNum whole screen", L"CountBlockNum",
-       {I(0), I(0), I(WR), I(WB), S(absent), F(1.0f)}},
-      {"GetBlockRange whole screen", L"GetBlockRange",
-       {I(0), I(0), I(WR), I(WB), S(absent), F(1.0f)}},
-      {"CountColor 0,50000,W-1,0 (W x 50001 after the swap)", L"CountColor",
-       {I(0), I(50000), I(WR), I(0), S(absent), F(1.0f)}},
-      {"IsDisplayDead whole screen, first image only", L"IsDisplayDead",
-       {I(0), I(0), I(WR), I(WB), I(-100)}},
-      {"IsDisplayDead whole screen, one poll (100 ms sleep)", L"IsDisplayDead",
-       {I(0), I(0), I(WR), I(WB), I(0)}},
-  };
+  std::vector<Line> lines = {{"GetRGB (no screen)", L"GetRGB", {I(1), I(2), I(3)}}};
+  const Area areas[] = {{100, 100, 149, 149, "50x50"}, {0, 0, WR, WB, "whole screen"}};
+  for (const Area& area : areas) {
+    for (const VeskMethodRow& row : kVeskMethods) {
+      if (row.readsScreen && !row.forwards) AddLines(lines, row, area, &area == &areas[0]);
+    }
+  }
+  lines.push_back({"CountColor 0,50000,W-1,0 (W x 50001 after the swap)", L"CountColor",
+                   {I(0), I(50000), I(WR), I(0), S(L"FE01FE"), F(1.0f)}});
 
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
@@ -270,7 +298,7 @@ int main(int argc, char** argv) {
     LPOLESTR names[1] = {const_cast<LPOLESTR>(L"GetPixelColor")};
     if (SUCCEEDED(disp->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) {
       const double until = Now(frequency) + 3.0;
-      while (Now(frequency) < until) Call(disp, id, lines[1].args);
+      while (Now(frequency) < until) Call(disp, id, {I(100), I(100), I(0)});
     }
   }
   // The lines take turns, round after round, so that what the other
@@ -285,7 +313,7 @@ int main(int argc, char** argv) {
     LPOLESTR names[1] = {const_cast<LPOLESTR>(lines[k].method)};
     if (FAILED(disp->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &ids[k])) ||
         !Call(disp, ids[k], lines[k].args, &answers[k])) {
-      std::printf("%-52s call failed\n", lines[k].what);
+      std::printf("%-52s call failed\n", lines[k].what.c_str());
       ids[k] = DISPID_UNKNOWN;
       ++failed;
     }
@@ -325,7 +353,7 @@ int main(int argc, char** argv) {
       const double f = ft[ft.size() / 2];
       std::snprintf(floor, sizeof floor, "%9.3f %6.2fx", f, f > 0.0 ? median / f : 0.0);
     }
-    std::printf("%-52s %9.3f %9.3f %s  (%u)  %s\n", lines[k].what, median,
+    std::printf("%-52s %9.3f %9.3f %s  (%u)  %s\n", lines[k].what.c_str(), median,
                 sum / static_cast<double>(t.size()), floor, static_cast<unsigned>(t.size()),
                 answers[k].c_str());
   }

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "method_list.h"
+
 namespace {
 
 LONG g_failures = 0;
@@ -283,36 +285,39 @@ class Mix {
 };
 
 struct Method {
-  const wchar_t* name;
+  const VeskMethodRow* row;
   int calls;        // calls in the soak
   DISPID id = 0;
   int done = 0;
   DWORD ms = 0;
 };
 
-std::vector<Arg> ArgsFor(const std::wstring& name, Mix& mix, int n) {
+bool EndsWith(const std::wstring& name, const wchar_t* tail) {
+  const size_t n = std::wcslen(tail);
+  return name.size() >= n && name.compare(name.size() - n, n, tail) == 0;
+}
+
+// The arguments of call `n` of a method, drawn by parameter name (or, for a
+// name not known here, by kind) in call order after the rectangle.
+std::vector<Arg> ArgsFor(const VeskMethodRow& row, Mix& mix, int n) {
   int32_t r[4];
   mix.Rect(r);
-  std::vector<Arg> a = {I(r[0]), I(r[1]), I(r[2]), I(r[3])};
-  if (name == L"GetPixelColor") {
-    return {I(r[0]), I(r[1]), I(mix.Range(-1, 2))};
-  } else if (name == L"FindColor") {
-    a.insert(a.end(), {T(mix.Color()), I(mix.Direction()), F(mix.Similar())});
-  } else if (name == L"FindColorBlock") {
-    a.insert(a.end(), {T(mix.Color()), I(mix.Range(-1, 6)), I(mix.Range(-1, 6)),
-                       I(mix.Direction()), F(mix.Similar())});
-  } else if (name == L"IsDisplayDead") {
+  std::vector<Arg> a;
+  for (size_t k = 0; row.kinds[k] != '\0'; ++k) {
+    const std::wstring name = row.paramNames[k];
+    if (EndsWith(name, L"Left") || name == L"x") a.push_back(I(r[0]));
+    else if (EndsWith(name, L"Top") || name == L"y") a.push_back(I(r[1]));
+    else if (EndsWith(name, L"Right")) a.push_back(I(r[2]));
+    else if (EndsWith(name, L"Bottom")) a.push_back(I(r[3]));
+    else if (name == L"iStyle") a.push_back(I(mix.Range(-1, 2)));
+    else if (name == L"nWidth" || name == L"nHeight") a.push_back(I(mix.Range(-1, 6)));
     // No poll (a wait of -100 or less) except for the first few calls, which
     // poll once or twice.
-    a.push_back(I(n < 6 ? n * 40 : -101 - mix.Range(0, 100000)));
-  } else if (name == L"CountColor" || name == L"CountBlockNum" || name == L"GetBlockRange") {
-    a.insert(a.end(), {T(mix.Color()), F(mix.Similar())});
-  } else if (name == L"FindMultiColor" || name == L"FindMutiColor") {
-    a.insert(a.end(), {T(mix.Color()), T(mix.Feature()), F(mix.Similar())});
-  } else if (name == L"FindMultiColorEx" || name == L"FindMutiColorEx") {
-    a.insert(a.end(), {T(mix.Color()), T(mix.Feature()), F(mix.Similar()), I(mix.Direction())});
-  } else if (name == L"FindShape") {
-    a.insert(a.end(), {T(mix.Feature()), F(mix.Similar())});
+    else if (name == L"nWaitTime") a.push_back(I(n < 6 ? n * 40 : -101 - mix.Range(0, 100000)));
+    else if (name == L"cmpColor") a.push_back(T(mix.Feature()));
+    else if (row.kinds[k] == 't') a.push_back(T(mix.Color()));
+    else if (row.kinds[k] == 'f') a.push_back(F(mix.Similar()));
+    else a.push_back(I(mix.Direction()));
   }
   return a;
 }
@@ -357,7 +362,7 @@ void RunRounds(Plugin& plugin, std::vector<Method*>& methods, Mix& mix, int roun
     for (Method* mp : methods) {
       Method& m = *mp;
       if (m.done >= m.calls) continue;
-      const std::vector<Arg> args = ArgsFor(m.name, mix, m.done);
+      const std::vector<Arg> args = ArgsFor(*m.row, mix, m.done);
       VARIANT result;
       const DWORD t0 = GetTickCount();
       const HRESULT hr = plugin.Call(m.id, args, result);
@@ -365,9 +370,9 @@ void RunRounds(Plugin& plugin, std::vector<Method*>& methods, Mix& mix, int roun
       ++m.done;
       InterlockedIncrement(&g_callsDone);
       if (FAILED(hr)) {
-        Fail("%ls call %d: 0x%08lx", m.name, m.done, static_cast<unsigned long>(hr));
+        Fail("%ls call %d: 0x%08lx", m.row->name, m.done, static_cast<unsigned long>(hr));
       } else if (result.vt != VT_BSTR && result.vt != VT_I4 && result.vt != VT_BOOL) {
-        Fail("%ls call %d: result type %d", m.name, m.done, result.vt);
+        Fail("%ls call %d: result type %d", m.row->name, m.done, result.vt);
       }
       VariantClear(&result);
     }
@@ -403,7 +408,7 @@ DWORD WINAPI WorkerMain(void* p) {
   Mix mix(sw, sh, w.seed);
   if (w.created) {
     Plugin plugin(disp);
-    for (Method* m : w.methods) m->id = plugin.Id(m->name);
+    for (Method* m : w.methods) m->id = plugin.Id(m->row->name);
     RunRounds(plugin, w.methods, mix, w.warmupRounds);
     RunWholeScreen(plugin, w.methods, sw, sh);
     SetEvent(w.warmedUp);
@@ -490,16 +495,15 @@ int main(int argc, char** argv) {
   else if (canUnload() != S_FALSE) Fail("DllCanUnloadNow is not S_FALSE while an object lives");
 
   const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  std::vector<Method> methods = {
-      {L"IsDisplayDead", calls},   {L"FindColorBlock", calls},   {L"GetBlockRange", calls},
-      {L"FindColor", calls},       {L"CountBlockNum", calls},    {L"CountColor", calls},
-      {L"GetPixelColor", calls},   {L"FindMultiColor", calls},   {L"FindMultiColorEx", calls},
-      {L"FindShape", calls},       {L"FindMutiColor", calls / 10}, {L"FindMutiColorEx", calls / 10},
-  };
+  // Every screen method of the table; an alias a tenth as often.
+  std::vector<Method> methods;
+  for (const VeskMethodRow& row : kVeskMethods) {
+    if (row.readsScreen) methods.push_back({&row, row.forwards ? calls / 10 : calls});
+  }
   std::printf("screen %dx%d, %d calls a method, %d threads with an object each\n", w, h, calls,
               threads);
 
-  // The methods dealt out to the workers in turn, the slowest first.
+  // The methods dealt out to the workers in turn.
   std::vector<Worker> workers(static_cast<size_t>(threads));
   for (size_t k = 0; k < methods.size(); ++k) workers[k % workers.size()].methods.push_back(&methods[k]);
   const int warmup = calls / 20 > 0 ? calls / 20 : 1;
@@ -570,9 +574,9 @@ int main(int argc, char** argv) {
   PrintFigures("at the end", gdiEnd, reportedEnd, memEnd);
 
   for (const Method& m : methods) {
-    std::printf("%-17ls %6d calls, %7lu ms in calls\n", m.name, m.done,
+    std::printf("%-17ls %6d calls, %7lu ms in calls\n", m.row->name, m.done,
                 static_cast<unsigned long>(m.ms));
-    if (m.done != m.calls) Fail("%ls ran %d calls of %d", m.name, m.done, m.calls);
+    if (m.done != m.calls) Fail("%ls ran %d calls of %d", m.row->name, m.done, m.calls);
   }
 
   // GDI objects: none may stay behind, and the objects keep no more after
