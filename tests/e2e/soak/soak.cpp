@@ -522,7 +522,15 @@ int main(int argc, char** argv) {
 
   // Warm-up done: whatever the runtime allocates once (heaps, the graphics
   // driver's caches, the worker threads) is there now, and so is what each
-  // object keeps, at its largest.
+  // object keeps, at its largest. The screen's cache of device contexts
+  // grows to as many as were ever held at once, which depends on how the
+  // workers' calls happen to overlap: it is filled here to one a worker, the
+  // most that the calls can hold together.
+  {
+    std::vector<HDC> screens;
+    for (int k = 0; k < threads; ++k) screens.push_back(GetDC(nullptr));
+    for (HDC dc : screens) ReleaseDC(nullptr, dc);
+  }
   const int gdiBase = GdiObjectsProbed();
   const DWORD reportedBase = GdiObjectsReported();
   const Memory memBase = MemoryNow();
