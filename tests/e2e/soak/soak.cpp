@@ -322,25 +322,26 @@ std::vector<Arg> ArgsFor(const VeskMethodRow& row, Mix& mix, int n) {
   return a;
 }
 
-// Arguments of a call of `name` over the whole screen: the largest copy the
-// method makes (IsDisplayDead polls once, so that it holds two images).
-std::vector<Arg> WholeScreenArgsFor(const std::wstring& name, int w, int h) {
-  if (name == L"GetPixelColor") return {I(0), I(0), I(0)};
-  std::vector<Arg> a = {I(0), I(0), I(w - 1), I(h - 1)};
-  if (name == L"FindColor") {
-    a.insert(a.end(), {T("0000FF"), I(0), F(1.0f)});
-  } else if (name == L"FindColorBlock") {
-    a.insert(a.end(), {T("0000FF"), I(5), I(5), I(0), F(1.0f)});
-  } else if (name == L"IsDisplayDead") {
-    a.push_back(I(0));
-  } else if (name == L"CountColor" || name == L"CountBlockNum" || name == L"GetBlockRange") {
-    a.insert(a.end(), {T("0000FF"), F(1.0f)});
-  } else if (name == L"FindMultiColor" || name == L"FindMutiColor") {
-    a.insert(a.end(), {T("0000FF"), T("1|0|000000"), F(1.0f)});
-  } else if (name == L"FindMultiColorEx" || name == L"FindMutiColorEx") {
-    a.insert(a.end(), {T("0000FF"), T("1|0|000000"), F(1.0f), I(0)});
-  } else if (name == L"FindShape") {
-    a.insert(a.end(), {T("1|0|0,0|1|0"), F(1.0f)});
+// Arguments of a call over the whole screen: the largest copy the method
+// makes (IsDisplayDead polls once, so that it holds two images).
+std::vector<Arg> WholeScreenArgsFor(const VeskMethodRow& row, int w, int h) {
+  std::vector<Arg> a;
+  bool afterColor = false;
+  for (size_t k = 0; row.kinds[k] != '\0'; ++k) {
+    const std::wstring name = row.paramNames[k];
+    if (row.kinds[k] == 't') {
+      // cmpColor after a color: its offset points; alone: a shape's points.
+      a.push_back(T(name != L"cmpColor" ? "0000FF" : afterColor ? "1|0|000000" : "1|0|0,0|1|0"));
+      afterColor = true;
+    } else if (row.kinds[k] == 'f') {
+      a.push_back(F(1.0f));
+    } else if (EndsWith(name, L"Right")) {
+      a.push_back(I(w - 1));
+    } else if (EndsWith(name, L"Bottom")) {
+      a.push_back(I(h - 1));
+    } else {
+      a.push_back(I(name == L"nWidth" || name == L"nHeight" ? 5 : 0));
+    }
   }
   return a;
 }
@@ -349,8 +350,8 @@ std::vector<Arg> WholeScreenArgsFor(const std::wstring& name, int w, int h) {
 void RunWholeScreen(Plugin& plugin, std::vector<Method*>& methods, int w, int h) {
   for (Method* m : methods) {
     VARIANT result;
-    const HRESULT hr = plugin.Call(m->id, WholeScreenArgsFor(m->name, w, h), result);
-    if (FAILED(hr)) Fail("%ls over the whole screen: 0x%08lx", m->name, static_cast<unsigned long>(hr));
+    const HRESULT hr = plugin.Call(m->id, WholeScreenArgsFor(*m->row, w, h), result);
+    if (FAILED(hr)) Fail("%ls over the whole screen: 0x%08lx", m->row->name, static_cast<unsigned long>(hr));
     VariantClear(&result);
   }
 }
