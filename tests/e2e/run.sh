@@ -299,26 +299,40 @@ for bits in $bits_run; do
   report "[$bits] soak" "$status" "$log" "$started"
 done
 
-run_case() {  # script bits
-  local script=$1 bits=$2 file name log status limit started=$SECONDS
+# Shows a case's scene, when it has one, and writes what the native
+# vesk-color answers to its calls on the scene's picture; false when the
+# case cannot run.
+show_scene() {  # name log
+  local name=$1 log=$2
+  [ -f "$top/tests/e2e/cases/$name.scene" ] || return 0
+  start_painter "$name" "$top/tests/e2e/cases/$name.scene" "$top/tests/e2e/cases/$name.painter" >>"$log" 2>&1 ||
+    return 1
+  [ -f "$top/tests/e2e/cases/$name.calls" ] || return 0
+  if [ ! -x "$vesk_color" ]; then
+    echo "FAIL $name.calls needs $vesk_color" >>"$log"
+    return 1
+  fi
+  "$vesk_color" --screen "$work/run/$name.png" --batch \
+    <"$top/tests/e2e/cases/$name.calls" >"$work/run/$name.expected" 2>>"$log"
+}
+
+# Runs a case through one build; with a third argument the scene is already
+# shown (and that argument is show_scene's status, its log NAME.scene.log).
+run_case() {  # script bits [shown-status]
+  local script=$1 bits=$2 shown=${3:-} file name log status limit started=$SECONDS
   file=$(basename "$script")
   name=${file%.*}
   log=$work/run/$file.$bits.log
   use_build "$bits"
   : >"$log"
   rm -f "$work"/*.ini
-  status=0
-  if [ -f "$top/tests/e2e/cases/$name.scene" ]; then
-    start_painter "$name" "$top/tests/e2e/cases/$name.scene" "$top/tests/e2e/cases/$name.painter" >>"$log" 2>&1 || status=1
-  fi
-  if [ $status -eq 0 ] && [ -f "$top/tests/e2e/cases/$name.calls" ]; then
-    if [ ! -f "$work/run/$name.png" ] || [ ! -x "$vesk_color" ]; then
-      echo "FAIL $name.calls needs $name.scene and $vesk_color" >>"$log"
-      status=1
-    else
-      "$vesk_color" --screen "$work/run/$name.png" --batch \
-        <"$top/tests/e2e/cases/$name.calls" >"$work/run/$name.expected" 2>>"$log"
-    fi
+  if [ -n "$shown" ]; then
+    cat "$work/run/$name.scene.log" >>"$log"
+    status=$shown
+  else
+    rm -f "$work/run/$name.expected"
+    show_scene "$name" "$log"
+    status=$?
   fi
   if [ $status -eq 0 ]; then
     [ -n "$painter_pid" ] && : >"$work/run/$name.go"
@@ -359,14 +373,27 @@ run_case() {  # script bits
     fi
     report "[$bits] vesk-color.exe --batch <$name.calls" "$cli_status" "$cli_log"
   fi
-  stop_painter "$name"
+  [ -n "$shown" ] || stop_painter "$name"
   report "[$bits] $file" "$status" "$log" "$started"
 }
 
+# A scene that stays as it is (no NAME.painter) is shown once for the runs of
+# both builds.
 run_case_for_each_build() {  # script
-  local bits file
+  local bits file name shown
   file=$(basename "$1")
-  for bits in $bits_run; do run_case "$1" "$bits"; done
+  name=${file%.*}
+  if [ "$bits_run" != "${bits_run% *}" ] && [ -f "$top/tests/e2e/cases/$name.scene" ] &&
+     [ ! -f "$top/tests/e2e/cases/$name.painter" ]; then
+    rm -f "$work/run/$name.expected"
+    : >"$work/run/$name.scene.log"
+    show_scene "$name" "$work/run/$name.scene.log"
+    shown=$?
+    for bits in $bits_run; do run_case "$1" "$bits" "$shown"; done
+    stop_painter "$name"
+  else
+    for bits in $bits_run; do run_case "$1" "$bits"; done
+  fi
   compare_builds "$file" "$work/run/$file"
 }
 
