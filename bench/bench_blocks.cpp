@@ -166,12 +166,14 @@ void BM_Blocks_CountRootPieces(benchmark::State& state) {
 BENCHMARK(BM_Blocks_CountRootPieces)
     ->Args({0, 100})->Args({0, 90})->Args({1, 100})->Args({2, 100})->Args({3, 100})->Unit(benchmark::kMillisecond);
 
-// The labelling with the pieces folded into blocks as it runs, and the text,
-// on an image already taken: GetBlockRange less the screen copy. Reports the
-// memory the call writes beside the image (the blocks as stored and the
-// text; the stores reserve room for as many pieces as there are matching
-// pixels, up to 2^21, which is not written unless used; the walk's stack
-// and match memo add 21 KB, the folding 4 bytes a piece).
+// The blocks and the text, on an image already taken: GetBlockRange less the
+// screen copy. Reports the memory the call writes beside the image: the
+// blocks as stored and the text, and the match bits (one a pixel); beside
+// them 13 bytes a run of matching pixels, 24 a component of two runs or
+// more, the match memo's 21 KB, and a walk's grid of 4 bytes a cell over
+// the components that are walked piece by piece. The block store reserves
+// room for as many blocks as there are runs, up to 2^21, which is not
+// written unless used.
 void BM_Blocks_RangesOfImage(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   const PixelImage image = ImageOf(ScreenFor(which));
@@ -186,12 +188,9 @@ void BM_Blocks_RangesOfImage(benchmark::State& state) {
     textBytes = text.capacity();
     benchmark::DoNotOptimize(text.data());
   }
-  int64_t columns = 0, rows = 0;
-  vesk::LabelGrid::SizeFor(q.left, q.top, q.right, q.bottom, vesk::kMaxLabelGridCells, columns,
-                           rows);
   state.SetLabel(NameOf(which));
   state.counters["blocks"] = static_cast<double>(blocks);
-  state.counters["grid_MB"] = static_cast<double>(columns * rows) * 4 / 1e6;
+  state.counters["bits_MB"] = static_cast<double>((kWidth + 63) / 64 * 8) * kHeight / 1e6;
   state.counters["blocks_MB"] = blockBytes / 1e6;
   state.counters["text_MB"] = textBytes / 1e6;
 }

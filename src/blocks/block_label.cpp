@@ -36,7 +36,7 @@ bool LabelGrid::SizeFor(int32_t left, int32_t top, int32_t right,
   return true;
 }
 
-void LabelGrid::Release::operator()(int32_t* cells) const {
+void CellArray::Release::operator()(int32_t* cells) const {
   if (mappedBytes > 0) {
     UnmapGridPages(cells, mappedBytes);
     return;
@@ -44,12 +44,9 @@ void LabelGrid::Release::operator()(int32_t* cells) const {
   delete[] cells;
 }
 
-bool LabelGrid::Allocate(int64_t columns, int64_t rows) {
+bool CellArray::Allocate(uint64_t n) {
   cells_.reset();
-  columns_ = 0;
-  rows_ = 0;
-  const uint64_t n = static_cast<uint64_t>(columns) * static_cast<uint64_t>(rows);
-  if (columns <= 0 || rows <= 0 || n > SIZE_MAX / sizeof(int32_t)) return false;
+  if (n == 0 || n > SIZE_MAX / sizeof(int32_t)) return false;
   const size_t bytes = static_cast<size_t>(n) * sizeof(int32_t);
   if (bytes >= kGridPagesFrom) {
     size_t mapped = 0;
@@ -60,7 +57,16 @@ bool LabelGrid::Allocate(int64_t columns, int64_t rows) {
   if (!cells_) {
     cells_ = std::unique_ptr<int32_t[], Release>(new (std::nothrow) int32_t[static_cast<size_t>(n)]);
   }
-  if (!cells_) return false;
+  return cells_ != nullptr;
+}
+
+bool LabelGrid::Allocate(int64_t columns, int64_t rows) {
+  columns_ = 0;
+  rows_ = 0;
+  if (columns <= 0 || rows <= 0 ||
+      static_cast<uint64_t>(columns) > UINT64_MAX / static_cast<uint64_t>(rows) ||
+      !cells_.Allocate(static_cast<uint64_t>(columns) * static_cast<uint64_t>(rows)))
+    return false;
   columns_ = columns;
   rows_ = rows;
   return true;
@@ -185,62 +191,70 @@ void CutCleanBands(const PixelImage& image, ImageRect& rect, MatchMemo& memo) {
   if (rect.top < 0 && !RowMatches(image, 0, spanLeft, spanRight, memo)) rect.top = 0;
 }
 
+// The rows of the rectangle as grid cells: 0 for a pixel that matches, -1
+// for one that does not. Positions are read with PixelAt's clamping: left of
+// the screen column 0, at or past its right edge the last column, and
+// likewise for rows.
+class RectRows {
+ public:
+  RectRows(const PixelImage& image, const ImageRect& rect, MatchMemo& memo)
+      : image_(image), memo_(memo), top_(rect.top), width_(rect.right - rect.left + 1) {
+    beforeScreen_ = std::clamp<int64_t>(-rect.left, 0, width_);
+    firstOnScreen_ = std::max<int64_t>(rect.left, 0);
+    const int64_t lastOnScreen = std::min<int64_t>(rect.right, image.width - 1);
+    onScreen_ = std::max<int64_t>(0, lastOnScreen - firstOnScreen_ + 1);
+    afterScreen_ = width_ - beforeScreen_ - onScreen_;
+  }
+
+  // The image row that row y of the rectangle (0 its top row) reads.
+  int64_t ImageRowOf(int64_t y) const {
+    const int64_t r = top_ + y;
+    return r < image_.height ? (r < 0 ? 0 : r) : image_.height - 1;
+  }
+
+  // Writes the cells of a row of the rectangle that reads image row
+  // `imageRow`, one a pixel of the rectangle's width.
+  void Write(int64_t imageRow, int32_t* out) {
+    const uint32_t* rowStart = image_.Row(imageRow);
+    if (beforeScreen_ > 0) std::fill(out, out + beforeScreen_, memo_.CellFor(rowStart));
+    out += beforeScreen_;
+    memo_.FillRow(rowStart + firstOnScreen_, onScreen_, out);
+    out += onScreen_;
+    if (afterScreen_ > 0)
+      std::fill(out, out + afterScreen_, memo_.CellFor(rowStart + image_.width - 1));
+  }
+
+ private:
+  const PixelImage& image_;
+  MatchMemo& memo_;
+  int64_t top_, width_;
+  int64_t beforeScreen_, firstOnScreen_, onScreen_, afterScreen_;
+};
+
 // Writes the grid as it stands before the first walk: the border -1, every
 // pixel of the rectangle 0 when it matches and -1 when it does not. A pixel
 // that does not match is never labelled, and a walk would write -1 to it on
 // its first visit, so deciding it up front changes no label, bound or merge;
-// it lets every pixel be tested once, in memory order. Positions are read
-// with PixelAt's clamping: left of the screen column 0, at or past its right
-// edge the last column, and likewise for rows.
-//
-// Returns the number of matching pixels in the rectangle.
-int64_t FillMatchGrid(const PixelImage& image, const ImageRect& rect,
-                   LabelGrid& grid, MatchMemo& memo) {
+// it lets every pixel be tested once, in memory order.
+void FillMatchGrid(RectRows& rectRows, LabelGrid& grid) {
   const int64_t columns = grid.columns();
   const int64_t rows = grid.rows();
-  const int64_t pixelsPerRow = columns - 2;
   int32_t* cells = grid.cells();
   std::fill(cells, cells + columns, -1);
   std::fill(cells + (rows - 1) * columns, cells + rows * columns, -1);
-
-  const int64_t left = rect.left;
-  const int64_t right = rect.right;
-  const int64_t width = image.width;
-  const int64_t beforeScreen = std::clamp<int64_t>(-left, 0, pixelsPerRow);
-  const int64_t firstOnScreen = std::max<int64_t>(left, 0);
-  const int64_t lastOnScreen = std::min<int64_t>(right, width - 1);
-  const int64_t onScreen =
-      std::max<int64_t>(0, lastOnScreen - firstOnScreen + 1);
-  const int64_t afterScreen = pixelsPerRow - beforeScreen - onScreen;
-
-  int64_t matching = 0;
-  int64_t matchingInRow = 0;
-  int64_t previousScreenRow = -1;
+  int64_t previousImageRow = -1;
   for (int64_t row = 1; row < rows - 1; ++row) {
     int32_t* line = cells + row * columns;
-    const int64_t y = rect.top + row - 1;
-    const int64_t screenRow = y < image.height ? (y < 0 ? 0 : y) : image.height - 1;
-    if (screenRow == previousScreenRow) {
+    const int64_t imageRow = rectRows.ImageRowOf(row - 1);
+    if (imageRow == previousImageRow) {
       std::memcpy(line, line - columns, static_cast<size_t>(columns) * sizeof(int32_t));
-      matching += matchingInRow;
       continue;
     }
-    previousScreenRow = screenRow;
-    const uint32_t* rowStart = image.Row(screenRow);
+    previousImageRow = imageRow;
     line[0] = -1;
     line[columns - 1] = -1;
-    int32_t* out = line + 1;
-    if (beforeScreen > 0) std::fill(out, out + beforeScreen, memo.CellFor(rowStart));
-    out += beforeScreen;
-    memo.FillRow(rowStart + firstOnScreen, onScreen, out);
-    out += onScreen;
-    if (afterScreen > 0) std::fill(out, out + afterScreen, memo.CellFor(rowStart + width - 1));
-    int64_t notMatching = 0;  // cells are 0 or -1
-    for (int64_t i = 1; i < columns - 1; ++i) notMatching -= line[i];
-    matchingInRow = pixelsPerRow - notMatching;
-    matching += matchingInRow;
+    rectRows.Write(imageRow, line + 1);
   }
-  return matching;
 }
 
 // The eight neighbours in the order a step visits them.
@@ -358,55 +372,63 @@ void FillPiece(int32_t* cells, int64_t columns, Frame* stack, int32_t depthLimit
   walk.maxRow = maxRow;
 }
 
-// The scan: every cell still 0 (a matching pixel no walk has reached) opens
-// the next piece, which is walked and handed to `sink` (false from the sink:
-// out of memory).
-template <class Sink>
-LabelStatus Label(const PixelImage& image, const LabelRequest& request,
-                  Sink& sink) {
+// The labelled area of a request: the rectangle with its clean bands cut,
+// in image coordinates, the screen position of its first pixel, and the
+// columns and rows of its grid (border included).
+struct LabelArea {
+  ImageRect rect{0, 0, -1, -1};
+  int64_t left = 0, top = 0;
+  int64_t columns = 0, rows = 0;
+  bool empty = true;  // no pixel to label
+
+  int64_t width() const { return columns - 2; }
+  int64_t height() const { return rows - 2; }
+  // Screen bounds of pixels x0..x1, y0..y1 of the rectangle.
+  BlockBounds Bounds(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const {
+    BlockBounds b;
+    b.left = static_cast<int32_t>(left + x0);
+    b.top = static_cast<int32_t>(top + y0);
+    b.right = static_cast<int32_t>(left + x1);
+    b.bottom = static_cast<int32_t>(top + y1);
+    return b;
+  }
+};
+
+// What every labelling does first: the image checked, the match memo made,
+// the clean bands cut and the grid's size checked against the limit.
+LabelStatus PrepareArea(const PixelImage& image, const LabelRequest& request,
+                        std::unique_ptr<MatchMemo>& memo, LabelArea& area) {
   if (!ImageIsReadable(image)) return LabelStatus::kBadImage;
   if (request.right < request.left || request.bottom < request.top)
     return LabelStatus::kOk;  // an inverted rectangle holds no block
-  std::unique_ptr<MatchMemo> memo(new (std::nothrow) MatchMemo(request.target, request.threshold));
+  memo.reset(new (std::nothrow) MatchMemo(request.target, request.threshold));
   if (!memo) return LabelStatus::kNoMemory;
-  ImageRect rect{int64_t{request.left} - image.originX, int64_t{request.top} - image.originY,
-                 int64_t{request.right} - image.originX, int64_t{request.bottom} - image.originY};
+  ImageRect& rect = area.rect;
+  rect = ImageRect{int64_t{request.left} - image.originX, int64_t{request.top} - image.originY,
+                   int64_t{request.right} - image.originX,
+                   int64_t{request.bottom} - image.originY};
   CutCleanBands(image, rect, *memo);
   if (rect.right < rect.left || rect.bottom < rect.top)
     return LabelStatus::kOk;  // wholly off the image, where nothing matches
-  // Screen position of grid cell (1, 1).
-  const int64_t left = rect.left + image.originX;
-  const int64_t top = rect.top + image.originY;
-  int64_t columns = 0, rows = 0;
-  if (!LabelGrid::SizeFor(static_cast<int32_t>(left), static_cast<int32_t>(top),
+  area.left = rect.left + image.originX;
+  area.top = rect.top + image.originY;
+  if (!LabelGrid::SizeFor(static_cast<int32_t>(area.left), static_cast<int32_t>(area.top),
                           static_cast<int32_t>(rect.right + image.originX),
                           static_cast<int32_t>(rect.bottom + image.originY),
-                          request.maxGridCells, columns, rows))
+                          request.maxGridCells, area.columns, area.rows))
     return LabelStatus::kGridTooLarge;
-  LabelGrid grid;
-  if (!grid.Allocate(columns, rows)) return LabelStatus::kNoMemory;
-  const int32_t depthLimit = std::max(request.depthLimit, 0);
-  std::unique_ptr<Frame[]> stack(new (std::nothrow) Frame[static_cast<size_t>(depthLimit) + 1]);
-  if (!stack) return LabelStatus::kNoMemory;
-  const int64_t matching = FillMatchGrid(image, rect, grid, *memo);
-  const bool allMatch = matching == (columns - 2) * (rows - 2);
-  if (Sink::TakesSolidRectangle() && allMatch && depthLimit >= 1) {
-    // Every pixel matches, and every walk visits at least the neighbours of
-    // its first pixel: each piece but the first opens next to a pixel
-    // labelled before it (the one on its left, or at the rectangle's left
-    // edge the one above), meets it and is folded into an earlier piece, so
-    // the first piece is the one root and its block is the rectangle. The
-    // walks are not needed for the blocks; they are for the pieces.
-    BlockBounds whole;
-    whole.left = static_cast<int32_t>(left);
-    whole.top = static_cast<int32_t>(top);
-    whole.right = static_cast<int32_t>(rect.right + image.originX);
-    whole.bottom = static_cast<int32_t>(rect.bottom + image.originY);
-    return sink.SolidRectangle(whole) ? LabelStatus::kOk : LabelStatus::kNoMemory;
-  }
+  area.empty = false;
+  return LabelStatus::kOk;
+}
 
-  sink.Expect(matching);  // no more pieces than matching pixels
-  int32_t* cells = grid.cells();
+// The scan over a grid whose cells are -1 or 0 outside the walks: every
+// cell still 0 (a matching pixel no walk has reached) opens the next piece,
+// labels 1, 2, ... in scan order, which is walked and handed to
+// `onPiece(walk, column, row)` with the cell it opened at. False from
+// onPiece ends the scan, and the scan answers false.
+template <class OnPiece>
+bool ScanPieces(int32_t* cells, int64_t columns, int64_t rows, Frame* stack,
+                int32_t depthLimit, OnPiece&& onPiece) {
   int32_t lastLabel = 0;
   for (int64_t row = 1; row < rows - 1; ++row) {
     int32_t* line = cells + row * columns;
@@ -419,17 +441,524 @@ LabelStatus Label(const PixelImage& image, const LabelRequest& request,
       const int32_t c = static_cast<int32_t>(column);
       const int32_t r = static_cast<int32_t>(row);
       Walk walk{++lastLabel, lastLabel, c, r, c, r};
-      FillPiece(cells, columns, stack.get(), depthLimit,
+      FillPiece(cells, columns, stack, depthLimit,
                 static_cast<size_t>(row * columns + column), c, r, walk);
-      BlockPiece piece;
-      piece.label = walk.label;
-      piece.mergeLabel = walk.mergeLabel;
-      piece.bounds.left = static_cast<int32_t>(left + walk.minColumn - 1);
-      piece.bounds.right = static_cast<int32_t>(left + walk.maxColumn - 1);
-      piece.bounds.top = static_cast<int32_t>(top + walk.minRow - 1);
-      piece.bounds.bottom = static_cast<int32_t>(top + walk.maxRow - 1);
-      if (!sink(piece)) return LabelStatus::kNoMemory;
+      if (!onPiece(walk, c, r)) return false;
     }
+  }
+  return true;
+}
+
+// The walk's stack: one frame an expanded ancestor, depthLimit at most.
+std::unique_ptr<Frame[]> WalkStack(int32_t depthLimit) {
+  return std::unique_ptr<Frame[]>(new (std::nothrow) Frame[static_cast<size_t>(depthLimit) + 1]);
+}
+
+// The labelling as the walks make it, piece by piece: every piece is handed
+// to `sink` after its walk (false from the sink: out of memory).
+template <class Sink>
+LabelStatus Label(const PixelImage& image, const LabelRequest& request,
+                  Sink& sink) {
+  std::unique_ptr<MatchMemo> memo;
+  LabelArea area;
+  const LabelStatus status = PrepareArea(image, request, memo, area);
+  if (status != LabelStatus::kOk || area.empty) return status;
+  LabelGrid grid;
+  if (!grid.Allocate(area.columns, area.rows)) return LabelStatus::kNoMemory;
+  const int32_t depthLimit = std::max(request.depthLimit, 0);
+  const std::unique_ptr<Frame[]> stack = WalkStack(depthLimit);
+  if (!stack) return LabelStatus::kNoMemory;
+  RectRows rectRows(image, area.rect, *memo);
+  FillMatchGrid(rectRows, grid);
+  const bool whole = ScanPieces(
+      grid.cells(), area.columns, area.rows, stack.get(), depthLimit,
+      [&](const Walk& walk, int32_t, int32_t) {
+        BlockPiece piece;
+        piece.label = walk.label;
+        piece.mergeLabel = walk.mergeLabel;
+        piece.bounds = area.Bounds(walk.minColumn - 1, walk.minRow - 1, walk.maxColumn - 1,
+                                   walk.maxRow - 1);
+        return sink(piece);
+      });
+  return whole ? LabelStatus::kOk : LabelStatus::kNoMemory;
+}
+
+// The blocks without walking every piece.
+//
+// The blocks are the root pieces, and which pieces are roots follows from
+// the matching pixels alone wherever a component (a set of matching pixels
+// 8-connected inside the rectangle) can be shown to hold one root only:
+//
+// - Walks never leave the component they start in, and the scan opens a
+//   component's pieces at its pixels in scan order, whatever the other
+//   components hold. So each component is labelled as if it were alone, and
+//   its pieces' merge labels name pieces of the same component.
+// - The piece opened at a component's first pixel in scan order is a root:
+//   nothing of its component carries a label before it, and its walk reads
+//   no pixel of another component.
+// - Every other piece P opens at a pixel s that the walks before it left
+//   unvisited. All matching pixels before s in scan order carry the labels
+//   of earlier pieces by then (each was visited or opened a piece). When the
+//   depth limit lets the first step visit its neighbours and one of the
+//   neighbours of s that come before it (above left, left, above, above
+//   right) matches, P's first step reads an earlier label: P is not a root.
+//   A pixel of which none of those four matches opens a row's run that has
+//   no matching pixel above it or diagonally at its start ("opens alone").
+//   For such a pixel MeetProof may still show from the matching pixels that
+//   any piece opened there meets an earlier piece.
+// - A piece that met an earlier piece keeps a merge label below its own; the
+//   merge labels of a component lead to its roots. With its first piece the
+//   only root, every piece of the component is folded into it, and its
+//   block is the component's bounding box.
+//
+// So a component without a run that opens alone but its first, or whose
+// other such runs MeetProof settles, is one block, first met at its first
+// pixel. The few components where neither holds ("uncertain") are walked
+// piece by piece on a grid of their own, which gives their roots exactly as
+// the walk over the whole rectangle does.
+
+// The matching pixels of the rectangle, a bit each: bit x % 64 of word
+// x / 64 of row y stands for pixel (x, y) of the rectangle.
+class MatchBits {
+ public:
+  bool Allocate(int64_t width, int64_t height) {
+    width_ = width;
+    height_ = height;
+    words_ = WordsFor(static_cast<size_t>(width));
+    const uint64_t n = static_cast<uint64_t>(words_) * static_cast<uint64_t>(height);
+    if (n > SIZE_MAX / sizeof(uint64_t)) return false;
+    bits_.reset(new (std::nothrow) uint64_t[static_cast<size_t>(n)]);
+    return bits_ != nullptr;
+  }
+  // The rectangle's rows, each written once from its cells.
+  bool Fill(RectRows& rectRows) {
+    std::unique_ptr<int32_t[]> cells(new (std::nothrow) int32_t[static_cast<size_t>(width_)]);
+    if (!cells) return false;
+    int64_t previousImageRow = -1;
+    for (int64_t y = 0; y < height_; ++y) {
+      const int64_t imageRow = rectRows.ImageRowOf(y);
+      if (imageRow == previousImageRow) {
+        std::memcpy(WritableRow(y), Row(y - 1), words_ * sizeof(uint64_t));
+        continue;
+      }
+      previousImageRow = imageRow;
+      rectRows.Write(imageRow, cells.get());
+      PackZeroCells(cells.get(), static_cast<size_t>(width_), WritableRow(y));
+    }
+    return true;
+  }
+
+  int64_t width() const { return width_; }
+  int64_t height() const { return height_; }
+  const uint64_t* Row(int64_t y) const { return bits_.get() + static_cast<size_t>(y) * words_; }
+  // False off the rectangle, as the grid's border reads.
+  bool At(int64_t x, int64_t y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+    return (Row(y)[x >> 6] >> (x & 63) & 1) != 0;
+  }
+
+ private:
+  uint64_t* WritableRow(int64_t y) { return bits_.get() + static_cast<size_t>(y) * words_; }
+
+  std::unique_ptr<uint64_t[]> bits_;
+  int64_t width_ = 0, height_ = 0;
+  size_t words_ = 0;
+};
+
+// Whether any piece that the scan opens at pixel (x, y) of the rectangle
+// meets an earlier piece, shown from the matching pixels alone.
+//
+// When the scan opens a piece at (x, y), every matching pixel before it in
+// scan order carries an earlier piece's label; a matching pixel after it is
+// still unvisited or carries such a label too, which only the walks before
+// could tell. Meets follows the walk as if every matching pixel after
+// (x, y) were unvisited. While the real walk reads only pixels that are
+// unvisited, its own or not matching, it takes exactly the steps followed
+// here; the first pixel it reads otherwise carries an earlier label, and it
+// meets an earlier piece there. So when the walk followed here reads a
+// matching pixel before (x, y), the real walk meets an earlier piece at that
+// read or before it. Gives up (false) past kMostCells labelled pixels, and
+// when the walk followed ends without such a read.
+class MeetProof {
+ public:
+  bool Meets(const MatchBits& match, int64_t x, int64_t y, int32_t depthLimit) {
+    if (depthLimit <= 0) return false;  // the first step visits no neighbour
+    if (++pass_ == 0) {
+      std::fill(std::begin(labelled_), std::end(labelled_), 0u);
+      pass_ = 1;
+    }
+    // Every pixel labelled lies within kMostCells - 1 steps of (x, y), every
+    // pixel read within kMostCells.
+    const auto mark = [&](int64_t px, int64_t py) -> uint32_t& {
+      return labelled_[static_cast<size_t>((py - y + kMostCells) * kSide + (px - x + kMostCells))];
+    };
+    struct Step {
+      int64_t x, y;
+      int next;  // the neighbour visited next
+    };
+    Step stack[kMostCells];
+    int32_t depth = 0, count = 1;
+    Step step{x, y, 0};
+    mark(x, y) = pass_;
+    for (;;) {
+      bool wentOn = false;
+      for (int k = step.next; k < 8 && !wentOn; ++k) {
+        const int64_t nx = step.x + kNeighbours[k].dx;
+        const int64_t ny = step.y + kNeighbours[k].dy;
+        if (!match.At(nx, ny)) continue;
+        if (ny < y || (ny == y && nx < x)) return true;  // an earlier piece's pixel
+        uint32_t& m = mark(nx, ny);
+        if (m == pass_) continue;  // labelled by this walk
+        if (count == kMostCells) return false;
+        m = pass_;
+        ++count;
+        if (depth + 1 >= depthLimit) continue;  // labelled, not expanded
+        step.next = k + 1;
+        stack[depth++] = step;
+        step = Step{nx, ny, 0};
+        wentOn = true;
+      }
+      if (wentOn) continue;
+      if (depth == 0) return false;
+      step = stack[--depth];
+    }
+  }
+
+ private:
+  static constexpr int32_t kMostCells = 40;
+  static constexpr int32_t kSide = 2 * kMostCells + 1;
+  uint32_t labelled_[kSide * kSide] = {};
+  uint32_t pass_ = 0;
+};
+
+// A component of two runs or more, in pixels of the rectangle.
+struct Component {
+  int32_t firstX, firstY;  // its first pixel in scan order
+  int32_t minX, maxX, maxY;
+  bool uncertain;  // a piece opened after its first may be a root
+};
+
+// A root found by walking, and where its piece opened (y * width + x).
+struct KeyedRoot {
+  int64_t key;
+  BlockBounds bounds;
+};
+
+// A run of a row of the rectangle and the component it belongs to.
+struct PlacedRun {
+  int32_t first, last, row, component;
+};
+
+// The runs of matching pixels of the rectangle's rows, in scan order, joined
+// into 8-connected components: a run touches a run of the row above when
+// their columns overlap or meet at a corner. Throws std::bad_alloc when the
+// memory cannot be had.
+class RunComponents {
+ public:
+  explicit RunComponents(const MatchBits& match) : match_(match) {}
+
+  // Finds the runs and joins them; every component's root is its first run.
+  void Join() {
+    const int64_t height = match_.height();
+    const size_t words = WordsFor(static_cast<size_t>(match_.width()));
+    rowStart_.assign(static_cast<size_t>(height) + 1, 0);
+    uint64_t runs = 0;
+    for (int64_t y = 0; y < height; ++y) {
+      rowStart_[static_cast<size_t>(y)] = static_cast<size_t>(runs);
+      runs += CountRuns(match_.Row(y), words);
+    }
+    rowStart_[static_cast<size_t>(height)] = static_cast<size_t>(runs);
+    if (runs >= INT32_MAX || !block_.Allocate(3 * runs + runs / 32 + 1)) throw std::bad_alloc();
+    first_ = block_.get();
+    last_ = first_ + runs;
+    link_ = last_ + runs;
+    joined_ = reinterpret_cast<uint32_t*>(link_ + runs);
+    std::fill(joined_, joined_ + runs / 32 + 1, 0u);
+    for (int64_t y = 0; y < height; ++y) {
+      const size_t begin = Begin(y), end = End(y);
+      SplitRuns(match_.Row(y), words, first_ + begin, last_ + begin);
+      for (size_t j = begin; j < end; ++j) link_[j] = static_cast<int32_t>(j);
+      if (y == 0) continue;
+      size_t i = Begin(y - 1);
+      for (size_t j = begin; j < end; ++j) {
+        while (i < begin && last_[i] < first_[j] - 1) ++i;
+        for (size_t k = i; k < begin && first_[k] <= last_[j] + 1; ++k) Unite(k, j);
+      }
+    }
+  }
+
+  // Describes the components of two runs or more, numbered in the order of
+  // their first runs; a run's link becomes its component's number. One whose
+  // runs after the first open alone where MeetProof cannot settle them is
+  // marked uncertain. A run joined to no other is a component of its own:
+  // its first pixel and its bounds are the run's, and it is certain.
+  void Describe(int32_t depthLimit, MeetProof& proof) {
+    for (int64_t y = 0; y < match_.height(); ++y) {
+      const int32_t row = static_cast<int32_t>(y);
+      const size_t above = Begin(y);
+      size_t i = y > 0 ? Begin(y - 1) : above;
+      for (size_t j = above; j < End(y); ++j) {
+        const int32_t a = first_[j], b = last_[j];
+        while (i < above && last_[i] < a - 1) ++i;
+        if (!Joined(j)) continue;
+        // The root is the first run of its component in scan order; every
+        // other run links to a run before it, which has its number by now.
+        if (link_[j] == static_cast<int32_t>(j)) {
+          link_[j] = static_cast<int32_t>(comps_.size());
+          comps_.push_back(Component{a, row, a, b, row, false});
+          continue;
+        }
+        const int32_t number = link_[link_[j]];
+        link_[j] = number;
+        Component& c = comps_[static_cast<size_t>(number)];
+        c.minX = std::min(c.minX, a);
+        c.maxX = std::max(c.maxX, b);
+        c.maxY = row;
+        const bool opensAlone = i == above || first_[i] > a + 1;
+        if (opensAlone && !c.uncertain && !proof.Meets(match_, a, y, depthLimit)) {
+          c.uncertain = true;
+          ++uncertain_;
+        }
+      }
+    }
+  }
+
+  // Calls onRun(row, first, last, component) for every run in scan order,
+  // the component null for a run joined to no other (after Describe).
+  template <class OnRun>
+  bool ForEachRun(OnRun&& onRun) const {
+    for (int64_t y = 0; y < match_.height(); ++y)
+      for (size_t j = Begin(y); j < End(y); ++j)
+        if (!onRun(static_cast<int32_t>(y), first_[j], last_[j],
+                   Joined(j) ? &comps_[static_cast<size_t>(link_[j])] : nullptr))
+          return false;
+    return true;
+  }
+
+  size_t runs() const { return rowStart_.back(); }
+  const std::vector<Component>& components() const { return comps_; }
+  bool AnyUncertain() const { return uncertain_ > 0; }
+
+  // The runs of the uncertain components, component by component.
+  std::vector<PlacedRun> UncertainRuns() const {
+    std::vector<PlacedRun> runs;
+    ForEachRun([&](int32_t row, int32_t first, int32_t last, const Component* c) {
+      if (c && c->uncertain)
+        runs.push_back(PlacedRun{first, last, row, static_cast<int32_t>(c - comps_.data())});
+      return true;
+    });
+    std::stable_sort(runs.begin(), runs.end(), [](const PlacedRun& p, const PlacedRun& q) {
+      return p.component < q.component;
+    });
+    return runs;
+  }
+
+ private:
+  // Runs of a row of bits: a run starts at a set bit whose left neighbour is
+  // clear and ends at one whose right neighbour is clear.
+  static size_t CountRuns(const uint64_t* row, size_t words) {
+    size_t n = 0;
+    uint64_t carry = 0;
+    for (size_t w = 0; w < words; ++w) {
+      const uint64_t v = row[w];
+      n += static_cast<size_t>(__builtin_popcountll(v & ~((v << 1) | carry)));
+      carry = v >> 63;
+    }
+    return n;
+  }
+  static void SplitRuns(const uint64_t* row, size_t words, int32_t* first, int32_t* last) {
+    uint64_t carry = 0;
+    for (size_t w = 0; w < words; ++w) {
+      const uint64_t v = row[w];
+      const uint64_t next = w + 1 < words ? row[w + 1] : 0;
+      uint64_t starts = v & ~((v << 1) | carry);
+      uint64_t ends = v & ~((v >> 1) | (next << 63));
+      carry = v >> 63;
+      const int32_t base = static_cast<int32_t>(w * 64);
+      for (; starts != 0; starts &= starts - 1) *first++ = base + __builtin_ctzll(starts);
+      for (; ends != 0; ends &= ends - 1) *last++ = base + __builtin_ctzll(ends);
+    }
+  }
+
+  size_t Begin(int64_t y) const { return rowStart_[static_cast<size_t>(y)]; }
+  size_t End(int64_t y) const { return rowStart_[static_cast<size_t>(y) + 1]; }
+  bool Joined(size_t j) const { return (joined_[j / 32] >> (j % 32) & 1) != 0; }
+
+  int32_t Find(int32_t i) {
+    while (link_[i] != i) {
+      link_[i] = link_[link_[i]];
+      i = link_[i];
+    }
+    return i;
+  }
+  // Joins the components of runs k and j; the later root is linked to the
+  // earlier one.
+  void Unite(size_t k, size_t j) {
+    joined_[k / 32] |= 1u << (k % 32);
+    joined_[j / 32] |= 1u << (j % 32);
+    const int32_t a = Find(static_cast<int32_t>(k)), b = Find(static_cast<int32_t>(j));
+    if (a < b) {
+      link_[b] = a;
+    } else if (b < a) {
+      link_[a] = b;
+    }
+  }
+
+  const MatchBits& match_;
+  std::vector<size_t> rowStart_;  // runs of row y: rowStart_[y] .. rowStart_[y + 1] - 1
+  CellArray block_;               // the four arrays below
+  int32_t* first_ = nullptr;      // columns of each run
+  int32_t* last_ = nullptr;
+  int32_t* link_ = nullptr;       // parent while joining, then the component's number
+  uint32_t* joined_ = nullptr;    // a bit a run: joined to another run
+  std::vector<Component> comps_;
+  size_t uncertain_ = 0;
+};
+
+// Walks the pieces of runs[from, to) on a grid of their own over pixels
+// x0..x1, y0..y1 of the rectangle, and appends every root it finds with its
+// bounds (the pieces folded into it) and the pixel its piece opened at.
+// False when the memory cannot be had.
+bool WalkRuns(const std::vector<PlacedRun>& runs, size_t from, size_t to, int32_t x0,
+              int32_t y0, int32_t x1, int32_t y1, int32_t depthLimit, Frame* stack,
+              const LabelArea& area, std::vector<KeyedRoot>& roots) {
+  LabelGrid grid;
+  const int64_t columns = int64_t{x1} - x0 + 3, rows = int64_t{y1} - y0 + 3;
+  if (!grid.Allocate(columns, rows)) return false;
+  int32_t* cells = grid.cells();
+  std::fill(cells, cells + columns * rows, -1);
+  for (size_t i = from; i < to; ++i) {
+    int32_t* run = cells + (int64_t{runs[i].row} - y0 + 1) * columns + (runs[i].first - x0 + 1);
+    std::fill(run, run + (runs[i].last - runs[i].first + 1), 0);
+  }
+  // Each piece is folded into its root as soon as its walk ends: its own
+  // slot when it met no earlier piece, else the root of its merge label,
+  // which is final by then.
+  std::vector<size_t> rootOf;  // by label - 1: the root's index in `roots`
+  return ScanPieces(cells, columns, rows, stack, depthLimit,
+                    [&](const Walk& walk, int32_t column, int32_t row) {
+                      const int64_t px = int64_t{x0} + column - 1, py = int64_t{y0} + row - 1;
+                      const BlockBounds b = area.Bounds(
+                          x0 + walk.minColumn - 1, y0 + walk.minRow - 1,
+                          x0 + walk.maxColumn - 1, y0 + walk.maxRow - 1);
+                      try {
+                        if (walk.mergeLabel == walk.label) {
+                          rootOf.push_back(roots.size());
+                          roots.push_back(KeyedRoot{py * area.width() + px, b});
+                        } else {
+                          const size_t root = rootOf[static_cast<size_t>(walk.mergeLabel) - 1];
+                          rootOf.push_back(root);
+                          BlockBounds& into = roots[root].bounds;
+                          into.left = std::min(into.left, b.left);
+                          into.top = std::min(into.top, b.top);
+                          into.right = std::max(into.right, b.right);
+                          into.bottom = std::max(into.bottom, b.bottom);
+                        }
+                      } catch (const std::bad_alloc&) {
+                        return false;
+                      }
+                      return true;
+                    });
+}
+
+// The roots of the uncertain components, in scan order of their pieces'
+// first pixels. Each component is walked on a grid of its bounding box, or,
+// when those grids would hold more cells than one over all of them, all on
+// that one grid. Throws std::bad_alloc.
+std::vector<KeyedRoot> WalkUncertain(const RunComponents& components, int32_t depthLimit,
+                                     const LabelArea& area) {
+  std::vector<KeyedRoot> roots;
+  if (!components.AnyUncertain()) return roots;
+  const std::vector<PlacedRun> runs = components.UncertainRuns();
+  const std::vector<Component>& comps = components.components();
+  const std::unique_ptr<Frame[]> stack = WalkStack(depthLimit);
+  if (!stack) throw std::bad_alloc();
+  const auto cellsOf = [](const Component& c) {
+    return (int64_t{c.maxX} - c.minX + 3) * (int64_t{c.maxY} - c.firstY + 3);
+  };
+  Component all = comps[static_cast<size_t>(runs.front().component)];
+  int64_t separate = 0;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (i > 0 && runs[i].component == runs[i - 1].component) continue;
+    const Component& c = comps[static_cast<size_t>(runs[i].component)];
+    separate += cellsOf(c);
+    all.minX = std::min(all.minX, c.minX);
+    all.maxX = std::max(all.maxX, c.maxX);
+    all.firstY = std::min(all.firstY, c.firstY);
+    all.maxY = std::max(all.maxY, c.maxY);
+  }
+  if (separate > cellsOf(all)) {
+    if (!WalkRuns(runs, 0, runs.size(), all.minX, all.firstY, all.maxX, all.maxY, depthLimit,
+                  stack.get(), area, roots))
+      throw std::bad_alloc();
+    return roots;
+  }
+  for (size_t from = 0; from < runs.size();) {
+    size_t to = from + 1;
+    while (to < runs.size() && runs[to].component == runs[from].component) ++to;
+    const Component& c = comps[static_cast<size_t>(runs[from].component)];
+    if (!WalkRuns(runs, from, to, c.minX, c.firstY, c.maxX, c.maxY, depthLimit, stack.get(),
+                  area, roots))
+      throw std::bad_alloc();
+    from = to;
+  }
+  std::sort(roots.begin(), roots.end(),
+            [](const KeyedRoot& p, const KeyedRoot& q) { return p.key < q.key; });
+  return roots;
+}
+
+// The blocks of the rectangle in scan order of their first pixels, each
+// handed to `sink.Root(bounds)` (false from it: out of memory): the same
+// root pieces, with the same bounds, as the walk over the whole rectangle.
+template <class Sink>
+LabelStatus LabelRoots(const PixelImage& image, const LabelRequest& request, Sink& sink) {
+  std::unique_ptr<MatchMemo> memo;
+  LabelArea area;
+  const LabelStatus status = PrepareArea(image, request, memo, area);
+  if (status != LabelStatus::kOk || area.empty) return status;
+  if (area.width() > INT32_MAX / 2 || area.height() > INT32_MAX / 2) return LabelStatus::kNoMemory;
+  const int32_t depthLimit = std::max(request.depthLimit, 0);
+  MatchBits match;
+  RectRows rectRows(image, area.rect, *memo);
+  if (!match.Allocate(area.width(), area.height()) || !match.Fill(rectRows))
+    return LabelStatus::kNoMemory;
+  memo.reset();
+  if (depthLimit == 0) {
+    // No step visits a neighbour: every matching pixel is a piece and a root.
+    const size_t words = WordsFor(static_cast<size_t>(match.width()));
+    for (int64_t y = 0; y < match.height(); ++y)
+      for (size_t w = 0; w < words; ++w)
+        for (uint64_t v = match.Row(y)[w]; v != 0; v &= v - 1) {
+          const int64_t x = static_cast<int64_t>(w * 64) + __builtin_ctzll(v);
+          if (!sink.Root(area.Bounds(x, y, x, y))) return LabelStatus::kNoMemory;
+        }
+    return LabelStatus::kOk;
+  }
+  try {
+    RunComponents components(match);
+    components.Join();
+    sink.Expect(components.runs());  // no more blocks than runs
+    const std::unique_ptr<MeetProof> proof(new MeetProof);
+    components.Describe(depthLimit, *proof);
+    const std::vector<KeyedRoot> walked = WalkUncertain(components, depthLimit, area);
+    // The components' blocks, at their first runs, and the walked roots,
+    // merged in scan order.
+    size_t next = 0;
+    const auto walkedBefore = [&](int64_t key) {
+      for (; next < walked.size() && walked[next].key <= key; ++next)
+        if (!sink.Root(walked[next].bounds)) return false;
+      return true;
+    };
+    const bool whole = components.ForEachRun(
+        [&](int32_t row, int32_t first, int32_t last, const Component* c) {
+          if (c && (c->firstY != row || c->firstX != first)) return true;
+          if (!walkedBefore(int64_t{row} * area.width() + first)) return false;
+          if (!c) return sink.Root(area.Bounds(first, row, last, row));
+          return c->uncertain || sink.Root(area.Bounds(c->minX, c->firstY, c->maxX, c->maxY));
+        });
+    if (!whole || !walkedBefore(INT64_MAX)) return LabelStatus::kNoMemory;
+  } catch (const std::bad_alloc&) {
+    return LabelStatus::kNoMemory;
   }
   return LabelStatus::kOk;
 }
@@ -439,9 +968,6 @@ LabelStatus Label(const PixelImage& image, const LabelRequest& request,
 LabelStatus LabelBlocks(const PixelImage& image, const LabelRequest& request,
                         std::vector<BlockPiece>& pieces) {
   struct Keep {
-    static constexpr bool TakesSolidRectangle() { return false; }
-    bool SolidRectangle(const BlockBounds&) { return false; }
-    void Expect(int64_t) {}
     std::vector<BlockPiece>& pieces;
     bool operator()(const BlockPiece& piece) {
       try {
@@ -463,80 +989,44 @@ LabelStatus LabelBlocks(const PixelImage& image, const LabelRequest& request,
 LabelStatus CountRootPieces(const PixelImage& image,
                             const LabelRequest& request, int32_t& count) {
   struct Tally {
-    static constexpr bool TakesSolidRectangle() { return true; }
-    bool SolidRectangle(const BlockBounds&) {
-      roots = 1;
-      return true;
-    }
     int32_t roots = 0;
-    void Expect(int64_t) {}
-    bool operator()(const BlockPiece& piece) {
-      if (piece.mergeLabel == piece.label) ++roots;
+    void Expect(size_t) {}
+    bool Root(const BlockBounds&) {
+      ++roots;
       return true;
     }
   } tally;
-  const LabelStatus status = Label(image, request, tally);
+  const LabelStatus status = LabelRoots(image, request, tally);
   count = status == LabelStatus::kOk ? tally.roots : 0;
   return status;
 }
 
 LabelStatus LabelBlockRoots(const PixelImage& image, const LabelRequest& request,
                             std::vector<BlockBounds>& blocks) {
-  // Every piece is folded into its root as soon as its walk ends: the root
-  // of a piece is its own slot when it met no earlier piece, else the root
-  // of its merge label, which is final by then. The union of the bounds is
-  // the same whatever the order of folding, so each root ends with the
-  // bounds ResolveBlocks gives it.
-  struct Fold {
-    static constexpr bool TakesSolidRectangle() { return true; }
+  struct Collect {
     std::vector<BlockBounds>& blocks;
-    std::vector<int32_t> rootOf;  // by label - 1: the root's index in `blocks`
-
-    // Room for as many pieces as may come, up to a few million: memory
-    // that is reserved but never written costs no page, and the stores
-    // neither grow nor move while the scan runs. Without that room they
-    // grow as they must.
-    void Expect(int64_t pieces) {
-      constexpr int64_t kMostReserved = int64_t{1} << 21;
-      const size_t n = static_cast<size_t>(std::min(pieces, kMostReserved));
+    // Room for as many blocks as may come, up to a few million: memory that
+    // is reserved but never written costs no page, and the store neither
+    // grows nor moves while the blocks come. Without that room it grows as
+    // it must.
+    void Expect(size_t blocksAtMost) {
+      constexpr size_t kMostReserved = size_t{1} << 21;
       try {
-        rootOf.reserve(n);
-        blocks.reserve(n);
+        blocks.reserve(std::min(blocksAtMost, kMostReserved));
       } catch (const std::bad_alloc&) {
       }
     }
-
-    bool SolidRectangle(const BlockBounds& whole) {
+    bool Root(const BlockBounds& b) {
       try {
-        blocks.push_back(whole);
+        blocks.push_back(b);
       } catch (const std::bad_alloc&) {
         return false;
       }
       return true;
     }
-
-    bool operator()(const BlockPiece& piece) {
-      try {
-        if (piece.mergeLabel == piece.label) {
-          rootOf.push_back(static_cast<int32_t>(blocks.size()));
-          blocks.push_back(piece.bounds);
-        } else {
-          const int32_t root = rootOf[static_cast<size_t>(piece.mergeLabel) - 1];
-          rootOf.push_back(root);
-          BlockBounds& into = blocks[static_cast<size_t>(root)];
-          into.left = std::min(into.left, piece.bounds.left);
-          into.top = std::min(into.top, piece.bounds.top);
-          into.right = std::max(into.right, piece.bounds.right);
-          into.bottom = std::max(into.bottom, piece.bounds.bottom);
-        }
-      } catch (const std::bad_alloc&) {
-        return false;
-      }
-      return true;
-    }
-  } fold{blocks, {}};
+  } collect{blocks};
   blocks.clear();
-  const LabelStatus status = Label(image, request, fold);
+  const LabelStatus status = LabelRoots(image, request, collect);
   if (status != LabelStatus::kOk) blocks = std::vector<BlockBounds>();
   return status;
 }

@@ -57,6 +57,27 @@ struct BlockPiece {
   }
 };
 
+// An array of 32-bit cells for the labelling's large working arrays: in
+// whole 2 MiB pages where the system gives them (grid_pages.h), else on the
+// heap.
+class CellArray {
+ public:
+  // Allocates n cells, uninitialised. False when the memory cannot be had
+  // (nothing is thrown).
+  bool Allocate(uint64_t n);
+  int32_t* get() const { return cells_.get(); }
+
+ private:
+  // Frees the cells: a mapping of `mappedBytes`, or an array when 0.
+  struct Release {
+    Release() noexcept : mappedBytes(0) {}
+    explicit Release(size_t bytes) noexcept : mappedBytes(bytes) {}
+    size_t mappedBytes;
+    void operator()(int32_t* cells) const;
+  };
+  std::unique_ptr<int32_t[], Release> cells_;
+};
+
 // The grid of one labelling: the rectangle with a border one cell wide on
 // every side, (W + 3) x (H + 3) cells for W = right - left, H = bottom - top.
 // Cell (column, row) stands for screen point (left + column - 1, top + row - 1).
@@ -83,14 +104,7 @@ class LabelGrid {
   int64_t rows() const { return rows_; }
 
  private:
-  // Frees the cells: a mapping of `mappedBytes`, or an array when 0.
-  struct Release {
-    Release() noexcept : mappedBytes(0) {}
-    explicit Release(size_t bytes) noexcept : mappedBytes(bytes) {}
-    size_t mappedBytes;
-    void operator()(int32_t* cells) const;
-  };
-  std::unique_ptr<int32_t[], Release> cells_;
+  CellArray cells_;
   int64_t columns_ = 0;
   int64_t rows_ = 0;
 };
@@ -132,14 +146,15 @@ enum class LabelStatus {
 LabelStatus LabelBlocks(const PixelImage& image, const LabelRequest& request,
                         std::vector<BlockPiece>& pieces);
 
-// The same labelling, keeping no piece: the number of root pieces, counted as
-// the scan runs (a piece is a root when its walk met no earlier piece).
+// The number of root pieces of LabelBlocks (a piece is a root when its walk
+// met no earlier piece), keeping no piece. The pieces are not walked one by
+// one where the connected components of the matching pixels show which are
+// roots (block_label.cpp says how); the others are walked.
 LabelStatus CountRootPieces(const PixelImage& image,
                             const LabelRequest& request, int32_t& count);
 
-// The labelling with the pieces folded into their blocks as it runs: the
-// bounds ResolveBlocks gives for the pieces of LabelBlocks, in the same
-// order, keeping 4 bytes a piece beside the blocks.
+// The bounds ResolveBlocks gives for the pieces of LabelBlocks, in the same
+// order, found as CountRootPieces finds the roots.
 LabelStatus LabelBlockBounds(const PixelImage& image, const LabelRequest& request,
                              std::vector<BlockBounds>& blocks);
 

@@ -1,11 +1,14 @@
 // The kernels of the block labelling's scan: four pixels' grid cells from
-// the last two colors looked up, and the cells the scan can pass over.
+// the last two colors looked up, and the cells the scan can pass over; and
+// the kernel of the connected components, a row's grid cells packed to bits
+// of its matching pixels, one a pixel.
 //
 // Each kernel has a plain twin (...Plain) that gives the same result on every
 // input; the unit tests compare the two on random rows. Where SSE2 is built
-// the kernel looks at the four at once; elsewhere it is its twin.
+// the kernel looks at several cells at once; elsewhere it is its twin.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "simd.h"
@@ -68,6 +71,39 @@ inline int64_t SkipNonzeroCells4(const int32_t* line, int64_t column, int64_t en
 #else
   return SkipNonzeroCells4Plain(line, column, end);
 #endif
+}
+
+// Words of bits that hold n cells.
+constexpr size_t WordsFor(size_t n) { return (n + 63) / 64; }
+
+// Bit i % 64 of bits[i / 64] set when cells[i] is 0 and clear otherwise,
+// for i < n; the bits of the last word past n are cleared.
+inline void PackZeroCellsPlain(const int32_t* cells, size_t n, uint64_t* bits) {
+  for (size_t w = 0; w < WordsFor(n); ++w) bits[w] = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (cells[i] == 0) bits[i / 64] |= uint64_t{1} << (i % 64);
+}
+
+inline void PackZeroCells(const int32_t* cells, size_t n, uint64_t* bits) {
+  size_t i = 0;
+#if defined(VESK_SSE2)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 64 <= n; i += 64) {
+    uint64_t word = 0;
+    for (size_t q = 0; q < 64; q += 8) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i + q));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i + q + 4));
+      // Cells as 16-bit lanes (saturated, so nonzero stays nonzero), then
+      // one byte a cell.
+      const __m128i isZero = _mm_cmpeq_epi16(_mm_packs_epi32(a, b), zero);
+      const uint32_t eight = static_cast<uint32_t>(
+          _mm_movemask_epi8(_mm_packs_epi16(isZero, isZero)) & 0xFF);
+      word |= static_cast<uint64_t>(eight) << q;
+    }
+    bits[i / 64] = word;
+  }
+#endif
+  PackZeroCellsPlain(cells + i, n - i, bits + i / 64);
 }
 
 }  // namespace vesk

@@ -330,6 +330,64 @@ TEST(BlockLabelling, MatchesRecursiveWalkAtTheRealDepthLimit) {
   }
 }
 
+// The blocks and the count without a walk over every piece, against the
+// walk, where walks stop at the depth limit and a component's later pieces
+// may be roots: noise of every density, overlapping rectangles, U shapes,
+// combs and serpentines, screens of the color with scattered holes; depth
+// limits from 1 up, rectangles reaching past the screen.
+TEST(BlockLabelling, BlocksWithoutWalkingMatchTheWalk) {
+  std::mt19937 rng(20261223);
+  const int32_t limits[] = {1, 1, 2, 2, 3, 4, 5, 7, 10, 16, 30, 60, kFillDepthLimit};
+  for (int iter = 0; iter < 700; ++iter) {
+    TestImage s(4 + rng() % 90, 3 + rng() % 70, kWhite);
+    const int kind = rng() % 6;
+    if (kind == 0) {  // noise
+      const uint32_t density = rng() % 100;
+      for (uint32_t& c : s.pixels) c = rng() % 100 < density ? kInk : kWhite;
+    } else if (kind == 1) {  // rectangles, some of them of the color
+      for (int i = 0, n = 1 + rng() % 30; i < n; ++i)
+        s.Fill(rng() % s.width, rng() % s.height, 1 + rng() % 20, 1 + rng() % 15,
+               rng() % 3 ? kInk : kWhite);
+    } else if (kind == 2) {  // U shapes of every size, side by side and nested
+      for (int i = 0, n = 1 + rng() % 8; i < n; ++i) {
+        const int32_t x = rng() % s.width, y = rng() % s.height;
+        const int32_t w = 3 + rng() % 30, h = 2 + rng() % 40, t = 1 + rng() % 2;
+        s.Fill(x, y, t, h, kInk);
+        s.Fill(x + w - t, y, t, h, kInk);
+        s.Fill(x, y + h - t, w, t, kInk);
+      }
+    } else if (kind == 3) {  // a comb joined at the bottom or at the top
+      const int32_t step = 2 + rng() % 3;
+      const bool up = rng() % 2;
+      for (int32_t x = 0; x < s.width; x += step) s.Fill(x, up ? 1 : 0, 1, s.height - 1, kInk);
+      s.Fill(0, up ? 0 : s.height - 1, s.width, 1, kInk);
+    } else if (kind == 4) {  // a serpentine
+      for (int32_t y = 0; y < s.height; y += 2) {
+        s.Fill(0, y, s.width, 1, kInk);
+        if (y + 1 < s.height) s.Set((y / 2) % 2 ? 0 : s.width - 1, y + 1, kInk);
+      }
+    } else {  // the color with holes, single pixels or short runs
+      s.Fill(0, 0, s.width, s.height, kInk);
+      const uint32_t holes = 1 + rng() % 25;
+      for (uint32_t i = 0; i < holes; ++i)
+        s.Fill(rng() % s.width, rng() % s.height, 1 + rng() % 3, 1 + rng() % 2, kWhite);
+    }
+    const PixelImage image = s.Image(rng() % 2 ? &rng : nullptr);
+    std::uniform_int_distribution<int> off(-3, 3);
+    const int32_t l = std::min(0, off(rng)), t = std::min(0, off(rng));
+    const int32_t r = s.width - 1 + std::max(0, off(rng)), b = s.height - 1 + std::max(0, off(rng));
+    const int32_t limit = limits[rng() % 13];
+    const bool whole = rng() % 3 != 0;
+    const LabelRequest q = whole ? Request(l, t, r, b, kInk, 1.0f, limit)
+                                 : Request(l + static_cast<int32_t>(rng() % 3),
+                                           t + static_cast<int32_t>(rng() % 3), r - 1, b - 1,
+                                           kInk, 1.0f, limit);
+    ExpectSameAsReference(image, q, "iteration " + std::to_string(iter) + " kind " +
+                                        std::to_string(kind) + " limit " + std::to_string(limit));
+    if (HasFatalFailure()) return;
+  }
+}
+
 // Two columns of 1501 rows joined by their bottom row: the walks stop at
 // depth 1000, the second column becomes a root of its own, and the rest of
 // the shape meets label 1 first and label 2 last.
@@ -763,6 +821,33 @@ TEST(LabelKernels, AgreeWithTheirPlainTwins) {
     const int64_t from = static_cast<int64_t>(rng() % line.size());
     ASSERT_EQ(SkipNonzeroCells4(line.data(), from, end),
               SkipNonzeroCells4Plain(line.data(), from, end));
+  }
+}
+
+// The components' kernel against its plain twin, on rows of every length up
+// to a few SIMD widths, at every alignment, with cells beyond the grid's 0
+// and -1 so that every nonzero value is seen to pack as a clear bit.
+TEST(LabelKernels, PackZeroCellsAgreesWithItsPlainTwin) {
+  std::mt19937 rng(20261225);
+  const int32_t odd[] = {1, -2, 32767, 32768, -32768, -32769, 65536, INT_MAX, INT_MIN};
+  for (int trial = 0; trial < 2000; ++trial) {
+    const size_t n = rng() % 400;
+    const size_t skew = rng() % 8;
+    std::vector<int32_t> cells(n + skew);
+    const int zeros = static_cast<int>(rng() % 101);  // percent
+    for (int32_t& c : cells) {
+      const int pick = static_cast<int>(rng() % 100);
+      c = pick < zeros ? 0 : rng() % 4 != 0 ? -1 : odd[rng() % 9];
+    }
+    // Both write exactly the words of n cells; the one after them is kept.
+    const uint64_t guard = (uint64_t{rng()} << 32) | rng();
+    std::vector<uint64_t> fast(WordsFor(n) + 1, guard), plain(WordsFor(n) + 1, ~guard);
+    plain.back() = guard;
+    PackZeroCells(cells.data() + skew, n, fast.data());
+    PackZeroCellsPlain(cells.data() + skew, n, plain.data());
+    ASSERT_EQ(fast, plain) << n << " cells from " << skew;
+    for (size_t i = 0; i < n; ++i)
+      ASSERT_EQ((plain[i / 64] >> (i % 64)) & 1, cells[skew + i] == 0 ? 1u : 0u) << i;
   }
 }
 
