@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "color/text_readers.h"
 
@@ -59,74 +61,42 @@ bool IsColorSimilar(const uint8_t* a, const uint8_t* b, float threshold) {
 SimilarityTest::SimilarityTest(float threshold) {
   const double t = static_cast<double>(threshold);
   const auto passes = [t](int32_t s1, int32_t s2) { return SimilarityOfSums(s1, s2) >= t; };
+  // With S2 = 0 the similarity is 1 whatever S1: nothing passes if that
+  // fails (a threshold above 1, or not a number).
+  if (!passes(0, 0)) {
+    std::fill(std::begin(maxSumOfSquares_), std::end(maxSumOfSquares_), -1);
+    return;
+  }
   // For each S1 the largest S2 in 0..kMaxSumOfSquares whose similarity
-  // reaches t. The similarity does not rise with S2 (every step of the
-  // formula is monotonic), so the S2 that pass are 0 up to that bound, and
-  // any search that brackets the bound finds the same one. The bound grows
-  // about evenly with S1: the search starts from the last one carried on
-  // by the last step, widens its bracket by doubling, then halves it.
-  int32_t last = -1, step = 1;
+  // reaches t. Every step of the formula is monotonic in S2, so the S2 that
+  // pass are 0 up to that bound. Solving 1 - sqrt(S2 k / (S1 + e)) >= t for
+  // S2 gives a guess within a step or two of it; the exact test then moves
+  // the guess to the bound, which is what any search of the formula finds.
+  const double u = 1.0 - t;
   for (int32_t s1 = 0; s1 <= kMaxSum; ++s1) {
-    if (!passes(s1, 0)) {
-      maxSumOfSquares_[s1] = -1;
-      continue;
-    }
-    int32_t lo = 0, hi = kMaxSumOfSquares;  // lo passes; the bound is at most hi
-    if (last >= 0) {
-      const int32_t guess = std::min(kMaxSumOfSquares, last + step);
-      if (passes(s1, guess)) {
-        lo = guess;
-        for (int32_t width = 1; lo < kMaxSumOfSquares; width *= 2) {
-          const int32_t next = std::min(kMaxSumOfSquares, lo + width);
-          if (!passes(s1, next)) {
-            hi = next - 1;
-            break;
-          }
-          lo = next;
-        }
-      } else {
-        hi = guess - 1;
-        for (int32_t width = 1;; width *= 2) {
-          const int32_t next = std::max(0, hi - width + 1);
-          if (passes(s1, next)) {
-            lo = next;
-            break;
-          }
-          hi = next - 1;
-        }
-      }
-    }
-    while (lo < hi) {
-      const int32_t mid = lo + (hi - lo + 1) / 2;
-      if (passes(s1, mid)) {
-        lo = mid;
-      } else {
-        hi = mid - 1;
-      }
-    }
-    maxSumOfSquares_[s1] = lo;
-    if (last >= 0) step = std::max(1, lo - last);
-    last = lo;
+    const double guess = u * u * (static_cast<double>(s1) + kEpsilon) / kInverse255;
+    int32_t s2 = guess >= kMaxSumOfSquares ? kMaxSumOfSquares : static_cast<int32_t>(guess);
+    while (s2 < kMaxSumOfSquares && passes(s1, s2 + 1)) ++s2;
+    while (s2 > 0 && !passes(s1, s2)) --s2;
+    maxSumOfSquares_[s1] = s2;
   }
   // A pair whose largest channel difference is m has m <= S1 <= 3m and
-  // S2 >= m^2; if no such S1 admits m^2, no pair with that m passes.
+  // S2 >= m^2; if no such S1 admits m^2, no pair with that m passes. The
+  // formula is monotonic in S1 too (a larger S1 divides by more), so the
+  // bounds do not fall as S1 grows and the S1 that admits most is 3m.
   for (int32_t m = 255; m >= 0; --m) {
-    bool possible = false;
-    for (int32_t s1 = m; s1 <= 3 * m && !possible; ++s1) {
-      possible = maxSumOfSquares_[s1] >= m * m;
-    }
-    if (possible) {
+    if (maxSumOfSquares_[3 * m] >= m * m) {
       maxChannelDifference_ = m;
       break;
     }
   }
-  // Every difference at most m: S1 <= 3m and S2 <= m * S1 (each d^2 <= m d).
-  for (int32_t m = 0; m <= 255; ++m) {
-    bool sure = true;
-    for (int32_t s1 = 0; s1 <= 3 * m && sure; ++s1) {
-      sure = maxSumOfSquares_[s1] >= m * s1;
-    }
-    if (!sure) break;
+  // Every difference at most m: S1 <= 3m and S2 <= m * S1 (each d^2 <= m d);
+  // sure when every S1 from 1 to 3m admits m * S1, that is when the least
+  // of bound / S1 over them is at least m (S1 = 0 admits 0).
+  int32_t least = INT32_MAX;
+  for (int32_t m = 0, s1 = 1; m <= 255; ++m) {
+    for (; s1 <= 3 * m; ++s1) least = std::min(least, maxSumOfSquares_[s1] / s1);
+    if (least < m) break;
     maxSureDifference_ = m;
   }
 }

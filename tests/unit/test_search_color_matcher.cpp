@@ -154,7 +154,10 @@ TEST(SimilarityTestTest, AgreesWithTheFormulaOnEveryDifference) {
 }
 
 // Each bound of the table is the one a plain binary search over every S2
-// finds, at the listed thresholds and at random ones.
+// finds, at the listed thresholds and at random ones; the near and sure
+// bounds are those their definitions give over that table: the largest m
+// that some S1 of m..3m admits with S2 = m^2, and the largest m up to which
+// every S1 of 0..3m admits S2 = m * S1.
 TEST(SimilarityTestTest, TableBoundsAreThoseOfAPlainSearch) {
   std::mt19937 rng(20261227);
   std::vector<float> thresholds = Thresholds();
@@ -163,6 +166,7 @@ TEST(SimilarityTestTest, TableBoundsAreThoseOfAPlainSearch) {
   }
   for (float t : thresholds) {
     const SimilarityTest test(t);
+    int32_t table[SimilarityTest::kMaxSum + 1];
     for (int32_t s1 = 0; s1 <= SimilarityTest::kMaxSum; ++s1) {
       int32_t expected = -1;
       if (SimilarityOfSums(s1, 0) >= static_cast<double>(t)) {
@@ -174,7 +178,20 @@ TEST(SimilarityTestTest, TableBoundsAreThoseOfAPlainSearch) {
         expected = lo;
       }
       ASSERT_EQ(test.maxSumOfSquares(s1), expected) << "threshold " << t << " S1 " << s1;
+      table[s1] = expected;
     }
+    int32_t nearBound = -1, sureBound = -1;
+    for (int32_t m = 255; m >= 0 && nearBound < 0; --m)
+      for (int32_t s1 = m; s1 <= 3 * m; ++s1)
+        if (table[s1] >= m * m) nearBound = m;
+    for (int32_t m = 0; m <= 255; ++m) {
+      bool sure = true;
+      for (int32_t s1 = 0; s1 <= 3 * m; ++s1) sure = sure && table[s1] >= m * s1;
+      if (!sure) break;
+      sureBound = m;
+    }
+    EXPECT_EQ(test.maxChannelDifference(), nearBound) << "threshold " << t;
+    EXPECT_EQ(test.maxSureDifference(), sureBound) << "threshold " << t;
   }
 }
 
