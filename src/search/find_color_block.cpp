@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "capture/screen_image.h"
+#include "search/row_kernels.h"
 #include "search/screen_scan.h"
-#include "search/solid_rect_kernels.h"
 
 namespace vesk {
 
@@ -56,90 +56,141 @@ unsigned LowestBit(uint64_t v) { return static_cast<unsigned>(__builtin_ctzll(v)
 unsigned HighestBit(uint64_t v) { return 63u - static_cast<unsigned>(__builtin_clzll(v)); }
 
 // The window of FindColorBlock's solid rectangles: the pixels of the screen
-// span c0..c1, r0..r1 that pass the test, row by row as the walk first needs
-// them, and for a window of screen rows the number of failing pixels in each
-// column of the span.
-template <typename Count>
+// span c0..c1, r0..r1 that pass the test, a bit a column, row by row as the
+// walk first needs them; for a window of screen rows, the columns of the
+// span whose every pixel in the window passes.
+//
+// The walk asks for windows whose ends both move one way, down the screen
+// when it walks its rows top-down (`topDown`) and up it otherwise.
+// Counted from the first row the walk reaches, rows come in at the far end
+// of the window and leave at the near end, and the window is kept as a
+// queue of two stacks of bit rows: the near part holds, for each of its
+// rows, the AND of that row and all after it in the near part; the far part
+// holds its rows as they are, and their AND. The window's AND is the near
+// part's first entry ANDed with the far part's. When the near part runs
+// out, the far part becomes the near part, each row ANDed with the ones
+// after it, once. So each row is tested once, and costs a few ANDs a word
+// however tall the window.
 class SolidRectWindow {
  public:
   SolidRectWindow(const PixelImage& image, const ColorMatcher& matcher, int32_t c0,
-              int32_t c1, int32_t r0, int32_t r1)
-      : image_(image), matcher_(matcher), c0_(c0), c1_(c1), r0_(r0),
-        cols_(static_cast<size_t>(c1 - c0) + 1),
-        rows_(static_cast<size_t>(r1 - r0) + 1) {}
+              int32_t c1, int32_t r0, int32_t r1, bool topDown)
+      : image_(image), matcher_(matcher), c0_(c0), c1_(c1), r0_(r0), r1_(r1),
+        topDown_(topDown), cols_(static_cast<size_t>(c1 - c0) + 1),
+        rows_(static_cast<size_t>(r1 - r0) + 1),
+        // A word more than the span's, always clear, for the shifts.
+        words_(BitWordsFor(static_cast<size_t>(c1 - c0) + 1) + 1) {}
 
   bool Allocate() {
-    match_.reset(new (std::nothrow) uint8_t[cols_ * rows_]);
-    ready_.reset(new (std::nothrow) bool[rows_]());
-    failing_.reset(new (std::nothrow) Count[cols_]());
-    failingBefore_.reset(new (std::nothrow) uint32_t[cols_ + 1]);
-    words_ = cols_ / 64 + 2;
-    okBits_.reset(new (std::nothrow) uint64_t[words_]);
+    rowBits_.reset(new (std::nothrow) uint64_t[words_ * rows_]);
+    farAnd_.reset(new (std::nothrow) uint64_t[words_]);
+    okBits_.reset(new (std::nothrow) uint64_t[words_]());
     fitBits_.reset(new (std::nothrow) uint64_t[words_]);
-    return match_ && ready_ && failing_ && failingBefore_ && okBits_ && fitBits_;
+    return rowBits_ && farAnd_ && okBits_ && fitBits_;
   }
 
-  // Makes the window rows `first`..`last` (screen rows), from the window
-  // that the previous call left (none at first).
+  // Makes the window rows `first`..`last` (screen rows).
   void MoveRows(int32_t first, int32_t last) {
-    if (!started_) {
-      started_ = true;
-      winFirst_ = first;
-      winLast_ = first - 1;
+    // Positions in the walk's direction: 0 for its first row.
+    const int64_t from = topDown_ ? first - r0_ : r1_ - last;
+    const int64_t to = topDown_ ? last - r0_ : r1_ - first;
+    if (from < winFirst_ || to < winLast_ || from > winLast_) {
+      // A window that does not follow the last one (the first of all): it
+      // is made afresh.
+      winLast_ = from - 1;
+      nearEnd_ = from - 1;
+      farEmpty_ = true;
     }
-    // One row in and one out per pass while the window slides.
-    for (;;) {
-      int32_t in = -1, out = -1;
-      if (winLast_ < last) {
-        in = ++winLast_;
-      } else if (winFirst_ > first) {
-        in = --winFirst_;
+    while (winLast_ < to) {
+      ++winLast_;
+      uint64_t* bits = Slot(winLast_);
+      const int32_t row = static_cast<int32_t>(topDown_ ? r0_ + winLast_ : r1_ - winLast_);
+      matcher_.MatchRowBits(RowAt(image_, row), c0_, c1_, bits);
+      bits[words_ - 1] = 0;
+      if (farEmpty_) {
+        for (size_t i = 0; i < words_; ++i) farAnd_[i] = bits[i];
+      } else {
+        for (size_t i = 0; i < words_; ++i) farAnd_[i] &= bits[i];
       }
-      if (winFirst_ < first) {
-        out = winFirst_++;
-      } else if (winLast_ > last) {
-        out = winLast_--;
-      }
-      if (in < 0 && out < 0) break;
-      Update(in < 0 ? nullptr : MatchOf(in), out < 0 ? nullptr : MatchOf(out));
+      farEmpty_ = false;
     }
-    countsReady_ = false;
-    // One bit a column of the span: set when the column has no failing
-    // pixel in the window; the bits past the span stay clear.
-    for (size_t i = 0; i < words_; ++i) okBits_[i] = 0;
-    MarkZeroCounts(failing_.get(), cols_, okBits_.get());
+    winFirst_ = from;
+    if (winFirst_ > nearEnd_) {
+      // The near part is used up: the far part takes its place.
+      for (int64_t p = winLast_ - 1; p >= winFirst_; --p) {
+        uint64_t* bits = Slot(p);
+        const uint64_t* after = Slot(p + 1);
+        for (size_t i = 0; i < words_; ++i) bits[i] &= after[i];
+      }
+      nearEnd_ = winLast_;
+      farEmpty_ = true;
+    }
+    const uint64_t* nearAnd = Slot(winFirst_);
+    uint64_t changed = 0;
+    for (size_t i = 0; i < words_; ++i) {
+      const uint64_t ok = farEmpty_ ? nearAnd[i] : nearAnd[i] & farAnd_[i];
+      changed |= ok ^ okBits_[i];
+      okBits_[i] = ok;
+    }
+    if (changed != 0) {
+      edgesReady_ = false;
+      fitsFor_ = 0;
+    }
   }
 
   // Whether screen columns first..last have no failing pixel in the window.
+  // The walk asks this only of blocks that reach past a screen edge, whose
+  // columns begin at the span's first column or end at its last; others are
+  // looked at bit by bit.
   bool ColumnsOk(int32_t first, int32_t last) {
-    if (!countsReady_) {
-      uint32_t before = 0;
-      for (size_t c = 0; c < cols_; ++c) {
-        failingBefore_[c] = before;
-        before += failing_[c] != 0 ? 1u : 0u;
+    if (!edgesReady_) {
+      firstFailing_ = static_cast<int64_t>(cols_);
+      lastFailing_ = -1;
+      for (size_t w = 0; w + 1 < words_; ++w) {
+        const uint64_t failing = ~okBits_[w] & SpanMask(w);
+        if (failing == 0) continue;
+        if (firstFailing_ == static_cast<int64_t>(cols_))
+          firstFailing_ = static_cast<int64_t>(w * 64 + LowestBit(failing));
+        lastFailing_ = static_cast<int64_t>(w * 64 + HighestBit(failing));
       }
-      failingBefore_[cols_] = before;
-      countsReady_ = true;
+      edgesReady_ = true;
     }
-    return failingBefore_[static_cast<size_t>(last - c0_) + 1] ==
-           failingBefore_[static_cast<size_t>(first - c0_)];
+    const int64_t a = first - c0_, b = last - c0_;
+    if (a == 0) return firstFailing_ > b;
+    if (b == static_cast<int64_t>(cols_) - 1) return lastFailing_ < a;
+    for (int64_t c = a; c <= b; ++c)
+      if ((okBits_[static_cast<size_t>(c / 64)] >> (c % 64) & 1) == 0) return false;
+    return true;
   }
 
   // Marks the screen columns x at which `width` columns x .. x + width - 1,
   // all in the span, have no failing pixel in the window: the column bits
   // ANDed with themselves shifted, the run length doubling each step.
+  // The same window bits as at the last call give the same marks.
   void FindFits(int32_t width) {
+    if (fitsFor_ == width) return;
+    fitsFor_ = width;
     for (size_t i = 0; i < words_; ++i) fitBits_[i] = okBits_[i];
     for (int64_t have = 1; have < width;) {
       const int64_t step = std::min<int64_t>(have, width - have);
       const size_t q = static_cast<size_t>(step / 64);
       const unsigned r = static_cast<unsigned>(step % 64);
-      for (size_t i = 0; i < words_; ++i) {
-        const uint64_t lo = i + q < words_ ? fitBits_[i + q] : 0;
-        const uint64_t hi = i + q + 1 < words_ ? fitBits_[i + q + 1] : 0;
-        const uint64_t shifted = r == 0 ? lo : (lo >> r) | (hi << (64 - r));
-        fitBits_[i] &= shifted;
+      uint64_t any = 0;
+      if (q == 0) {
+        // The last word is always clear.
+        for (size_t i = 0; i + 1 < words_; ++i) {
+          fitBits_[i] &= (fitBits_[i] >> r) | (fitBits_[i + 1] << (64 - r));
+          any |= fitBits_[i];
+        }
+      } else {
+        for (size_t i = 0; i < words_; ++i) {
+          const uint64_t lo = i + q < words_ ? fitBits_[i + q] : 0;
+          const uint64_t hi = i + q + 1 < words_ ? fitBits_[i + q + 1] : 0;
+          fitBits_[i] &= r == 0 ? lo : (lo >> r) | (hi << (64 - r));
+          any |= fitBits_[i];
+        }
       }
+      if (any == 0) break;  // no column is marked, nor will one be
       have += step;
     }
   }
@@ -169,48 +220,34 @@ class SolidRectWindow {
   }
 
  private:
-  // The match bytes of screen row `row`, made the first time it is asked for.
-  const uint8_t* MatchOf(int32_t row) {
-    const size_t r = static_cast<size_t>(row - r0_);
-    uint8_t* m = match_.get() + r * cols_;
-    if (!ready_[r]) {
-      matcher_.MatchRow(RowAt(image_, row), c0_, c1_, m);
-      ready_[r] = true;
-    }
-    return m;
-  }
-
-  // A row coming into the window and one leaving it (either may be none).
-  void Update(const uint8_t* in, const uint8_t* out) {
-    if (in && out) {
-      SlideRow(failing_.get(), in, out, cols_);
-    } else if (in) {
-      AddRow(failing_.get(), in, cols_);
-    } else {
-      RemoveRow(failing_.get(), out, cols_);
-    }
+  // The bits of the row at position p of the walk.
+  uint64_t* Slot(int64_t p) { return rowBits_.get() + static_cast<size_t>(p) * words_; }
+  // The span's columns among the bits of word w.
+  uint64_t SpanMask(size_t w) const {
+    const size_t end = cols_ - w * 64;
+    return end >= 64 ? ~uint64_t{0} : (uint64_t{1} << end) - 1;
   }
 
   const PixelImage& image_;
   const ColorMatcher& matcher_;
-  int32_t c0_, c1_, r0_;
-  size_t cols_, rows_;
-  std::unique_ptr<uint8_t[]> match_;
-  std::unique_ptr<bool[]> ready_;
-  std::unique_ptr<Count[]> failing_;
-  std::unique_ptr<uint32_t[]> failingBefore_;  // columns with failures left of c
-  bool countsReady_ = false;
-  size_t words_ = 0;
-  std::unique_ptr<uint64_t[]> okBits_;
+  int32_t c0_, c1_, r0_, r1_;
+  bool topDown_;
+  size_t cols_, rows_, words_;
+  std::unique_ptr<uint64_t[]> rowBits_;  // by position: near part, then far part
+  std::unique_ptr<uint64_t[]> farAnd_;
+  std::unique_ptr<uint64_t[]> okBits_;   // the window's AND
   std::unique_ptr<uint64_t[]> fitBits_;
-  bool started_ = false;
-  int32_t winFirst_ = 0, winLast_ = -1;
+  int64_t winFirst_ = 0, winLast_ = -1;  // positions of the window's rows
+  int64_t nearEnd_ = -1;                 // the near part: winFirst_ .. nearEnd_
+  bool farEmpty_ = true;                 // the far part: nearEnd_ + 1 .. winLast_
+  bool edgesReady_ = false;
+  int32_t fitsFor_ = 0;  // the width FindFits last marked okBits_ for; 0: none
+  int64_t firstFailing_ = 0, lastFailing_ = -1;  // columns of the span, in okBits_
 };
 
 // The walk of the anchor runs, rows outside, columns inside, in the order's
 // directions: the first run whose blocks pass.
-template <typename Window>
-FoundPoint WalkAnchors(Window& window, const std::vector<AnchorRun>& colRuns,
+FoundPoint WalkAnchors(SolidRectWindow& window, const std::vector<AnchorRun>& colRuns,
                        const std::vector<AnchorRun>& rowRuns, int32_t width,
                        int32_t order) {
   if (!window.Allocate()) return FoundPoint();
@@ -294,13 +331,7 @@ FoundPoint FindColorBlockInLines(const PixelImage& image, int32_t left,
   const int32_t c1 = ScreenLineOf(right, image.width);
   const int32_t r0 = ScreenLineOf(top, image.height);
   const int32_t r1 = ScreenLineOf(bottom, image.height);
-  // Failing pixels a column of the row window: 16 bits hold any window of a
-  // screen of fewer than 65536 rows.
-  if (r1 - r0 < 65535) {
-    SolidRectWindow<uint16_t> window(image, matcher, c0, c1, r0, r1);
-    return WalkAnchors(window, colRuns, rowRuns, width, order);
-  }
-  SolidRectWindow<uint32_t> window(image, matcher, c0, c1, r0, r1);
+  SolidRectWindow window(image, matcher, c0, c1, r0, r1, order == 0 || order == 2);
   return WalkAnchors(window, colRuns, rowRuns, width, order);
 }
 

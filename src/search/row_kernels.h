@@ -1,6 +1,7 @@
 // The row kernels of the whole-screen searches: the pixels of one image row
-// tested against a color target (FindColor's first match, FindColorBlock's
-// match bytes) and two rows compared (IsDisplayDead).
+// tested against a color target (FindColor's first match, a row's match
+// bytes, and as bits FindColorBlock's) and two rows compared
+// (IsDisplayDead).
 //
 // Each kernel has a plain twin (...Plain) that gives the same result on every
 // input; the unit tests compare the two on random rows. Where SSE2 is built
@@ -171,6 +172,82 @@ void MatchRow(const uint32_t* row, int32_t c0, int32_t c1, const ColorTarget& ta
   (void)sureBound;
 #endif
   if (c <= c1) MatchRowPlain(row, c, c1, matches, out + (c - c0));
+}
+
+// Words of bits that hold n columns.
+constexpr size_t BitWordsFor(size_t n) { return (n + 63) / 64; }
+
+// MatchRow as bits: bit i % 64 of bits[i / 64] set when the pixel of column
+// c0 + i passes `matches`, for i from 0 to c1 - c0; the bits of the last word
+// past c1 are cleared. Nothing is written when c1 < c0. The kernel takes it,
+// as MatchRow does, that no pixel with a channel farther than `nearBound`
+// from the target's passes and that every pixel whose channels are all
+// within `sureBound` (-1: none is sure) passes.
+template <class Matches>
+void MatchRowBitsPlain(const uint32_t* row, int32_t c0, int32_t c1, const Matches& matches,
+                       uint64_t* bits) {
+  if (c1 < c0) return;
+  const size_t n = static_cast<size_t>(c1 - c0) + 1;
+  for (size_t w = 0; w < BitWordsFor(n); ++w) bits[w] = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (matches(PixelBytes(row, c0 + static_cast<int32_t>(i)))) bits[i / 64] |= uint64_t{1} << (i % 64);
+}
+
+template <class Matches>
+void MatchRowBits(const uint32_t* row, int32_t c0, int32_t c1, const ColorTarget& target,
+                  int32_t nearBound, int32_t sureBound, const Matches& matches, uint64_t* bits) {
+  size_t i = 0;
+#if defined(VESK_SSE2)
+  // Sixty-four pixels at a time: outside the near window they fail, inside
+  // the sure window they pass, and between the two the test decides. Where
+  // the two windows are one, no pixel lies between them. Otherwise the
+  // window that decided the last sixty-four is tried first: a stretch of the
+  // color or of colors far from it costs one window test.
+  const size_t n = c1 < c0 ? 0 : static_cast<size_t>(c1 - c0) + 1;
+  const ChannelWindow near(target, nearBound);
+  const ChannelWindow sure(target, sureBound < 0 ? 0 : sureBound);
+  const bool oneWindow = sureBound == nearBound || sureBound < 0;
+  const auto inside = [](const ChannelWindow& w, const uint32_t* p) {
+    uint64_t word = 0;
+    for (int q = 0; q < 4; ++q)
+      word |= static_cast<uint64_t>(static_cast<uint32_t>(Inside16(w, p + 16 * q))) << (16 * q);
+    return word;
+  };
+  // Clears the bits of the pixels between the windows that fail the test.
+  const auto test = [&](uint64_t open, const uint32_t* p, uint64_t& word) {
+    for (; open != 0; open &= open - 1) {
+      const int32_t k = __builtin_ctzll(open);
+      if (!matches(PixelBytes(p, k))) word &= ~(uint64_t{1} << k);
+    }
+  };
+  constexpr uint64_t kAll = ~uint64_t{0};
+  bool sureFirst = false;
+  for (; i + 64 <= n; i += 64) {
+    const uint32_t* p = row + c0 + i;
+    uint64_t word;
+    if (oneWindow) {
+      // Where no pixel is sure, every pixel inside the near window is tested.
+      word = inside(near, p);
+      if (sureBound < 0) test(word, p, word);
+    } else {
+      uint64_t isSure = sureFirst ? inside(sure, p) : 0;
+      if (sureFirst && isSure == kAll) {
+        word = kAll;
+      } else {
+        word = inside(near, p);
+        if (!sureFirst && word != 0) isSure = inside(sure, p);
+        test(word & ~isSure, p, word);
+        sureFirst = isSure == kAll;
+      }
+    }
+    bits[i / 64] = word;
+  }
+#else
+  (void)target;
+  (void)nearBound;
+  (void)sureBound;
+#endif
+  MatchRowBitsPlain(row, c0 + static_cast<int32_t>(i), c1, matches, bits + i / 64);
 }
 
 // Whether the n pixels of a and b have the same blue, green and red (the

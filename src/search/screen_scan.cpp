@@ -34,6 +34,17 @@ void ColorMatcher::MatchRow(const uint32_t* row, int32_t c0, int32_t c1, uint8_t
                  [this](const uint8_t* pixel) { return Matches(pixel); }, out);
 }
 
+void ColorMatcher::MatchRowBits(const uint32_t* row, int32_t c0, int32_t c1,
+                                uint64_t* bits) const {
+  if (PassesNothing()) {
+    std::memset(bits, 0, BitWordsFor(static_cast<size_t>(c1 - c0) + 1) * sizeof(uint64_t));
+    return;
+  }
+  vesk::MatchRowBits(row, c0, c1, target_, test_.maxChannelDifference(),
+                     test_.maxSureDifference(),
+                     [this](const uint8_t* pixel) { return Matches(pixel); }, bits);
+}
+
 namespace {
 
 bool SamePixel(const uint8_t* p, const uint8_t* q) {

@@ -54,6 +54,11 @@ class ColorMatcher {
   // out[i] = 1 when the pixel of column c0 + i matches, else 0 (MatchRow).
   void MatchRow(const uint32_t* row, int32_t c0, int32_t c1, uint8_t* out) const;
 
+  // The same as bits: bit i % 64 of bits[i / 64] set when the pixel of
+  // column c0 + i matches (c0 <= c1); the bits of the last word past c1
+  // cleared (MatchRowBits).
+  void MatchRowBits(const uint32_t* row, int32_t c0, int32_t c1, uint64_t* bits) const;
+
  private:
   ColorTarget target_;
   SimilarityTest test_;

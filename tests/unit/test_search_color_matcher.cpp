@@ -291,6 +291,70 @@ TEST(ColorMatcherTest, RowKernelsAgreeWithThePlainLoop) {
   }
 }
 
+// The row's match bits (FindColorBlock's) against their plain twin, the
+// matcher's form and the similarity formula, on random rows of every length
+// up to a few SIMD widths, at every start column, with pixels in stretches
+// of the target, of any color and of colors whose channels lie near the
+// target, so that pixels and whole words of them fall outside the near
+// window, inside the sure window and between the two, at thresholds where
+// the two windows coincide and where they differ.
+TEST(RowKernelsTest, MatchRowBitsAgreesWithItsPlainTwin) {
+  std::mt19937 rng(20261224);
+  const float thresholds[] = {1.0f, 0.95f, 0.9f, 0.85f, 0.8f, 0.5f, 0.0f, -1.0f, 1.5f,
+                              std::numeric_limits<float>::quiet_NaN()};
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int32_t width = 1 + static_cast<int32_t>(rng() % 300);
+    ColorTarget target;
+    for (uint8_t& b : target.bytes) b = rng() % 4 == 0 ? (rng() % 2 ? 0 : 255) : rng() & 0xFF;
+    const int spread = 1 + static_cast<int>(rng() % 24);
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    int kind = 0;
+    for (int32_t x = 0, left = 0; x < width; ++x, --left) {
+      if (left == 0) {
+        kind = static_cast<int>(rng() % 4);
+        left = 1 + static_cast<int>(rng() % (rng() % 2 ? 8 : 200));
+      }
+      uint8_t* p = reinterpret_cast<uint8_t*>(row.data() + x);
+      for (int c = 0; c < 4; ++c) {
+        if (c == 3 || kind == 0) {
+          p[c] = static_cast<uint8_t>(rng());  // the fourth byte, or any color
+        } else if (kind == 1) {
+          p[c] = target.bytes[c];
+        } else {
+          const int v = target.bytes[c] + static_cast<int>(rng() % (2 * spread + 1)) - spread;
+          p[c] = static_cast<uint8_t>(std::clamp(v, 0, 255));
+        }
+      }
+    }
+    const float t = thresholds[rng() % 10];
+    const ColorMatcher matcher(target, t);
+    const int32_t c0 = static_cast<int32_t>(rng() % width);
+    const int32_t c1 = c0 + static_cast<int32_t>(rng() % (width - c0));
+    const size_t words = BitWordsFor(static_cast<size_t>(c1 - c0) + 1);
+    // Each writes exactly the words of the span; the one after is kept.
+    const uint64_t guard = 0x5A5A5A5A5A5A5A5Aull;
+    std::vector<uint64_t> viaMatcher(words + 1, guard), plain(words + 1, ~guard);
+    plain.back() = guard;
+    matcher.MatchRowBits(row.data(), c0, c1, viaMatcher.data());
+    const auto matches = [&](const uint8_t* p) { return matcher.Matches(p); };
+    MatchRowBitsPlain(row.data(), c0, c1, matches, plain.data());
+    ASSERT_EQ(viaMatcher, plain) << "columns " << c0 << ".." << c1 << ", threshold " << t;
+    if (!matcher.PassesNothing()) {
+      std::vector<uint64_t> fast(words + 1, 0);
+      fast.back() = guard;
+      MatchRowBits(row.data(), c0, c1, target, matcher.test().maxChannelDifference(),
+                   matcher.test().maxSureDifference(), matches, fast.data());
+      ASSERT_EQ(fast, plain) << "columns " << c0 << ".." << c1 << ", threshold " << t;
+    }
+    for (int32_t c = c0; c <= c1; ++c) {
+      const size_t i = static_cast<size_t>(c - c0);
+      const bool similar =
+          IsColorSimilar(target.bytes, reinterpret_cast<const uint8_t*>(row.data() + c), t);
+      ASSERT_EQ((plain[i / 64] >> (i % 64)) & 1, similar ? 1u : 0u) << "column " << c;
+    }
+  }
+}
+
 // Two rows of random pixels that differ in a few places, or only in their
 // fourth bytes: the row comparison answers as its plain twin and as the
 // pixels themselves.
