@@ -7,7 +7,10 @@
 
 namespace vesk {
 
-enum class TextCode { kGbk, kUtf8, kUtf16Le };
+enum class TextCode { kGbk, kUtf8, kUtf16Le, kUtf16Be };
+
+// Bytes of one code unit of `code`: 2 for the UTF-16 forms, 1 otherwise.
+size_t CodeUnitSize(TextCode code);
 
 // `text` (bytes in code `from`) in code `to`. A sequence that is no character
 // of `from` (a lone GBK lead byte, broken UTF-8, a lone surrogate) and a

@@ -1,10 +1,11 @@
 // The portable INI store. The rules follow the profile-file functions:
 //
-// - A file that starts with the byte-order mark of UTF-8 (EF BB BF) or of
-//   UTF-16LE (FF FE) is text in that form; any other file is GBK. Names and
-//   values cross in GBK: what a Unicode file holds is read as GBK (a
-//   character that GBK lacks as "?"), and what is written into it is put in
-//   the file's own form, so a UTF-16 file stays UTF-16.
+// - A file that starts with the byte-order mark of UTF-8 (EF BB BF), of
+//   UTF-16LE (FF FE) or of UTF-16BE (FE FF) is text in that form; any other
+//   file is GBK. Names and values cross in GBK: what a Unicode file holds is
+//   read as GBK (a character that GBK lacks as "?"), and what is written
+//   into it is put in the file's own form, so a UTF-16 file stays UTF-16 of
+//   its byte order.
 // - A line is ended by "\n", "\r\n" or a lone "\r". Leading and trailing white
 //   space of a line is ignored.
 // - A line whose first character is "[" and that holds a "]" opens a
@@ -27,7 +28,8 @@
 // directory, a device, a larger file) reads as having no entry and is never
 // written. Writing changes the one line of the entry, or adds a line, keeps
 // every other byte of the file as it was, and puts the result in the file's
-// place atomically, under a lock (see LockedFile).
+// place atomically, under the lock that every writer of the file takes (see
+// LockedFile); a symbolic link is written through.
 #include "plugin/ini_profile.h"
 
 #include <sys/stat.h>
@@ -118,20 +120,23 @@ struct FileForm {
 FileForm FormOf(const std::string& bytes) {
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return {TextCode::kUtf8, 3};
   if (bytes.compare(0, 2, "\xFF\xFE") == 0) return {TextCode::kUtf16Le, 2};
+  if (bytes.compare(0, 2, "\xFE\xFF") == 0) return {TextCode::kUtf16Be, 2};
   return {};
 }
 
-// The code unit at byte `at`: one byte, or two in UTF-16LE (a lone last
-// byte counts as a unit of its own).
+// The code unit at byte `at`: one byte, or two in UTF-16 of either byte
+// order (a lone last byte counts as a unit of its own).
 struct UnitReader {
   const std::string& bytes;
-  size_t unit;
+  TextCode code;
+  size_t unit = CodeUnitSize(code);
 
   size_t Size() const { return bytes.size(); }
   unsigned At(size_t at) const {
-    const unsigned low = static_cast<unsigned char>(bytes[at]);
-    if (unit == 1 || at + 1 >= bytes.size()) return low;
-    return low | (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8);
+    const unsigned first = static_cast<unsigned char>(bytes[at]);
+    if (unit == 1 || at + 1 >= bytes.size()) return first;
+    const unsigned second = static_cast<unsigned char>(bytes[at + 1]);
+    return code == TextCode::kUtf16Be ? (first << 8) | second : first | (second << 8);
   }
   size_t Next(size_t at) const {
     return at + unit <= bytes.size() ? at + unit : bytes.size();
@@ -171,7 +176,7 @@ struct EntryPlace {
 EntryPlace FindEntry(const std::string& bytes, const FileForm& form,
                      std::string_view section, std::string_view key) {
   EntryPlace place;
-  const UnitReader reader{bytes, form.code == TextCode::kUtf16Le ? 2u : 1u};
+  const UnitReader reader{bytes, form.code};
   TextConverter toGbk(form.code, TextCode::kGbk);
   std::string converted;
   bool inSection = false;
@@ -208,7 +213,7 @@ EntryPlace FindEntry(const std::string& bytes, const FileForm& form,
 
 // The line break that the file already uses ("\r\n" for a new file), in GBK.
 std::string LineBreakOf(const std::string& bytes, const FileForm& form) {
-  const UnitReader reader{bytes, form.code == TextCode::kUtf16Le ? 2u : 1u};
+  const UnitReader reader{bytes, form.code};
   const LineSpan first = NextLine(reader, form.markSize);
   if (first.end == bytes.size()) return "\r\n";
   if (reader.At(first.end) == '\n') return "\n";
@@ -217,9 +222,9 @@ std::string LineBreakOf(const std::string& bytes, const FileForm& form) {
 
 bool EndsWithBreak(const std::string& bytes, const FileForm& form) {
   if (bytes.size() <= form.markSize) return true;
-  const size_t unit = form.code == TextCode::kUtf16Le ? 2 : 1;
+  const UnitReader reader{bytes, form.code};
+  const size_t unit = reader.unit;
   if (bytes.size() - form.markSize < unit) return false;
-  const UnitReader reader{bytes, unit};
   const unsigned last = reader.At(bytes.size() - unit);
   return last == '\n' || last == '\r';
 }
@@ -244,6 +249,7 @@ bool Writable(std::string_view section, std::string_view key,
 // The file's bytes when it is a regular file of at most the size limit;
 // false (and nothing read) otherwise.
 bool ReadLanguageFile(const char* path, std::string& bytes) {
+  LockedFileReader reading(path);
   // Looked at before the open: opening a FIFO for reading would wait for a
   // writer.
   struct stat before;
@@ -345,7 +351,7 @@ bool IniProfile::Write(const char* section, const char* key,
     return false;
   }
   const FileForm form = FormOf(bytes);
-  if (form.code == TextCode::kUtf16Le && (bytes.size() - form.markSize) % 2 != 0) {
+  if (CodeUnitSize(form.code) == 2 && (bytes.size() - form.markSize) % 2 != 0) {
     bytes.pop_back();  // a lone last byte is no character, and goes
   }
   const EntryPlace place = FindEntry(bytes, form, section, key);

@@ -16,4 +16,13 @@ void SplitPath(const std::string& path, const char* separators, std::string& fol
   }
 }
 
+std::string LockFilePath(const std::string& folder, const std::string& name, char separator) {
+  return folder + separator + "." + name + ".lock";
+}
+
+std::string TemporaryFilePath(const std::string& folder, const std::string& name,
+                              char separator) {
+  return folder + separator + "." + name + ".new";
+}
+
 }  // namespace vesk

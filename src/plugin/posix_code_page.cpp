@@ -8,14 +8,12 @@ namespace vesk {
 
 namespace {
 
-// Bytes of one code unit: what is skipped past a sequence that is no character.
-size_t UnitSize(TextCode code) { return code == TextCode::kUtf16Le ? 2 : 1; }
-
 const char* IconvName(TextCode code) {
   switch (code) {
     case TextCode::kGbk: return "CP936";
     case TextCode::kUtf8: return "UTF-8";
     case TextCode::kUtf16Le: return "UTF-16LE";
+    case TextCode::kUtf16Be: return "UTF-16BE";
   }
   return "UTF-8";
 }
@@ -44,15 +42,20 @@ std::string TextConverter::operator()(std::string_view text) {
   if (state_ == nullptr) {
     // No converter: ASCII passes (as single UTF-16 units too), the rest is
     // marked.
-    for (size_t i = 0; i < text.size(); i += UnitSize(from)) {
-      const unsigned char c = static_cast<unsigned char>(text[i]);
-      const bool ascii = c < 0x80 && (from != TextCode::kUtf16Le ||
-                                      (i + 1 < text.size() && text[i + 1] == 0));
+    const size_t unit = CodeUnitSize(from);
+    const size_t low = from == TextCode::kUtf16Be ? 1 : 0;  // the byte of an ASCII unit
+    for (size_t i = 0; i < text.size(); i += unit) {
+      const bool whole = i + unit <= text.size();
+      const unsigned char c = static_cast<unsigned char>(text[whole ? i + low : i]);
+      const bool ascii = c < 0x80 && whole && (unit == 1 || text[i + 1 - low] == 0);
       if (!ascii) {
         out += ReplacementText(to);
       } else if (to == TextCode::kUtf16Le) {
         out += static_cast<char>(c);
         out += '\0';
+      } else if (to == TextCode::kUtf16Be) {
+        out += '\0';
+        out += static_cast<char>(c);
       } else {
         out += static_cast<char>(c);
       }
@@ -73,7 +76,7 @@ std::string TextConverter::operator()(std::string_view text) {
     // EILSEQ (no character, or none that `to` holds) or EINVAL (cut short at
     // the end): one replacement, one unit skipped.
     out += ReplacementText(to);
-    const size_t skip = UnitSize(from) < inLeft ? UnitSize(from) : inLeft;
+    const size_t skip = CodeUnitSize(from) < inLeft ? CodeUnitSize(from) : inLeft;
     in += skip;
     inLeft -= skip;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);

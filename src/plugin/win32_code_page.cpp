@@ -11,11 +11,12 @@ UINT CodePageOf(TextCode code) { return code == TextCode::kGbk ? 936 : CP_UTF8; 
 
 // To UTF-16 code units; a sequence that is no character becomes U+FFFD.
 std::wstring ToWide(std::string_view text, TextCode from) {
-  if (from == TextCode::kUtf16Le) {
+  if (from == TextCode::kUtf16Le || from == TextCode::kUtf16Be) {
+    const size_t low = from == TextCode::kUtf16Be ? 1 : 0;
     std::wstring out(text.size() / 2, L'\0');
     for (size_t i = 0; i < out.size(); ++i) {
-      out[i] = static_cast<wchar_t>(static_cast<unsigned char>(text[2 * i]) |
-                                    (static_cast<unsigned char>(text[2 * i + 1]) << 8));
+      out[i] = static_cast<wchar_t>(static_cast<unsigned char>(text[2 * i + low]) |
+                                    (static_cast<unsigned char>(text[2 * i + 1 - low]) << 8));
     }
     if (text.size() % 2 != 0) out += L'\xFFFD';
     return out;
@@ -61,12 +62,14 @@ std::string TextConverter::operator()(std::string_view text) {
   const TextCode from = from_, to = to_;
   if (from == to || text.empty()) return std::string(text);
   const std::wstring wide = ToWide(text, from);
-  if (to == TextCode::kUtf16Le) {
+  if (to == TextCode::kUtf16Le || to == TextCode::kUtf16Be) {
+    const bool big = to == TextCode::kUtf16Be;
     std::string out;
     out.reserve(wide.size() * 2);
     for (wchar_t w : wide) {
-      out += static_cast<char>(w & 0xFF);
-      out += static_cast<char>((w >> 8) & 0xFF);
+      const char low = static_cast<char>(w & 0xFF), high = static_cast<char>((w >> 8) & 0xFF);
+      out += big ? high : low;
+      out += big ? low : high;
     }
     return out;
   }

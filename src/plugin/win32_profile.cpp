@@ -4,23 +4,23 @@
 
 #include <cstring>
 
+#include "plugin/locked_file.h"
+
 namespace vesk {
 namespace {
 
-// The store reads and writes one entry of one named file. The profile
-// functions' other uses (null names list the file's sections or keys, a null
-// value or key deletes, a null path means win.ini) stay out of reach.
+// The store reads one entry of one named file. The profile functions' other
+// uses (null names list the file's sections or keys, a null path means
+// win.ini) stay out of reach.
 
 enum class FileState {
-  kAbsent,    // nothing there yet: reads as empty, a write makes the file
+  kAbsent,    // nothing there yet: reads as empty
   kReadable,  // a regular file the profile functions can be given
-  kRefused,   // anything else: read as empty, never written
+  kRefused,   // anything else: read as empty
 };
 
-// The profile functions rewrite a file from what they loaded of it, and one
-// they could not load (too large for memory, unreadable) they take as empty:
-// the rewrite would leave the new entry alone in it. So only a regular file
-// of at most kMaxLanguageFileSize bytes that opens for reading is handed on.
+// Only a regular file of at most kMaxLanguageFileSize bytes that opens for
+// reading is handed on: the profile functions load a file whole.
 FileState LanguageFileState(const char* path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
@@ -44,9 +44,6 @@ FileState LanguageFileState(const char* path) {
   return disk ? FileState::kReadable : FileState::kRefused;
 }
 
-// A file up to this size is never too large for the profile functions.
-constexpr DWORD kSurelyLoadedSize = 1024 * 1024;
-
 size_t CopyFallback(const char* fallback, char* buffer, size_t size) {
   size_t n = std::strlen(fallback);
   if (n > size - 1) n = size - 1;
@@ -62,43 +59,17 @@ size_t Win32Profile::GetString(const char* section, const char* key,
                                size_t size, const char* path) {
   if (buffer == nullptr || size == 0) return 0;
   const char* fallback = defaultValue != nullptr ? defaultValue : "";
-  if (section == nullptr || key == nullptr || path == nullptr || *path == '\0' ||
-      LanguageFileState(path) != FileState::kReadable) {
+  if (section == nullptr || key == nullptr || path == nullptr || *path == '\0') {
+    return CopyFallback(fallback, buffer, size);
+  }
+  LockedFileReader reading(path);
+  if (LanguageFileState(path) != FileState::kReadable) {
     return CopyFallback(fallback, buffer, size);
   }
   const DWORD capacity = size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<DWORD>(size);
   const DWORD copied =
       GetPrivateProfileStringA(section, key, fallback, buffer, capacity, path);
   return copied < capacity ? copied : capacity - 1;
-}
-
-bool Win32Profile::WriteString(const char* section, const char* key,
-                               const char* value, const char* path) {
-  if (section == nullptr || key == nullptr || value == nullptr ||
-      path == nullptr || *path == '\0') {
-    return false;
-  }
-  switch (LanguageFileState(path)) {
-    case FileState::kRefused:
-      return false;
-    case FileState::kReadable: {
-      // A large file in which the profile functions see no section was not
-      // loaded (or is no language file): it is left as it is. A small file
-      // always loads, and one without a section yet gets the new one.
-      WIN32_FILE_ATTRIBUTE_DATA data;
-      if (GetFileAttributesExA(path, GetFileExInfoStandard, &data) &&
-          (data.nFileSizeHigh != 0 || data.nFileSizeLow > kSurelyLoadedSize)) {
-        char names[64];
-        if (GetPrivateProfileSectionNamesA(names, sizeof names, path) == 0) {
-          return false;
-        }
-      }
-      break;
-    }
-    case FileState::kAbsent:
-      break;
-  }
-  return WritePrivateProfileStringA(section, key, value, path) != FALSE;
 }
 
 }  // namespace vesk

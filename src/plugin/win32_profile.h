@@ -1,19 +1,21 @@
-// The language-file store of the Windows build: the platform's profile-file
-// functions on the file at the given path.
+// The language-file store of the DLL: the platform's profile-file function
+// reads the entries, and the portable writer writes them. The profile
+// functions rewrite a file in place, so that a process killed during the
+// write, or two writing at once, lose the file or entries of it; the
+// portable writer puts the new file in place in one step, under the lock
+// that every writer of the file takes (LockedFile), and what it writes reads
+// back through the profile functions as what they would have written.
 #pragma once
 
-#include "plugin/profile_store.h"
+#include "plugin/ini_profile.h"
 
 namespace vesk {
 
-class Win32Profile : public ProfileStore {
+class Win32Profile : public IniProfile {
  public:
-  // GetPrivateProfileStringA.
+  // GetPrivateProfileStringA, while no writer replaces the file.
   size_t GetString(const char* section, const char* key,
                    const char* defaultValue, char* buffer, size_t size,
-                   const char* path) override;
-  // WritePrivateProfileStringA; false when it reports failure.
-  bool WriteString(const char* section, const char* key, const char* value,
                    const char* path) override;
 };
 

@@ -1,6 +1,8 @@
 # The command-line language-file store under stress: a write that fails
 # leaves the old file whole and is reported, a writer killed at any moment
-# leaves the old file or the new one, and many writers at once lose no entry.
+# leaves the old file or the new one and no temporary file that outlives the
+# next write, many writers at once lose no entry; a symbolic link is written
+# through, and a UTF-16BE file stays UTF-16BE.
 source "$(dirname "$0")/lib.sh"
 
 dir=$CLI_TMP/store
@@ -18,7 +20,7 @@ make_file() {  # path lines
 }
 no_temp_files() {  # folder what
   local left
-  left=$(find "$1" -name '.*.??????' | head -3)
+  left=$(find "$1" -name '.*.new' | head -3)
   [ -z "$left" ] || fail "$2: temporary files left: $left"
 }
 
@@ -93,11 +95,63 @@ for round in $(seq 1 30); do
   elif cmp -s "$ini" "$dir/kill.new"; then news=$((news + 1))
   else fail "round $round: the file is neither the old nor the new one ($(stat -c %s "$ini") bytes)"; break
   fi
-  find "$dir" -name '.kill.ini.??????' -delete   # what a killed writer left beside it
+  # A killed writer leaves at most its named temporary file, which the next
+  # writer removes.
+  left=$(find "$dir" -name '.kill.ini.*' ! -name '.kill.ini.lock' | wc -l)
+  [ "$left" -le 1 ] || fail "round $round: $left temporary files beside the file"
 done
 echo "  killed writers: $olds left the old file, $news the new one"
+cp "$dir/kill.old" "$ini"
+"$VESK_COLOR" --lang-file "$ini" Get_Plugin_Interpret_Template ColorToRGB >/dev/null
+cmp -s "$ini" "$dir/kill.new" || fail "the write after the killed ones"
+no_temp_files "$dir" "after the killed writers"
 
-# 4. Many writers at once: every entry is there once, the other section whole.
+# 4. Symbolic links: the file at the end of the link is replaced and the link
+#    stays (also a link to a link, and a relative one); a link that leads
+#    nowhere is an error that names it; a lock file that is a link is not
+#    followed.
+mkdir -p "$dir/real" "$dir/links"
+make_file "$dir/real/target.ini" 3
+ln -sf ../real/target.ini "$dir/links/one.ini"
+ln -sf "$dir/links/one.ini" "$dir/links/two.ini"
+for link in one two; do
+  expect_out "把颜色RGB值转化为红绿蓝分量(16进制颜色)[R<10进制>,G<10进制>,B<10进制>]" \
+    --lang-file "$dir/links/$link.ini" Get_Plugin_Description ColorToRGB
+  [ -L "$dir/links/$link.ini" ] || fail "the link $link.ini was replaced by a file"
+done
+grep -aqF "\"$(gbk 把颜色RGB值转化为红绿蓝分量)" "$dir/real/target.ini" ||
+  fail "the entry did not reach the link's target"
+[ "$(grep -ac '^k[0-9]*=value number' "$dir/real/target.ini")" -eq 3 ] || fail "the target lost its lines"
+[ -e "$dir/links/.one.ini.lock" ] && fail "the lock file was made beside the link, not the target"
+ln -sf nowhere.ini "$dir/links/dangling.ini"
+expect_out "颜色插件" --lang-file "$dir/links/dangling.ini" Get_Plugin_Description ""
+grep -qF "language file '$dir/links/dangling.ini' was not updated: a symbolic link to 'nowhere.ini', which does not exist" "$CLI_TMP/err" ||
+  fail "a dangling link: $(cat "$CLI_TMP/err")"
+[ -e "$dir/links/nowhere.ini" ] && fail "a dangling link's target was made"
+make_file "$dir/locked.ini" 1
+cp "$dir/locked.ini" "$dir/locked.orig"
+ln -sf "$dir/elsewhere" "$dir/.locked.ini.lock"
+expect_out "颜色插件" --lang-file "$dir/locked.ini" Get_Plugin_Description ""
+grep -qF "was not updated: cannot open its lock file" "$CLI_TMP/err" || fail "a linked lock file: $(cat "$CLI_TMP/err")"
+[ -e "$dir/elsewhere" ] && fail "the link of the lock file was followed"
+cmp -s "$dir/locked.ini" "$dir/locked.orig" || fail "a file whose lock file is a link was written"
+# A temporary file that a killed writer left is removed by the next writer.
+make_file "$dir/stale.ini" 1
+echo stale >"$dir/.stale.ini.new"
+expect_out "颜色插件" --lang-file "$dir/stale.ini" Get_Plugin_Description ""
+no_temp_files "$dir" "a stale temporary file"
+
+# 5. A UTF-16BE file (its mark FE FF) is read and written in its own form.
+{ printf '\xfe\xff'; printf '[language]\r\n"%s"="Color plug-in"\r\n' "$(gbk 颜色插件)" | iconv -f GBK -t UTF-16BE; } >"$dir/be.ini"
+expect_out "Color plug-in" --lang-file "$dir/be.ini" Get_Plugin_Description ""
+expect_out "把颜色RGB值转化为红绿蓝分量(16进制颜色)[R<10进制>,G<10进制>,B<10进制>]" --lang-file "$dir/be.ini" Get_Plugin_Description ColorToRGB
+[ "$(head -c 2 "$dir/be.ini" | od -An -tx1 | tr -d ' ')" = feff ] || fail "the UTF-16BE file lost its mark"
+tail -c +3 "$dir/be.ini" | iconv -f UTF-16BE -t UTF-8 >"$dir/be.txt" 2>/dev/null || fail "the UTF-16BE file holds bytes that are no UTF-16BE"
+grep -qF '"把颜色RGB值转化为红绿蓝分量(16进制颜色)[R<10进制>,G<10进制>,B<10进制>]"=' "$dir/be.txt" ||
+  fail "the new entry is not in the UTF-16BE file: $(cat "$dir/be.txt")"
+expect_out "Color plug-in" --lang-file "$dir/be.ini" Get_Plugin_Description ""
+
+# 6. Many writers at once: every entry is there once, the other section whole.
 calls=(Get_Plugin_Description:x)
 for name in "" ColorToRGB GetRGB ColorToHSL CountColor FindMultiColor FindMultiColorEx FindShape \
             GetPixelColor FindColor FindColorBlock CountBlockNum GetBlockRange IsDisplayDead; do

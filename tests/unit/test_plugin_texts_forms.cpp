@@ -1,5 +1,5 @@
 // The language file in the forms a translator's editor may leave it: with a
-// UTF-8 or UTF-16LE byte-order mark, with blanks inside the section brackets,
+// UTF-8, UTF-16LE or UTF-16BE byte-order mark, with blanks inside the section brackets,
 // with a section line that lost its bracket, with a translation longer than
 // the buffer. Each store of this build gives the same answers on the same
 // files, and a store that writes into a Unicode file keeps it in its form.
@@ -30,6 +30,9 @@ std::string Utf8(const std::string& gbk) {
 std::string Utf16(const std::string& gbk) {
   return ConvertText(gbk, TextCode::kGbk, TextCode::kUtf16Le);
 }
+std::string Utf16Be(const std::string& gbk) {
+  return ConvertText(gbk, TextCode::kGbk, TextCode::kUtf16Be);
+}
 
 struct FormCase {
   const char* what;
@@ -49,6 +52,8 @@ TEST(LanguageFileForms, EveryStoreReadsTheSameAnswer) {
       {"UTF-8 with its mark", "\xEF\xBB\xBF" + Utf8("[language]\r\n" + entry), kTranslated, true},
       {"UTF-16LE with its mark", "\xFF\xFE" + Utf16("[language]\r\n" + entry), kTranslated, true},
       {"UTF-16LE, LF line ends", "\xFF\xFE" + Utf16("[language]\n" + kColorKey + "=v\n"), "v", true},
+      {"UTF-16BE with its mark", "\xFE\xFF" + Utf16Be("[language]\r\n" + entry), kTranslated, true},
+      {"UTF-16BE, LF line ends", "\xFE\xFF" + Utf16Be("[language]\n" + kColorKey + "=v\n"), "v", true},
       {"blanks inside the brackets", "[ language ]\r\n" + entry, kTranslated, true},
       {"tab inside the brackets", "[\tlanguage\t]\r\n" + entry, kTranslated, true},
       {"section line without its bracket", "[language\r\n" + entry, kColorPlugin, true},
@@ -81,6 +86,9 @@ std::string AsGbk(const std::string& bytes) {
   if (bytes.compare(0, 2, "\xFF\xFE") == 0) {
     return ConvertText(bytes.substr(2), TextCode::kUtf16Le, TextCode::kGbk);
   }
+  if (bytes.compare(0, 2, "\xFE\xFF") == 0) {
+    return ConvertText(bytes.substr(2), TextCode::kUtf16Be, TextCode::kGbk);
+  }
   return bytes;
 }
 
@@ -93,6 +101,7 @@ TEST(LanguageFileForms, WritingKeepsTheFilesForm) {
   const WriteCase cases[] = {
       {"UTF-8", "\xEF\xBB\xBF", TextCode::kUtf8},
       {"UTF-16LE", "\xFF\xFE", TextCode::kUtf16Le},
+      {"UTF-16BE", "\xFE\xFF", TextCode::kUtf16Be},
   };
   const std::string other = "[other]\r\n\"k\"=" + kTranslated + "\r\n";
   for (const NamedStore& s : AllStores()) {

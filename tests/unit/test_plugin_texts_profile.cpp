@@ -3,10 +3,15 @@
 // the translation protocol on real files, bad files included.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "plugin/code_page.h"
 
 #include "plugin/texts.h"
 #include "plugin/translation.h"
@@ -187,6 +192,119 @@ TEST(LanguageFileStores, WrittenEntriesReadBackAndTheRestStays) {
     }
   }
 }
+
+// A store of the same kind as `s`, for a thread of its own.
+std::unique_ptr<ProfileStore> StoreLike(const NamedStore& s) {
+#ifdef _WIN32
+  if (!s.portable) return std::make_unique<Win32Profile>();
+#endif
+  (void)s;
+  return std::make_unique<IniProfile>();
+}
+
+// Writers at once, each on a thread and a store of its own: every entry of
+// every writer is in the file, once, and the other section stays whole. A
+// read-modify-write that ran between another's read and its rename would
+// lose that one's entries; the lock orders them.
+TEST(LanguageFileStores, WritersAtOnceLoseNoEntry) {
+  constexpr int kWriters = 6;
+  constexpr int kEntries = 15;
+  std::string before = "[other]\r\n";
+  for (int i = 0; i < 3000; ++i) before += "k" + std::to_string(i) + "=" + std::string(60, 'v') + "\r\n";
+  before += "[language]\r\n";
+  for (const NamedStore& s : AllStores()) {
+    SCOPED_TRACE(s.name);
+    ScratchFolder dir;
+    const std::string path = dir.File("plugin.ini");
+    WriteBytes(path, before);
+    std::atomic<int> failed{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+      writers.emplace_back([&, w] {
+        std::unique_ptr<ProfileStore> store = StoreLike(s);
+        for (int e = 0; e < kEntries; ++e) {
+          const std::string key = "\"w" + std::to_string(w) + "e" + std::to_string(e) + "\"";
+          if (!store->WriteString("language", key.c_str(), key.c_str(), path.c_str())) ++failed;
+        }
+      });
+    }
+    for (std::thread& t : writers) t.join();
+    EXPECT_EQ(failed.load(), 0);
+    const std::string after = ReadBytes(path);
+    for (int w = 0; w < kWriters; ++w) {
+      for (int e = 0; e < kEntries; ++e) {
+        const std::string key = "\"w" + std::to_string(w) + "e" + std::to_string(e) + "\"";
+        EXPECT_EQ(Get(*s.store, path, "language", key), key.substr(1, key.size() - 2)) << key;
+        const size_t first = after.find("\n" + key + "=");
+        EXPECT_NE(first, std::string::npos) << key;
+        EXPECT_EQ(after.find("\n" + key + "=", first + 1), std::string::npos) << key << " twice";
+      }
+    }
+    EXPECT_EQ(after.compare(0, before.size(), before), 0) << "the lines before changed";
+  }
+}
+
+#ifdef _WIN32
+// The DLL's writer beside the profile functions' own: the same entries
+// written into copies of the same file, by WritePrivateProfileStringA and by
+// the store, read back through GetPrivateProfileStringA alike, whatever the
+// file's form.
+TEST(LanguageFileStores, WritesReadBackAsTheProfileFunctionsOwn) {
+  if (!test::StoreSpeaksGbk(false)) GTEST_SKIP() << "needs code page 936";
+  const std::string gbkKey = kColorKey;
+  const std::vector<std::string> texts = {
+      "[other]\r\nk=v\r\n",
+      "[language]\r\n\"a\"=\r\n\"b\"=2\r\n",
+      "[Language]\n\"A\"=old\n[other]\nk=v",
+      "; note\r\n[language]\r\n" + gbkKey + "=\r\n",
+      "",
+  };
+  struct Form {
+    const char* mark;
+    TextCode code;
+  };
+  const Form forms[] = {{"", TextCode::kGbk},
+                        {"\xEF\xBB\xBF", TextCode::kUtf8},
+                        {"\xFF\xFE", TextCode::kUtf16Le},
+                        {"\xFE\xFF", TextCode::kUtf16Be}};
+  struct Write {
+    const char* section;
+    std::string key, value;
+  };
+  const std::vector<Write> writes = {
+      {"language", "\"a\"", "\"a\""},   {"language", gbkKey, gbkKey},
+      {"language", "\"new\"", "\"new\""}, {"other", "k", "w"},
+      {"third", "\"x\"", "\"x\""},
+  };
+  const std::vector<std::pair<const char*, std::string>> probes = {
+      {"language", "\"a\""}, {"language", "\"b\""},  {"language", gbkKey},
+      {"language", "\"new\""}, {"other", "k"},         {"third", "\"x\""},
+      {"language", "\"A\""}};
+  Win32Profile store;
+  for (const Form& f : forms) {
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(std::string(f.mark) + text);
+      ScratchFolder dir;
+      const std::string theirs = dir.File("theirs.ini"), ours = dir.File("ours.ini");
+      const std::string bytes = text.empty() && f.code == TextCode::kGbk
+                                    ? std::string()
+                                    : f.mark + ConvertText(text, TextCode::kGbk, f.code);
+      WriteBytes(theirs, bytes);
+      WriteBytes(ours, bytes);
+      for (const Write& w : writes) {
+        EXPECT_TRUE(WritePrivateProfileStringA(w.section, w.key.c_str(), w.value.c_str(),
+                                               theirs.c_str()));
+        EXPECT_TRUE(store.WriteString(w.section, w.key.c_str(), w.value.c_str(), ours.c_str()));
+      }
+      WritePrivateProfileStringA(nullptr, nullptr, nullptr, theirs.c_str());  // flushed
+      for (const auto& p : probes) {
+        EXPECT_EQ(Get(store, ours, p.first, p.second), Get(store, theirs, p.first, p.second))
+            << p.first << " " << p.second;
+      }
+    }
+  }
+}
+#endif
 
 TEST(LanguageFileStores, PortableStoreRefusesEntriesThatWouldNotReadBack) {
   struct RefusedCase {
