@@ -180,6 +180,9 @@ e2e_start() {
   timeout 60 wineserver -w 2>/dev/null
 
   work=$WINEPREFIX/drive_c/vesk
+  # For cases that start the native vesk-color beside the DLL: its path and
+  # that of C:\vesk on this side.
+  export VESK_NATIVE_COLOR=$vesk_color VESK_NATIVE_WORK=$work
   # The logs of a run stay when the rig starts again at another depth.
   if [ -z "${e2e_started:-}" ]; then
     rm -rf "$work/run"

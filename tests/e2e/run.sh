@@ -32,7 +32,9 @@
 # sees the variables of `use_build` (tests/e2e/lib.sh): VESK_BITS, VESK_DLL,
 # VESK_LANG_FILE, VESK_CSCRIPT, VESK_REGSVR32, VESK_METHODS (the method
 # table's list), and VESK_OTHER_* for the other build when both are
-# registered.
+# registered; VESK_NATIVE_COLOR and VESK_NATIVE_WORK are the native
+# vesk-color and C:\vesk as Linux paths (a case can start a Linux program
+# with WScript.Shell's Run).
 #
 # What wine 8's cscript does differently, for whoever writes a case:
 # - an unhandled error ends the script with status 0; the rig spots the
