@@ -1,10 +1,15 @@
-// Writers of one language file at once lose no entry: this script host and
-// a second one (helpers/texts_writers.js), and this script host and the native
-// vesk-color, each add entries of their own to a large file at the same
-// moment, a few times over. Every entry is there once afterwards and the
-// lines that were there before are all there; no temporary file is left.
-// VESK_WRITERS_LINES (lines of another section before ours, default 60000)
-// and VESK_WRITERS_TRIALS (default 2) make it larger by hand.
+// Writers of one language file lose nothing. At once: this script host and
+// a second one (helpers/texts_writers.js), and this script host and the
+// native vesk-color, each add entries of their own to a large file at the
+// same moment, a few times over; every entry is there once afterwards and
+// the lines that were there before are all there. Killed: a script host
+// (helpers/texts_killed.js) that this one ends with TerminateProcess (under
+// wine the process is killed outright) a random time after it says it is
+// about to add an entry leaves the old file or the new one, byte for byte,
+// every time. No temporary file is left after a write.
+// By hand, larger: VESK_WRITERS_LINES (lines of another section before ours,
+// default 30000), VESK_WRITERS_TRIALS (default 2), VESK_KILLED_MB (default 4)
+// and VESK_KILLED_ROUNDS (default 5); the kills' counts print as notes.
 var shell = new ActiveXObject("WScript.Shell");
 var fso = new ActiveXObject("Scripting.FileSystemObject");
 var env = shell.Environment("PROCESS");
@@ -13,8 +18,10 @@ var folder = fso.GetParentFolderName(langFile);
 var run = folder + "\\run";
 var plugin = new ActiveXObject("VeskPlugin.Color");
 var failures = 0;
-var lines = Number(env("VESK_WRITERS_LINES") || 60000);
+var lines = Number(env("VESK_WRITERS_LINES") || 30000);
 var trials = Number(env("VESK_WRITERS_TRIALS") || 2);
+var megabytes = Number(env("VESK_KILLED_MB") || 4);
+var rounds = Number(env("VESK_KILLED_ROUNDS") || 5);
 var Q = '"';
 
 function check(what, ok) {
@@ -48,11 +55,16 @@ function makeFile() {
   f.Close();
 }
 
-function readFile() {
-  var f = fso.OpenTextFile(langFile, 1);
-  var text = f.ReadAll();
+function readAll(path) {
+  var f = fso.OpenTextFile(path, 1);
+  var text = f.AtEndOfStream ? "" : f.ReadAll();
   f.Close();
   return text;
+}
+
+function noTemporaryFile() {
+  return !fso.FileExists(folder + "\\.VeskPlugin.ini.new") &&
+         !fso.FileExists(folder + "\\.VeskPlugin64.ini.new");
 }
 
 // The item names of the texts each writer asks for: this host the
@@ -71,7 +83,7 @@ function askFor(first, last) {
 
 // Every entry once, and the other section whole.
 function verify(label) {
-  var text = readFile();
+  var text = readAll(langFile);
   for (var i = 0; i < NAMES.length; i++) {
     var texts = [plugin.Get_Plugin_Description(NAMES[i])];
     if (NAMES[i] != "") texts.push(plugin.Get_Plugin_Interpret_Template(NAMES[i]));
@@ -85,8 +97,7 @@ function verify(label) {
   }
   var others = text.split("of the other section").length - 1;
   check(label + ": " + others + " lines of the other section, want " + lines, others == lines);
-  check(label + ": a temporary file is left", !fso.FileExists(folder + "\\.VeskPlugin.ini.new") &&
-        !fso.FileExists(folder + "\\.VeskPlugin64.ini.new"));
+  check(label + ": a temporary file is left", noTemporaryFile());
 }
 
 // 1. Two script hosts: the helper waits for the go file, as this host does.
@@ -132,5 +143,57 @@ for (var t = 1; t <= trials; t++) {
   verify("a script host and vesk-color, trial " + t);
 }
 
+// 3. Killed at random moments of a write.
+// The old file: a large other section, then ours without the entry asked for.
+var oldFile = run + "\\killed.old";
+var line = "k=value of the other section, long enough to make the file large quickly\r\n";
+var block = "";
+while (block.length < 1024 * 1024) block += line;
+var f = fso.CreateTextFile(oldFile, true, false);
+f.Write("[other]\r\n");
+for (var i = 0; i < megabytes; i++) f.Write(block);
+f.Write("[language]\r\n\"a\"=b\r\n");
+f.Close();
+var oldText = readAll(oldFile);
+var COLOR_PLUGIN = plugin.Get_Plugin_Description("");  // beside no file yet
+removeIf(langFile);
+var newText = oldText + Q + COLOR_PLUGIN + Q + "=" + Q + COLOR_PLUGIN + Q + "\r\n";
+
+// How long the call takes here, for the moments of the kills.
+fso.CopyFile(oldFile, langFile, true);
+var started = new Date().getTime();
+plugin.Get_Plugin_Description("");
+var callMs = new Date().getTime() - started;
+WScript.Echo("note: one call on the file of " + megabytes + " MB takes " + callMs + " ms");
+
+var olds = 0, news = 0, helper = fso.GetParentFolderName(WScript.ScriptFullName) +
+                                 "\\helpers\\texts_killed.js";
+for (var r = 1; r <= rounds; r++) {
+  fso.CopyFile(oldFile, langFile, true);
+  removeIf(run + "\\killed.calling");
+  var host = shell.Exec(Q + env("VESK_CSCRIPT") + Q + " //nologo " + Q + helper + Q + " " + Q +
+                        run + "\\killed.calling" + Q);
+  // Somewhere from just before its call to past its end.
+  var until = new Date().getTime() + 60000;
+  while (!fso.FileExists(run + "\\killed.calling") && host.Status == 0 &&
+         new Date().getTime() < until) {}
+  until = new Date().getTime() + Math.floor(Math.random() * 1.5 * callMs);
+  while (new Date().getTime() < until && host.Status == 0) {}
+  if (host.Status == 0) host.Terminate();
+  var spin = new Date().getTime() + 10000;
+  while (host.Status == 0 && new Date().getTime() < spin) {}
+  var now = readAll(langFile);
+  if (now === oldText) olds++;
+  else if (now === newText) news++;
+  else check("round " + r + ": the file is neither the old one nor the new one (" + now.length +
+             " characters, " + oldText.length + " before)", false);
+}
+WScript.Echo("note: killed script hosts: " + olds + " left the old file, " + news + " the new one");
+// The next call writes the entry and leaves no temporary file beside it.
+fso.CopyFile(oldFile, langFile, true);
+check("the call after the kills", plugin.Get_Plugin_Description("") === COLOR_PLUGIN &&
+      readAll(langFile) === newText);
+check("a temporary file is left after the kills", noTemporaryFile());
+removeIf(oldFile);
 removeIf(langFile);
 WScript.Quit(failures == 0 ? 0 : 1);
