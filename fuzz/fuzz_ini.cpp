@@ -143,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A file in a Unicode form keeps only what GBK text converts to it: there
   // the round trip is asked of ASCII names and values alone.
   const bool unicodeFile = file.compare(0, 3, "\xEF\xBB\xBF") == 0 ||
-                           file.compare(0, 2, "\xFF\xFE") == 0;
+                           file.compare(0, 2, "\xFF\xFE") == 0 ||
+                           file.compare(0, 2, "\xFE\xFF") == 0;
   const auto ascii = [](const std::string& s) {
     for (unsigned char c : s) {
       if (c >= 0x80) return false;
