@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "capture/image_screen.h"
 #include "cli_host.h"
 #include "commands.h"
+#include "file_screen.h"
 #include "help.h"
 #include "options.h"
 #include "plugin/ini_profile.h"
@@ -166,14 +166,14 @@ int main(int argc, char** argv) {
     return command->run(session, commandArgs);
   }
 
-  // From here on there is a screen: the file, or the live one (whose
-  // display the gate opens at the first call that reads it).
+  // From here on there is a screen: the file, or the live one, which the
+  // gate reads or opens at the first call that reads the screen.
   std::unique_ptr<vesk::Platform> platform;
   ScreenGate* gate = nullptr;
   if (!opt.screenPath.empty()) {
-    vesk::ImageScreen* screen = nullptr;
-    if (!vesk::ImageScreen::Load(opt.screenPath, screen, error)) return Fail(error);
-    platform.reset(screen);
+    auto* file = new FileScreen(opt.screenPath);
+    platform.reset(file);
+    gate = file;
   } else {
 #ifdef _WIN32
     platform.reset(new vesk::Win32Platform());
