@@ -2,28 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "capture/image_screen.h"
 #include "capture/png_check.h"
+#include "capture/png_kernels.h"
 
-#ifdef VESK_HAVE_PNG
-#include <png.h>
-#elif defined(VESK_PNG_WITH_STB)
-#include <zlib.h>
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include "stb_image.h"
-#endif
-#if defined(VESK_HAVE_PNG) || defined(VESK_PNG_WITH_STB)
-#define VESK_READS_PNG 1
-#endif
 #ifdef VESK_HAVE_JPEG
 #include <jpeglib.h>
 #include <jerror.h>
@@ -260,177 +250,110 @@ bool ReadBmp(const std::string& b, ImageFile& image, std::string& reason) {
 
 // ---- PNG -----------------------------------------------------------------
 
-#ifdef VESK_HAVE_PNG
+// The pixels come from the rows the check layer inflates, so that the image
+// data is inflated once, the same in every build: each row unfiltered
+// against the row above it in its pass, its pixels put where they stand in
+// the image. 8-bit samples are taken as they are, 16-bit ones by their high
+// byte; gray of 1, 2 or 4 bits is scaled to 0..255; a palette index past the
+// palette's entries is black; alpha (a channel, or a tRNS chunk) is not
+// looked at, a screen has none.
 
-struct PngSource {
-  const std::string* bytes;
-  size_t at;
-  char message[200];
+
+class PngPixels : public PngRowSink {
+ public:
+  explicit PngPixels(ImageFile& image) : image_(image) {}
+
+  bool Begin(const PngFile& png, std::string& reason) override {
+    depth_ = png.depth;
+    colorType_ = png.colorType;
+    const unsigned channels = colorType_ == 2 ? 3 : colorType_ == 4 ? 2 : colorType_ == 6 ? 4 : 1;
+    step_ = std::max<size_t>(1, depth_ * channels / 8);
+    const int passCount = PngPasses(png, passes_);
+    uint64_t longest = 0;
+    for (int p = 0; p < passCount; ++p) longest = std::max(longest, passes_[p].rowBytes);
+    try {
+      prior_.assign(static_cast<size_t>(longest), 0);
+      if (colorType_ == 3) {
+        palette_.assign(256, 0u);
+        for (size_t i = 0; i < png.palette.size() / 3; ++i) {
+          palette_[i] = Word(static_cast<uint8_t>(png.palette[3 * i + 2]),
+                             static_cast<uint8_t>(png.palette[3 * i + 1]),
+                             static_cast<uint8_t>(png.palette[3 * i]));
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      reason = "out of memory";
+      return false;
+    }
+    return Allocate(image_, static_cast<int32_t>(png.width), static_cast<int32_t>(png.height),
+                    reason);
+  }
+
+  void Row(int pass, uint32_t row, unsigned filter, uint8_t* bytes) override {
+    const PngPass& p = passes_[pass];
+    const size_t n = static_cast<size_t>(p.rowBytes);
+    if (row == 0) std::fill(prior_.begin(), prior_.begin() + static_cast<std::ptrdiff_t>(n), 0);
+    UnfilterPngRow(filter, bytes, prior_.data(), n, step_);
+    uint32_t* out = image_.pixels.data() +
+                    (static_cast<size_t>(p.y0) + static_cast<size_t>(row) * p.dy) *
+                        static_cast<size_t>(image_.width) +
+                    p.x0;
+    Put(bytes, p.width, out, p.dx);
+    std::memcpy(prior_.data(), bytes, n);
+  }
+
+ private:
+  // The row's `width` pixels into words `step` apart.
+  void Put(const uint8_t* b, uint32_t width, uint32_t* out, size_t step) const {
+    const size_t w = width;
+    switch (colorType_ * 32 + depth_) {
+      case 2 * 32 + 8:
+        for (size_t x = 0; x < w; ++x) out[x * step] = Word(b[3 * x + 2], b[3 * x + 1], b[3 * x]);
+        return;
+      case 6 * 32 + 8:
+        for (size_t x = 0; x < w; ++x) out[x * step] = Word(b[4 * x + 2], b[4 * x + 1], b[4 * x]);
+        return;
+      case 2 * 32 + 16:
+        for (size_t x = 0; x < w; ++x) out[x * step] = Word(b[6 * x + 4], b[6 * x + 2], b[6 * x]);
+        return;
+      case 6 * 32 + 16:
+        for (size_t x = 0; x < w; ++x) out[x * step] = Word(b[8 * x + 4], b[8 * x + 2], b[8 * x]);
+        return;
+      case 0 * 32 + 16: case 4 * 32 + 8: case 4 * 32 + 16: {
+        const size_t bytes = colorType_ == 0 ? 2 : depth_ / 4;  // a pixel's: gray (and alpha)
+        for (size_t x = 0; x < w; ++x) out[x * step] = b[bytes * x] * 0x010101u;
+        return;
+      }
+      default:  // gray or palette of 1, 2, 4 or 8 bits
+        break;
+    }
+    const unsigned mask = (1u << depth_) - 1;
+    const unsigned scale = 255 / mask;
+    for (size_t x = 0; x < w; ++x) {
+      const size_t bit = x * depth_;
+      const unsigned v = (b[bit / 8] >> (8 - depth_ - bit % 8)) & mask;
+      out[x * step] = colorType_ == 3 ? palette_[v] : v * scale * 0x010101u;
+    }
+  }
+
+  ImageFile& image_;
+  unsigned depth_ = 8;
+  unsigned colorType_ = 2;
+  size_t step_ = 3;                // bytes of a whole pixel, at least 1
+  PngPass passes_[7];
+  std::vector<uint8_t> prior_;     // the row above, unfiltered
+  std::vector<uint32_t> palette_;  // 256 entries, those past the file's black
 };
-
-void PngRead(png_structp png, png_bytep out, png_size_t n) {
-  PngSource* src = static_cast<PngSource*>(png_get_io_ptr(png));
-  if (src->bytes->size() - src->at < n) png_error(png, "truncated: the file ends inside its pixels");
-  std::memcpy(out, src->bytes->data() + src->at, n);
-  src->at += n;
-}
-
-void PngError(png_structp png, png_const_charp message) {
-  PngSource* src = static_cast<PngSource*>(png_get_io_ptr(png));
-  std::snprintf(src->message, sizeof src->message, "%s", message);
-  png_longjmp(png, 1);
-}
-
-void PngWarning(png_structp, png_const_charp) {}
-
-// The two steps around the allocation of the pixels, each with its own
-// jump point: libpng reports errors by long jump, past no C++ object.
-bool PngHeader(png_structp png, png_infop info, png_uint_32& w, png_uint_32& h) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
-  // Only the chunks that make the pixels are read: no text, profile or other
-  // chunk costs a decompression of its own.
-  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-  png_read_info(png, info);
-  int depth, colorType, interlace;
-  png_get_IHDR(png, info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
-  png_set_expand(png);  // palette to RGB, small gray to 8 bits, tRNS to alpha
-  png_set_strip_16(png);
-  png_set_strip_alpha(png);
-  png_set_gray_to_rgb(png);
-  png_set_bgr(png);
-  png_set_filler(png, 0, PNG_FILLER_AFTER);
-  png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  return png_get_rowbytes(png, info) == static_cast<png_size_t>(w) * 4;
-}
-
-bool PngPixels(png_structp png, png_infop info, png_bytep* rows) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_read_image(png, rows);
-  png_read_end(png, info);
-  return true;
-}
 
 bool ReadPng(const std::string& b, ImageFile& image, std::string& reason) {
   PngFile checked;
-  if (!CheckPngFile(b, checked, reason)) return false;
-  PngSource src{&b, 0, ""};
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, PngError, PngWarning);
-  if (png == nullptr) {
-    reason = "out of memory";
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  png_set_read_fn(png, &src, PngRead);
-  png_uint_32 w = 0, h = 0;
-  bool ok = info != nullptr && PngHeader(png, info, w, h);
-  std::vector<png_bytep> rows;
-  if (ok) {
-    ok = Allocate(image, static_cast<int32_t>(w), static_cast<int32_t>(h), reason);
-    if (ok) {
-      try {
-        rows.resize(h);
-      } catch (const std::bad_alloc&) {
-        ok = false;
-        reason = "out of memory";
-      }
-    }
-    for (png_uint_32 y = 0; ok && y < h; ++y) {
-      rows[y] = reinterpret_cast<png_bytep>(image.pixels.data() + static_cast<size_t>(y) * w);
-    }
-    if (ok) ok = PngPixels(png, info, rows.data());
-  } else if (src.message[0] == '\0') {
-    std::snprintf(src.message, sizeof src.message, "unexpected PNG layout");
-  }
-  if (!ok && reason.empty()) reason = src.message;
-  png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
-  if (!ok) image = ImageFile();
-  // The filler byte (the fourth of each pixel) is 0, as a screen pixel's is.
-  return ok;
-}
-
-#endif
-
-#ifdef VESK_PNG_WITH_STB
-
-void AppendChunk(std::string& out, const char* type, std::string_view data) {
-  const uint32_t n = static_cast<uint32_t>(data.size());
-  const char length[4] = {static_cast<char>(n >> 24), static_cast<char>(n >> 16),
-                          static_cast<char>(n >> 8), static_cast<char>(n)};
-  out.append(length, 4);
-  const size_t typeAt = out.size();
-  out.append(type, 4);
-  out.append(data.data(), data.size());
-  const uint32_t crc = static_cast<uint32_t>(
-      crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(out.data() + typeAt),
-            static_cast<uInt>(out.size() - typeAt)));
-  const char sum[4] = {static_cast<char>(crc >> 24), static_cast<char>(crc >> 16),
-                       static_cast<char>(crc >> 8), static_cast<char>(crc)};
-  out.append(sum, 4);
-}
-
-// What stb is given of a checked file: its header, its palette (made 256
-// entries long, the entries past its own black, as libpng reads an index
-// past the palette) and its image data, and no other chunk; the pixels come
-// out as libpng gives them.
-std::string PixelChunks(const PngFile& png) {
-  std::string out("\x89PNG\r\n\x1A\n", 8);
-  out.append(png.header.data(), png.header.size());
-  if (png.colorType == 3) {
-    std::string palette(png.palette);
-    palette.resize(768, '\0');
-    AppendChunk(out, "PLTE", palette);
-  }
-  std::string data;
-  for (std::string_view d : png.data) data.append(d.data(), d.size());
-  AppendChunk(out, "IDAT", data);
-  AppendChunk(out, "IEND", std::string_view());
-  return out;
-}
-
-// Where libpng is not at hand (the Windows build): stb decodes the file
-// once it has passed the same checks.
-bool ReadPng(const std::string& file, ImageFile& image, std::string& reason) {
-  PngFile checked;
-  if (!CheckPngFile(file, checked, reason)) return false;
-  std::string b;
-  try {
-    b = PixelChunks(checked);
-  } catch (const std::bad_alloc&) {
-    reason = "out of memory";
-    return false;
-  }
-  if (b.size() > static_cast<size_t>(INT32_MAX)) {
-    reason = "too large a file";
-    return false;
-  }
-  const auto* data = reinterpret_cast<const stbi_uc*>(b.data());
-  const int length = static_cast<int>(b.size());
-  int w = 0, h = 0, channels = 0;
-  if (!stbi_info_from_memory(data, length, &w, &h, &channels)) {
-    reason = std::string("unexpected PNG layout: ") + stbi_failure_reason();
-    return false;
-  }
-  if (!ImageSidesFit(w, h, reason) || !Allocate(image, w, h, reason)) {
+  PngPixels pixels(image);
+  if (!CheckPngFile(b, checked, reason, &pixels)) {
     image = ImageFile();
     return false;
   }
-  stbi_uc* rgb = stbi_load_from_memory(data, length, &w, &h, &channels, 3);
-  if (rgb == nullptr || w != image.width || h != image.height) {
-    reason = std::string("corrupt PNG data: ") + stbi_failure_reason();
-    stbi_image_free(rgb);
-    image = ImageFile();
-    return false;
-  }
-  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
-  for (size_t i = 0; i < n; ++i) {
-    image.pixels[i] = Word(rgb[3 * i + 2], rgb[3 * i + 1], rgb[3 * i]);
-  }
-  stbi_image_free(rgb);
   return true;
 }
-#endif
 
 // ---- JPEG ----------------------------------------------------------------
 
@@ -603,6 +526,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
   bool ok = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
   if (!ok) reason = "not a regular file";
   try {
+    // Room for the file as it is (one that grows meanwhile grows the room).
+    if (ok) bytes.reserve(static_cast<size_t>(std::min<uint64_t>(st.st_size, kMaxImageFileSize)));
     char chunk[65536];
     size_t got;
     while (ok && (got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
@@ -642,14 +567,10 @@ bool ImageSidesFit(int64_t w, int64_t h, std::string& reason) {
 }
 
 const char* ImageFormatsRead() {
-#if defined(VESK_READS_PNG) && defined(VESK_HAVE_JPEG)
+#ifdef VESK_HAVE_JPEG
   return "BMP, PNG and JPEG";
-#elif defined(VESK_READS_PNG)
-  return "BMP and PNG";
-#elif defined(VESK_HAVE_JPEG)
-  return "BMP and JPEG";
 #else
-  return "BMP";
+  return "BMP and PNG";
 #endif
 }
 
@@ -660,10 +581,8 @@ bool ReadImageFile(const std::string& path, ImageFile& image, std::string& error
   if (ok) {
     if (bytes.compare(0, 2, "BM") == 0) {
       ok = ReadBmp(bytes, image, reason);
-#ifdef VESK_READS_PNG
     } else if (bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0) {
       ok = ReadPng(bytes, image, reason);
-#endif
 #ifdef VESK_HAVE_JPEG
     } else if (bytes.compare(0, 3, "\xFF\xD8\xFF") == 0) {
       ok = ReadJpeg(bytes, image, reason);
@@ -672,8 +591,6 @@ bool ReadImageFile(const std::string& path, ImageFile& image, std::string& error
       ok = false;
       if (bytes.empty()) {
         reason = "the file is empty";
-      } else if (bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0) {
-        reason = "a PNG file, which this build does not read";
       } else if (bytes.compare(0, 3, "\xFF\xD8\xFF") == 0) {
         reason = "a JPEG file, which this build does not read";
       } else {

@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "capture/image_file.h"
 
@@ -38,40 +40,25 @@ bool DepthFits(unsigned colorType, unsigned depth) {
   }
 }
 
-// The rows the image data inflates to: one pass, or Adam7's seven, each of
-// `rows` rows of a filter byte and `rowBytes` bytes.
-struct Pass {
-  uint64_t rows = 0;
-  uint64_t rowBytes = 0;
-};
-
-int Passes(const PngFile& png, Pass out[7]) {
-  const uint64_t bits = uint64_t{png.depth} * Channels(png.colorType);
-  auto rowBytes = [bits](uint64_t width) { return (width * bits + 7) / 8; };
-  if (!png.interlaced) {
-    out[0] = {png.height, rowBytes(png.width)};
-    return 1;
-  }
-  static const unsigned kStart[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
-  static const unsigned kStep[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
-  int n = 0;
-  for (int p = 0; p < 7; ++p) {
-    const uint64_t x0 = kStart[p][0], y0 = kStart[p][1];
-    const uint64_t w = png.width > x0 ? (png.width - x0 + kStep[p][0] - 1) / kStep[p][0] : 0;
-    const uint64_t h = png.height > y0 ? (png.height - y0 + kStep[p][1] - 1) / kStep[p][1] : 0;
-    if (w > 0 && h > 0) out[n++] = {h, rowBytes(w)};
-  }
-  return n;
-}
-
 std::string Size(uint64_t w, uint64_t h) {
   return std::to_string(w) + " x " + std::to_string(h);
 }
 
-// Inflates the image data, checking each row's filter byte, and stops at the
-// first byte past the last row.
-bool CheckImageData(const PngFile& png, const Pass* passes, int passCount,
-                    std::string& reason) {
+// Inflates the image data, checking each row's filter byte, hands each
+// whole row to the sink, and stops at the first byte past the last row.
+bool CheckImageData(const PngFile& png, const PngPass* passes, int passCount,
+                    PngRowSink* sink, std::string& reason) {
+  // Room for a few rows and at least 64 KiB: the rows are given where they
+  // inflated; the part of a row at the end moves to the front.
+  uint64_t longest = 0;
+  for (int p = 0; p < passCount; ++p) longest = std::max(longest, 1 + passes[p].rowBytes);
+  std::vector<unsigned char> window;
+  try {
+    window.resize(static_cast<size_t>(std::max<uint64_t>(65536, 2 * longest)));
+  } catch (const std::bad_alloc&) {
+    reason = "out of memory";
+    return false;
+  }
   z_stream z;
   std::memset(&z, 0, sizeof z);
   if (inflateInit(&z) != Z_OK) {
@@ -79,46 +66,44 @@ bool CheckImageData(const PngFile& png, const Pass* passes, int passCount,
     return false;
   }
   int pass = 0;
-  uint64_t row = 0;
-  uint64_t left = 0;  // bytes still to come of the current row; 0: its filter byte next
+  uint32_t row = 0;
   bool done = passCount == 0;
   bool ended = false;
-  unsigned char window[65536];
+  size_t have = 0;  // bytes in the window, from the start of a row
   for (size_t chunk = 0; chunk < png.data.size() && !ended && reason.empty(); ++chunk) {
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(png.data[chunk].data()));
     z.avail_in = static_cast<uInt>(png.data[chunk].size());
     while ((z.avail_in > 0 || z.avail_out == 0) && !ended && reason.empty()) {
-      z.next_out = window;
-      z.avail_out = sizeof window;
+      z.next_out = window.data() + have;
+      z.avail_out = static_cast<uInt>(window.size() - have);
       const int rc = inflate(&z, Z_NO_FLUSH);
       if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
         reason = std::string("corrupt image data (") + (z.msg != nullptr ? z.msg : "zlib error") + ")";
         break;
       }
       ended = rc == Z_STREAM_END;
-      const size_t got = sizeof window - z.avail_out;
-      for (size_t i = 0; i < got;) {
-        if (done) {
-          reason = "more image data than the rows its header says " + Size(png.width, png.height);
+      have = window.size() - z.avail_out;
+      size_t at = 0;
+      while (!done) {
+        if (have - at < 1) break;
+        if (window[at] > 4) {
+          reason = "corrupt image data (filter type " + std::to_string(window[at]) + " of a row)";
           break;
         }
-        if (left == 0) {  // a row's filter byte
-          if (window[i] > 4) {
-            reason = "corrupt image data (filter type " + std::to_string(window[i]) + " of a row)";
-            break;
-          }
-          ++i;
-          left = passes[pass].rowBytes;
-        } else {
-          const uint64_t take = left < got - i ? left : got - i;
-          left -= take;
-          i += static_cast<size_t>(take);
-          if (left == 0 && ++row == passes[pass].rows) {  // the pass is whole
-            row = 0;
-            done = ++pass == passCount;
-          }
+        const size_t length = static_cast<size_t>(1 + passes[pass].rowBytes);
+        if (have - at < length) break;
+        if (sink != nullptr) sink->Row(pass, row, window[at], window.data() + at + 1);
+        at += length;
+        if (++row == passes[pass].rows) {  // the pass is whole
+          row = 0;
+          done = ++pass == passCount;
         }
       }
+      if (done && have > at && reason.empty()) {
+        reason = "more image data than the rows its header says " + Size(png.width, png.height);
+      }
+      std::memmove(window.data(), window.data() + at, have - at);
+      have -= at;
     }
   }
   inflateEnd(&z);
@@ -137,7 +122,27 @@ bool CheckImageData(const PngFile& png, const Pass* passes, int passCount,
 
 }  // namespace
 
-bool CheckPngFile(const std::string& b, PngFile& png, std::string& reason) {
+int PngPasses(const PngFile& png, PngPass out[7]) {
+  const uint64_t bits = uint64_t{png.depth} * Channels(png.colorType);
+  auto rowBytes = [bits](uint64_t width) { return (width * bits + 7) / 8; };
+  if (!png.interlaced) {
+    out[0] = PngPass{0, 0, 1, 1, png.width, png.height, rowBytes(png.width)};
+    return png.width > 0 && png.height > 0 ? 1 : 0;
+  }
+  static const unsigned kStart[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
+  static const unsigned kStep[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
+  int n = 0;
+  for (int p = 0; p < 7; ++p) {
+    const uint32_t x0 = kStart[p][0], y0 = kStart[p][1];
+    const uint32_t dx = kStep[p][0], dy = kStep[p][1];
+    const uint32_t w = png.width > x0 ? (png.width - x0 + dx - 1) / dx : 0;
+    const uint32_t h = png.height > y0 ? (png.height - y0 + dy - 1) / dy : 0;
+    if (w > 0 && h > 0) out[n++] = PngPass{x0, y0, dx, dy, w, h, rowBytes(w)};
+  }
+  return n;
+}
+
+bool CheckPngFile(const std::string& b, PngFile& png, std::string& reason, PngRowSink* sink) {
   png = PngFile();
   size_t at = 8;
   bool header = false, palette = false, dataSeen = false, dataOver = false;
@@ -222,8 +227,8 @@ bool CheckPngFile(const std::string& b, PngFile& png, std::string& reason) {
         reason = "no image data";
         return false;
       }
-      Pass passes[7];
-      const int passCount = Passes(png, passes);
+      PngPass passes[7];
+      const int passCount = PngPasses(png, passes);
       uint64_t raw = 0;
       for (int p = 0; p < passCount; ++p) raw += passes[p].rows * (1 + passes[p].rowBytes);
       // Deflate puts at most 1032 bytes into one (and the stream has a few
@@ -238,7 +243,8 @@ bool CheckPngFile(const std::string& b, PngFile& png, std::string& reason) {
                  std::to_string(raw) + " bytes of its rows";
         return false;
       }
-      return CheckImageData(png, passes, passCount, reason);
+      if (sink != nullptr && !sink->Begin(png, reason)) return false;
+      return CheckImageData(png, passes, passCount, sink, reason);
     } else if (IsLetter(type[0]) && type[0] >= 'A' && type[0] <= 'Z') {
       reason = "a critical chunk " + type + " that is not read";
       return false;

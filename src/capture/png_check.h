@@ -1,8 +1,9 @@
-// The checks that every PNG file passes before a decoder reads its pixels,
-// the same in every build, whichever decoder sits behind them (libpng, stb):
-// a file that passes holds exactly the rows its header announces, so each
-// decoder gets the same well-formed input and what it costs is bounded by
-// the file's size and its pixels.
+// The checks that every PNG file passes, the same in every build: a file
+// that passes holds exactly the rows its header announces, so that what it
+// costs is bounded by the file's size and its pixels. The rows are inflated
+// once, here, and handed to a sink as they are checked (the reader makes the
+// pixels of them: capture/image_file.cpp), so both builds accept and refuse
+// the same files and read the same pixels.
 //
 // - The chunks: each one whole, its type four ASCII letters, its CRC right;
 //   none but the image data larger than kMaxPngChunkBytes; IHDR first, once,
@@ -42,8 +43,35 @@ struct PngFile {
   std::vector<std::string_view> data;  // each IDAT's data, in order
 };
 
+// One pass of the image data's rows: all of the image, or one of Adam7's
+// seven. Its pixel (i, j) is the image's (x0 + i * dx, y0 + j * dy).
+struct PngPass {
+  uint32_t x0 = 0, y0 = 0, dx = 1, dy = 1;
+  uint32_t width = 0, rows = 0;  // both at least 1
+  uint64_t rowBytes = 0;         // of a row, without its filter byte
+};
+
+// The passes that hold pixels, in the order of the image data (1, or up to
+// 7 when interlaced); returns their count.
+int PngPasses(const PngFile& png, PngPass out[7]);
+
+// Receives the image data's rows as they inflate, once every chunk has
+// passed its checks: each row of each pass in turn, still filtered.
+class PngRowSink {
+ public:
+  virtual ~PngRowSink() = default;
+  // Before the first row; false, with the reason, stops the read.
+  virtual bool Begin(const PngFile& png, std::string& reason) = 0;
+  // Row `row` of pass `pass`: its filter type (0 to 4) and its rowBytes
+  // bytes, which the sink may change in place.
+  virtual void Row(int pass, uint32_t row, unsigned filter, uint8_t* bytes) = 0;
+};
+
 // Checks the PNG file `bytes` (its signature already seen). On success fills
 // `png` with views into `bytes`; otherwise returns false with the reason.
-bool CheckPngFile(const std::string& bytes, PngFile& png, std::string& reason);
+// With a sink, the rows go to it as they are checked (a file refused after
+// some rows were given is refused all the same).
+bool CheckPngFile(const std::string& bytes, PngFile& png, std::string& reason,
+                  PngRowSink* sink = nullptr);
 
 }  // namespace vesk

@@ -1,7 +1,6 @@
-// PNG files read the same in every build, whichever decoder the build has
-// (libpng natively, stb where libpng is missing): the known pixels of good
-// and odd files, and the same refusals of files that cannot hold their
-// pixels or are damaged (CRCs, compressed data, chunk order).
+// PNG files read the same in every build: the known pixels of good and odd
+// files, and the same refusals of files that cannot hold their pixels or are
+// damaged (CRCs, compressed data, chunk order).
 #include <gtest/gtest.h>
 
 #include <cstdio>

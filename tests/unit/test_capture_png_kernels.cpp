@@ -1,0 +1,43 @@
+// The PNG row kernel against its plain twin: every filter type (and one
+// past them) on random rows of every pixel size, from one pixel to a few
+// thousand, of random bytes and of bytes near 0 and 255 where the sums wrap
+// and Paeth's distances tie.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "capture/png_kernels.h"
+
+namespace vesk {
+namespace {
+
+TEST(PngKernelsTest, UnfilterMatchesThePlainFilter) {
+  std::mt19937 rng(3);
+  const size_t steps[] = {1, 2, 3, 4, 6, 8};
+  for (size_t step : steps) {
+    for (unsigned filter = 0; filter <= 5; ++filter) {
+      for (int round = 0; round < 40; ++round) {
+        const size_t pixels = round == 0 ? 1 : 1 + rng() % (round % 5 == 0 ? 3000 : 17);
+        const size_t n = pixels * step;
+        std::vector<uint8_t> prior(n), row(n);
+        const bool edges = round % 2 == 1;
+        for (size_t i = 0; i < n; ++i) {
+          prior[i] = edges ? static_cast<uint8_t>(rng() % 2 ? rng() % 3 : 253 + rng() % 3)
+                           : static_cast<uint8_t>(rng());
+          row[i] = edges ? static_cast<uint8_t>(rng() % 2 ? rng() % 3 : 253 + rng() % 3)
+                         : static_cast<uint8_t>(rng());
+        }
+        if (round % 7 == 0) std::fill(prior.begin(), prior.end(), 0);  // a pass's first row
+        std::vector<uint8_t> plain = row, fast = row;
+        UnfilterPngRowPlain(filter, plain.data(), prior.data(), n, step);
+        UnfilterPngRow(filter, fast.data(), prior.data(), n, step);
+        ASSERT_EQ(fast, plain) << "filter " << filter << ", step " << step << ", " << pixels
+                               << " pixels";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vesk
