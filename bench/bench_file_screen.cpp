@@ -71,7 +71,7 @@ void BM_Call(benchmark::State& state, std::vector<std::string> call) {
   Host host{Screen(), nullptr, std::string()};
   std::string line;
   for (auto _ : state) {
-    const cli::CallOutput out = cli::RunCall(host, true, call);
+    const cli::CallOutput out = cli::RunCall(host, call);
     line = out.line;
     benchmark::DoNotOptimize(line);
   }
