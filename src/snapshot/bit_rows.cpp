@@ -36,6 +36,14 @@ BandBits::BandBits(const uint32_t* pixels, int32_t pixelCount, int32_t width)
     : pixels_(pixels), pixelCount_(pixelCount), width_(width),
       rows_((static_cast<int64_t>(pixelCount) + width - 1) / width), words_(WordsOf(width)) {}
 
+void BandBits::Mark(const uint32_t* pixels, size_t n, const OffsetTest& test, uint64_t* bits) {
+  if (test.box) {
+    MarkBoxPixels(pixels, n, test.colorWord, test.tolerance, test.far, bits);
+  } else {
+    MarkNearPixels(pixels, n, test.colorWord, test.tolerance, test.far, bits);
+  }
+}
+
 int64_t BandBits::RowLength(int64_t r) const {
   const int64_t left = static_cast<int64_t>(pixelCount_) - r * width_;
   return left < width_ ? left : width_;
@@ -44,7 +52,7 @@ int64_t BandBits::RowLength(int64_t r) const {
 char BandBits::MakeRow(int64_t r, const OffsetTest& test) {
   const size_t n = static_cast<size_t>(RowLength(r));
   uint64_t* row = mask_.Row(r);
-  MarkNearPixels(pixels_ + r * width_, n, test.colorWord, test.tolerance, test.far, row);
+  Mark(pixels_ + r * width_, n, test, row);
   uint64_t any = 0, all = ~uint64_t{0};
   for (size_t i = 0; i < n / 64; ++i) {
     any |= row[i];
@@ -87,8 +95,7 @@ bool BandBits::Keep(int64_t r0, int64_t r1, const std::vector<OffsetTest>& tests
     uint64_t* row = alive_.Row(r);
     const size_t n = static_cast<size_t>(RowLength(r));
     if (own) {
-      MarkNearPixels(pixels_ + r * width_, n, tests[0].colorWord, tests[0].tolerance,
-                     tests[0].far, row);
+      Mark(pixels_ + r * width_, n, tests[0], row);
     } else {
       for (size_t i = 0; i < n / 64; ++i) row[i] = ~uint64_t{0};
       if (n % 64 != 0) row[n / 64] = (uint64_t{1} << (n % 64)) - 1;
@@ -114,7 +121,7 @@ bool BandBits::Keep(int64_t r0, int64_t r1, const std::vector<OffsetTest>& tests
     for (size_t j = k; j < tests.size(); ++j) {
       const OffsetTest& t = tests[j];
       if (done[j] || t.colorWord != kind.colorWord || t.tolerance != kind.tolerance ||
-          t.far != kind.far) {
+          t.far != kind.far || t.box != kind.box) {
         continue;
       }
       done[j] = 1;

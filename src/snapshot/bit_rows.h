@@ -51,12 +51,14 @@ inline size_t PadFor(int64_t dx) {
 
 // One test of a candidate by a point (dx, dy) away from it: the point lies
 // inside and its ColorDistance to `colorWord` is at most `tolerance` (or,
-// with `far`, more than it).
+// with `far`, more than it); with `box`, every channel of the point within
+// `tolerance` of the color's (ChannelsWithin) in place of the distance.
 struct OffsetTest {
   int32_t dx, dy;
   uint32_t colorWord;
   int32_t tolerance;
   bool far;
+  bool box = false;
 };
 
 // The candidates of a band of rows of a snapshot that pass every test of a
@@ -89,6 +91,7 @@ class BandBits {
   static constexpr char kNotMade = 0, kEmpty = 1, kSome = 2, kFull = 3;
 
   int64_t RowLength(int64_t r) const;
+  static void Mark(const uint32_t* pixels, size_t n, const OffsetTest& test, uint64_t* bits);
   char MakeRow(int64_t r, const OffsetTest& test);
   bool ClearOutside(uint64_t* row, int64_t dx) const;
 

@@ -218,10 +218,11 @@ class ShapeRows {
   }
 
   // Every group, in list order up to the first that fails, for candidate p
-  // at (column, row).
-  bool Holds(int64_t p, int64_t column, int64_t row) const {
+  // at (column, row); `work` counts the groups tested.
+  bool Holds(int64_t p, int64_t column, int64_t row, int64_t& work) const {
     for (size_t g = 0; g < groups_; ++g) {
       const int32_t* group = values_ + 3 * g;
+      ++work;
       const int64_t q = OffsetIndexAt(p, column, row, group[0], group[1], width_, pixelCount_);
       if (q < 0 || ChannelsWithin(pixels_[q], pixels_[p], tolerance_) != (group[2] == 1)) {
         return false;
@@ -231,43 +232,52 @@ class ShapeRows {
   }
 
   // The first candidate of row `row`, from the left, at which every group
-  // holds; -1 when there is none.
-  int64_t FirstInRowPlain(int64_t row) const {
+  // holds; -1 when there is none. `work` counts the groups tested.
+  int64_t FirstInRowPlain(int64_t row, int64_t& work) const {
     const int64_t rowStart = row * width_;
     const int64_t rowEnd = RowEndOf(rowStart, width_, pixelCount_);
     for (int64_t p = rowStart; p < rowEnd; ++p) {
-      if (Holds(p, p - rowStart, row)) return p;
+      if (Holds(p, p - rowStart, row, work)) return p;
     }
     return -1;
   }
 
-  int64_t FirstInRow(int64_t row) const {
+  // The same, or kOverBudget when `work` passes a `budget` of 0 or more
+  // before the end of the row.
+  int64_t FirstInRow(int64_t row, int64_t& work, int64_t budget) const {
 #if defined(VESK_SSE2)
-    if (groups_ == 0) return FirstInRowPlain(row);
+    if (groups_ == 0) return FirstInRowPlain(row, work);
     if (row + dy_ < 0) return -1;
     const int64_t rowStart = row * width_;
     int64_t p = rowStart + columnLo_;
     const int64_t end = std::min(std::min(RowEndOf(rowStart, width_, pixelCount_), rowStart + columnHi_), last_);
+    // The first group's test in locals, which the loop keeps in registers.
+    const SameFilter16 sameFilter = sameFilter_;
+    const SameTest16 sameTest = sameTest_;
+    const bool filter = filter_, same = same_;
+    const int64_t offset = offset_;
     for (; p + 16 <= end; p += 16) {
       const uint32_t* at16 = pixels_ + p;
-      const unsigned bits = filter_ ? sameFilter_.Bits(at16 + offset_, at16)
-                            : same_ ? sameTest_.Bits(at16 + offset_, at16)
-                                    : ~sameTest_.Bits(at16 + offset_, at16) & 0xFFFFu;
+      const unsigned bits = filter ? sameFilter.Bits(at16 + offset, at16)
+                            : same ? sameTest.Bits(at16 + offset, at16)
+                                   : ~sameTest.Bits(at16 + offset, at16) & 0xFFFFu;
       if (__builtin_expect(bits == 0, 1)) continue;
       for (int half = 0; half < 2; ++half) {
         const int64_t at = p + 8 * half;
         unsigned pairs = PairsOfBits8(bits >> (8 * half));
-        if (pairs != 0) pairs = Holds8(at, at - rowStart, row, pairs);
+        if (pairs != 0) pairs = Holds8(at, at - rowStart, row, pairs, work);
         if (pairs != 0) return at + FirstPair(pairs);
       }
+      if (budget >= 0 && work > budget) return kOverBudget;
     }
     // The last few of the candidates that the first group leaves.
     for (; p < end; ++p) {
-      if (Holds(p, p - rowStart, row)) return p;
+      if (Holds(p, p - rowStart, row, work)) return p;
     }
     return -1;
 #else
-    return FirstInRowPlain(row);
+    (void)budget;
+    return FirstInRowPlain(row, work);
 #endif
   }
 
@@ -275,8 +285,7 @@ class ShapeRows {
 #if defined(VESK_SSE2)
   // GroupsHold8 with the shape groups' tests against each candidate's own
   // pixel: condition 1 the same color, any other a different one.
-  unsigned Holds8(int64_t at, int64_t column, int64_t row, unsigned pairs) const {
-    int64_t work = 0;
+  unsigned Holds8(int64_t at, int64_t column, int64_t row, unsigned pairs, int64_t& work) const {
     return GroupsHold8(
         values_, groups_, width_, pixelCount_, at, column, row, pairs, work,
         [&](size_t g, int64_t q0) {

@@ -247,38 +247,99 @@ inline int BitCount(uint64_t v) {
   return static_cast<int>((v * 0x0101010101010101ull) >> 56);
 }
 
-// The n pixels whose ColorDistance to colorWord is at most `tolerance` (or,
-// with `far`, more than it) as bits, bit i % 64 of bits[i / 64] for pixel i:
-// all (n + 63) / 64 words are written, with the bits past n clear.
-// MarkNearPixelsPlain is the reference loop.
-inline void MarkNearPixelsPlain(const uint32_t* pixels, size_t n, uint32_t colorWord,
-                                int32_t tolerance, bool far, uint64_t* bits) {
+// Bits of the n pixels by a test of one pixel (`holds`, against `far`), bit
+// i % 64 of bits[i / 64] for pixel i: all (n + 63) / 64 words are written,
+// with the bits past n clear. MarkWith takes the same test of sixteen
+// pixels at once (`bits16`) for the whole words of 64 where SSE2 is built.
+template <typename Holds>
+inline void MarkPlain(const uint32_t* pixels, size_t n, bool far, uint64_t* bits, Holds holds) {
   for (size_t w = 0; w < (n + 63) / 64; ++w) bits[w] = 0;
   for (size_t i = 0; i < n; ++i) {
-    if ((ColorDistance(pixels[i], colorWord) <= tolerance) != far) {
-      bits[i / 64] |= uint64_t{1} << (i % 64);
-    }
+    if (holds(pixels[i]) != far) bits[i / 64] |= uint64_t{1} << (i % 64);
   }
+}
+template <typename Holds, typename Bits16>
+inline void MarkWith(const uint32_t* pixels, size_t n, bool far, uint64_t* bits, Holds holds,
+                     Bits16 bits16) {
+  size_t w = 0;
+#if defined(VESK_SSE2)
+  const uint64_t flip = far ? ~uint64_t{0} : 0;
+  for (; 64 * w + 64 <= n; ++w) {
+    const uint32_t* p = pixels + 64 * w;
+    bits[w] = (static_cast<uint64_t>(bits16(p)) | static_cast<uint64_t>(bits16(p + 16)) << 16 |
+               static_cast<uint64_t>(bits16(p + 32)) << 32 |
+               static_cast<uint64_t>(bits16(p + 48)) << 48) ^
+              flip;
+  }
+#else
+  (void)bits16;
+#endif
+  if (64 * w < n) MarkPlain(pixels + 64 * w, n - 64 * w, far, bits + w, holds);
+}
+
+// The n pixels whose ColorDistance to colorWord is at most `tolerance` (or,
+// with `far`, more than it) as bits (MarkPlain). MarkNearPixelsPlain is the
+// reference loop.
+inline void MarkNearPixelsPlain(const uint32_t* pixels, size_t n, uint32_t colorWord,
+                                int32_t tolerance, bool far, uint64_t* bits) {
+  MarkPlain(pixels, n, far, bits,
+            [&](uint32_t p) { return ColorDistance(p, colorWord) <= tolerance; });
 }
 
 inline void MarkNearPixels(const uint32_t* pixels, size_t n, uint32_t colorWord,
                            int32_t tolerance, bool far, uint64_t* bits) {
+  const auto holds = [&](uint32_t p) { return ColorDistance(p, colorWord) <= tolerance; };
 #if defined(VESK_SSE2)
   const DistanceTest8 exact(colorWord, tolerance);
-  const uint64_t flip = far ? ~uint64_t{0} : 0;
-  size_t w = 0;
-  for (; 64 * w + 64 <= n; ++w) {
-    const uint32_t* p = pixels + 64 * w;
-    const uint64_t word = static_cast<uint64_t>(exact.NearBits16(p)) |
-                          static_cast<uint64_t>(exact.NearBits16(p + 16)) << 16 |
-                          static_cast<uint64_t>(exact.NearBits16(p + 32)) << 32 |
-                          static_cast<uint64_t>(exact.NearBits16(p + 48)) << 48;
-    bits[w] = word ^ flip;
-  }
-  if (64 * w < n) MarkNearPixelsPlain(pixels + 64 * w, n - 64 * w, colorWord, tolerance, far, bits + w);
+  MarkWith(pixels, n, far, bits, holds, [&](const uint32_t* p) { return exact.NearBits16(p); });
 #else
-  MarkNearPixelsPlain(pixels, n, colorWord, tolerance, far, bits);
+  MarkPlain(pixels, n, far, bits, holds);
 #endif
+}
+
+// The same with ChannelsWithin (every channel within `reach`) for the
+// distance. MarkBoxPixelsPlain is the reference loop.
+inline void MarkBoxPixelsPlain(const uint32_t* pixels, size_t n, uint32_t colorWord,
+                               int32_t reach, bool far, uint64_t* bits) {
+  MarkPlain(pixels, n, far, bits, [&](uint32_t p) { return ChannelsWithin(p, colorWord, reach); });
+}
+
+inline void MarkBoxPixels(const uint32_t* pixels, size_t n, uint32_t colorWord, int32_t reach,
+                          bool far, uint64_t* bits) {
+  const auto holds = [&](uint32_t p) { return ChannelsWithin(p, colorWord, reach); };
+#if defined(VESK_SSE2)
+  const ChannelBox4 box(colorWord, reach < 0 ? 0 : reach);
+  MarkWith(pixels, n, far, bits, holds,
+           [&](const uint32_t* p) { return reach < 0 ? 0u : box.InsideBits16(p); });
+#else
+  MarkPlain(pixels, n, far, bits, holds);
+#endif
+}
+
+// How many of the n pixels from p on have the color colorWord exactly
+// (bytes 0 to 2) before the first that has not. SameColorRunPlain is the
+// reference loop.
+inline size_t SameColorRunPlain(const uint32_t* p, size_t n, uint32_t colorWord) {
+  size_t i = 0;
+  while (i < n && ((p[i] ^ colorWord) & 0x00FFFFFFu) == 0) ++i;
+  return i;
+}
+
+inline size_t SameColorRun(const uint32_t* p, size_t n, uint32_t colorWord) {
+  size_t i = 0;
+#if defined(VESK_SSE2)
+  const __m128i color = _mm_set1_epi32(static_cast<int>(colorWord & 0x00FFFFFFu));
+  const __m128i low24 = _mm_set1_epi32(0x00FFFFFF);
+  for (; i + 16 <= n; i += 16) {
+    __m128i same = _mm_set1_epi32(-1);
+    for (int k = 0; k < 4; ++k) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 4 * k));
+      same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_and_si128(x, low24), color));
+    }
+    if (_mm_movemask_epi8(same) != 0xFFFF) break;
+  }
+#endif
+  return i + SameColorRunPlain(p + i, n - i, colorWord);
 }
 
 // The number of the n pixels whose ColorDistance to colorWord is at most

@@ -1,6 +1,7 @@
 # Lattice screens of 4096 x 4096: one color everywhere but for dots of
 # another repeating every 64 pixels both ways (or every 12), and patterns of
-# every offset of a 64 x 64 or 128 x 128 window asking for the background.
+# every offset of a 64 x 64 or 128 x 128 window asking for the background
+# (or, for FindShape, for the first point's color).
 # Nearly every pixel passes the first color and, on average, half the groups
 # before the one whose point is a dot: the inputs whose cost once grew with
 # the candidates times the groups. Each answer is exact; the runs have the
@@ -24,22 +25,24 @@ lattice() {  # PERIOD [MISSING_X MISSING_Y]
     for (y = 0; y < 4096; y += p) for (x = 0; x < 4096; x += p)
       if (x != mx || y != my) printf "pixel %d %d 405060\n", x, y }'
 }
-window() {  # SIDE: every offset of a SIDE x SIDE window, row after row
-  awk -v s="$1" 'BEGIN { for (i = 0; i < s * s; i++) printf "%s%d|%d|102030", (i ? "," : ""), i % s, int(i / s) }'
+window() {  # SIDE [ASK]: every offset of a SIDE x SIDE window, row after row
+  awk -v s="$1" -v a="${2:-102030}" 'BEGIN { for (i = 0; i < s * s; i++) printf "%s%d|%d|%s", (i ? "," : ""), i % s, int(i / s), a }'
 }
 
 # Every 64 pixels, the dot at 2560|3200 missing: the one 64 x 64 window of
 # background is one whose dot that is, first at 2497|3137 from the top and
-# last at 2560|3200 from the bottom; every 128 x 128 window holds a dot.
+# last at 2560|3200 from the bottom (FindShape's window of points of the
+# first point's color too); every 128 x 128 window holds a dot.
 scene defect < <(lattice 64 2560 3200)
 {
   printf 'FindMultiColor\t0\t0\t4095\t4095\t102030\t%s\t1.0\n' "$(window 64)"
   printf 'FindMultiColorEx\t0\t0\t4095\t4095\t102030\t%s\t1.0\t0\n' "$(window 64)"
   printf 'FindMultiColor\t0\t0\t4095\t4095\t102030\t%s\t1.0\n' "$(window 128)"
+  printf 'FindShape\t0\t0\t4095\t4095\t%s\t1.0\n' "$(window 64 1)"
 } >"$CLI_TMP/lattice.calls"
 run "$CLI_TMP/lattice.out" "$CLI_TMP/lattice.err" --screen "$SCREEN" --batch <"$CLI_TMP/lattice.calls"
 status=$?
-want=$'2497|3137\n2560|3200\n-1|-1'
+want=$'2497|3137\n2560|3200\n-1|-1\n2497|3137'
 [ $status -eq 0 ] || fail "lattice searches: exit $status, $(head -c 300 "$CLI_TMP/lattice.err")"
 [ "$(cat "$CLI_TMP/lattice.out")" = "$want" ] || fail "lattice searches answered $(tr '\n' ' ' <"$CLI_TMP/lattice.out"), want $(echo "$want" | tr '\n' ' ')"
 

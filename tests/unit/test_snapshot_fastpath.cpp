@@ -230,6 +230,24 @@ TEST(FastPaths, SixteenPixelTestsAgreeWithThePlainTests) {
   }
   std::vector<int32_t> tolerances = reaches;
   tolerances.insert(tolerances.end(), {INT_MIN, -2, -1, INT_MAX});
+  // Rows of bits of the box and of the distance, from any start and length.
+  for (int round = 0; round < 3000; ++round) {
+    const size_t start = static_cast<size_t>(r.Between(0, 100));
+    const size_t n = static_cast<size_t>(r.Between(0, 300));
+    const uint32_t color = px[r.Between(0, 511)];
+    const int32_t t = tolerances[r.Between(0, static_cast<int32_t>(tolerances.size()) - 1)];
+    const bool far = r.OneIn(2);
+    std::vector<uint64_t> fast(5, 0x5A5A5A5A5A5A5A5Aull), plain(5, 0xA5A5A5A5A5A5A5A5ull);
+    MarkBoxPixels(px.data() + start, n, color, t, far, fast.data());
+    MarkBoxPixelsPlain(px.data() + start, n, color, t, far, plain.data());
+    for (size_t w = 0; w < (n + 63) / 64; ++w) ASSERT_EQ(fast[w], plain[w]) << "box round " << round;
+    std::vector<uint32_t> run(px.begin() + start, px.begin() + start + n);
+    for (size_t i = 0; i < n && !r.OneIn(200); ++i) run[i] = (color & 0x00FFFFFFu) | (r.Word() << 24);
+    ASSERT_EQ(SameColorRun(run.data(), n, color), SameColorRunPlain(run.data(), n, color));
+    MarkNearPixels(px.data() + start, n, color, t, far, fast.data());
+    MarkNearPixelsPlain(px.data() + start, n, color, t, far, plain.data());
+    for (size_t w = 0; w < (n + 63) / 64; ++w) ASSERT_EQ(fast[w], plain[w]) << "near round " << round;
+  }
   for (size_t shift = 1; shift < px.size(); ++shift) {
     std::vector<uint32_t> other(px.size());
     for (size_t i = 0; i < px.size(); ++i) other[i] = px[(i + shift) % px.size()];
@@ -369,7 +387,13 @@ TEST(FastPaths, FindShapeMatchesThePlainSearch) {
     found += ref >= 0;
     const ShapeRows rows(px.data(), n, width, v, values.size() / 3, t);
     for (int64_t row = 0; row * width < n; ++row) {
-      ASSERT_EQ(rows.FirstInRow(row), rows.FirstInRowPlain(row)) << "round " << round << " row " << row;
+      int64_t work = 0, plainWork = 0;
+      const int64_t answer = rows.FirstInRowPlain(row, plainWork);
+      ASSERT_EQ(rows.FirstInRow(row, work, -1), answer) << "round " << round << " row " << row;
+      // Over a budget the scan stops with kOverBudget or answers as before.
+      work = 0;
+      const int64_t budgeted = rows.FirstInRow(row, work, 0);
+      ASSERT_TRUE(budgeted == answer || budgeted == kOverBudget) << "round " << round;
     }
   }
   EXPECT_GT(found, 1000);
@@ -377,26 +401,44 @@ TEST(FastPaths, FindShapeMatchesThePlainSearch) {
 }
 
 
-// Lattice screens: a background with dots of another color repeating in
-// both directions (now and then one missing), and patterns of every offset
-// of a window, so that nearly every candidate passes the first color and
-// many groups before one fails. The search turns to rows of bits there; it
-// must answer as the plain search in either direction.
+// A lattice screen: a background with dots of another color (sometimes one
+// step away from it) repeating in both directions, now and then one
+// missing; with `oddOneIn`, a pixel in that many of any color. Byte 3
+// random.
+struct Lattice {
+  Lattice(Random& r, int32_t mostWidth, int32_t mostHeight, int32_t mostPeriod, int oddOneIn)
+      : background(r.Word() & 0x00FFFFFFu),
+        dot(r.OneIn(4) ? background ^ 0x00010101u : r.Word() & 0x00FFFFFFu),
+        width(r.Between(8, mostWidth)), height(r.Between(8, mostHeight)),
+        periodX(r.Between(2, mostPeriod)), periodY(r.Between(2, mostPeriod)),
+        n(width * height - (r.OneIn(6) ? r.Between(0, width - 1) : 0)),
+        px(static_cast<size_t>(n)) {
+    for (int32_t i = 0; i < n; ++i) {
+      const bool onDot = (i % width) % periodX == 0 && (i / width) % periodY == 0;
+      uint32_t c = onDot && !r.OneIn(30) ? dot : background;
+      if (oddOneIn > 0 && r.OneIn(oddOneIn)) c ^= r.Word() & 0x00FFFFFFu;
+      px[i] = c | (r.Word() & 0xFF000000u);
+    }
+  }
+  uint32_t background, dot;
+  int32_t width, height, periodX, periodY, n;
+  std::vector<uint32_t> px;
+};
+
+// Lattice screens with patterns of every offset of a window, so that nearly
+// every candidate passes the first color and many groups before one fails.
+// The search turns to rows of bits there; it must answer as the plain
+// search in either direction.
 TEST(FastPaths, LatticeScreensMatchThePlainSearch) {
   Random r;
   int found = 0;
   const int rounds = 300;
   for (int round = 0; round < rounds; ++round) {
-    const uint32_t background = r.Word() & 0x00FFFFFFu;
-    const uint32_t dot = r.OneIn(4) ? background ^ 0x00010101u : r.Word() & 0x00FFFFFFu;
-    const int32_t width = r.Between(8, 300), height = r.Between(8, 90);
-    const int32_t periodX = r.Between(2, 24), periodY = r.Between(2, 24);
-    const int32_t n = width * height - (r.OneIn(6) ? r.Between(0, width - 1) : 0);
-    std::vector<uint32_t> px(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-      const bool onDot = (i % width) % periodX == 0 && (i / width) % periodY == 0;
-      px[i] = (onDot && !r.OneIn(30) ? dot : background) | (r.Word() & 0xFF000000u);
-    }
+    const Lattice l(r, 300, 90, 24, 0);
+    const uint32_t background = l.background, dot = l.dot;
+    const int32_t width = l.width, height = l.height, periodX = l.periodX, periodY = l.periodY;
+    const int32_t n = l.n;
+    const std::vector<uint32_t>& px = l.px;
     // The window's offsets in list order, each asking for the background
     // (sometimes "not the dot"), now and then a group of the dot's color.
     std::vector<int32_t> values;
@@ -426,6 +468,33 @@ TEST(FastPaths, LatticeScreensMatchThePlainSearch) {
   }
   EXPECT_GT(found, rounds / 5);
   EXPECT_LT(found, rounds * 9 / 5);
+}
+
+// FindShape on the same kind of lattice screens, with a shape of every
+// offset of a window, mostly same-groups: a band of few colors is searched
+// with rows of bits for each color's candidates.
+TEST(FastPaths, ShapeOnLatticeScreensMatchesThePlainSearch) {
+  Random r;
+  int matches = 0;
+  for (int round = 0; round < 300; ++round) {
+    // Now and then a pixel of another color, so that some bands have many.
+    const Lattice l(r, 200, 70, 16, 400);
+    std::vector<int32_t> values;
+    const int32_t windowX = r.Between(2, l.periodX + 2), windowY = r.Between(4, l.periodY + 4);
+    for (int32_t y = 0; y < windowY; ++y) {
+      for (int32_t x = 0; x < windowX; ++x) {
+        values.insert(values.end(), {x - r.Between(0, 1), y - r.Between(0, 1), r.OneIn(12) ? 0 : 1});
+      }
+    }
+    const int32_t t = r.OneIn(3) ? r.Tolerance() : 0;
+    const int64_t ref = RefShape(l.px, l.n, l.width, values, t);
+    ASSERT_EQ(FindShapeIndex(l.px.data(), l.n, l.width, values.data(), values.size(), t), ref)
+        << "round " << round << " " << l.width << "x" << l.height << " periods " << l.periodX
+        << "," << l.periodY << " window " << windowX << "x" << windowY << " t " << t;
+    matches += ref >= 0;
+  }
+  EXPECT_GT(matches, 30);
+  EXPECT_LT(matches, 270);
 }
 
 // Long patterns whose groups repeat (few offsets, few colors): the searches
