@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "capture/image_file.h"
+#include "scratch_folder.h"
 
 #define STBI_ONLY_PNG
 #define STB_IMAGE_STATIC
@@ -134,7 +135,8 @@ std::vector<uint32_t> Reference(const std::string& file, int& w, int& h) {
 }
 
 TEST(PngPixelsTest, EveryLayoutReadsAsThePlainDecoderReadsIt) {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "vesk_png_pixels.png";
+  const test::ScratchFolder folder;
+  const std::string path = folder.File("pixels.png");
   struct Layout {
     unsigned colorType, depth;
   };
@@ -148,7 +150,7 @@ TEST(PngPixelsTest, EveryLayoutReadsAsThePlainDecoderReadsIt) {
         const uint32_t w = round == 0 ? 1 : round == 5 ? 9000 : 1 + rng() % 40;
         const uint32_t h = round == 0 ? 1 : round == 5 ? 3 : 1 + rng() % 40;
         const Png png = RandomPng(rng, w, h, l.colorType, l.depth, interlaced == 1);
-        std::FILE* f = std::fopen(path.string().c_str(), "wb");
+        std::FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::fwrite(png.file.data(), 1, png.file.size(), f);
         std::fclose(f);
@@ -157,7 +159,7 @@ TEST(PngPixelsTest, EveryLayoutReadsAsThePlainDecoderReadsIt) {
         const std::string what = "color type " + std::to_string(l.colorType) + " depth " +
                                  std::to_string(l.depth) + (interlaced ? " interlaced " : " ") +
                                  std::to_string(w) + " x " + std::to_string(h);
-        ASSERT_TRUE(ReadImageFile(path.string(), image, error)) << what << ": " << error;
+        ASSERT_TRUE(ReadImageFile(path, image, error)) << what << ": " << error;
         int rw = 0, rh = 0;
         const std::vector<uint32_t> want = Reference(png.reference, rw, rh);
         ASSERT_FALSE(want.empty()) << what << ": " << stbi_failure_reason();
@@ -167,7 +169,6 @@ TEST(PngPixelsTest, EveryLayoutReadsAsThePlainDecoderReadsIt) {
       }
     }
   }
-  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
 #include "plugin/ini_profile.h"
 #include "plugin/profile_store.h"
 
@@ -18,54 +18,9 @@
 #include <windows.h>
 
 #include "plugin/win32_profile.h"
-#else
-#include <unistd.h>
 #endif
 
 namespace vesk::test {
-
-// A folder of its own for one test, removed with everything in it at the end.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    static int counter = 0;
-    const ::testing::TestInfo* info =
-        ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "vesk_texts_";
-    name += info != nullptr ? info->name() : "test";
-    // The process too: other runs of the tests may share the folder.
-#ifdef _WIN32
-    name += "_" + std::to_string(GetCurrentProcessId());
-#else
-    name += "_" + std::to_string(getpid());
-#endif
-    name += "_" + std::to_string(++counter);
-    for (char& c : name) {
-      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    path_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    // A read-only file would keep its folder on Windows.
-    for (const auto& e : std::filesystem::recursive_directory_iterator(path_, ec)) {
-      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ec);
-    }
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  // The path of `file` inside the folder, as narrow text.
-  std::string File(const std::string& file) const { return (path_ / file).string(); }
-  std::string Path() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
