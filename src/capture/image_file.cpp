@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -98,6 +99,7 @@ struct BmpLayout {
   uint32_t colorsUsed = 0;
   size_t paletteEntry = 4;   // bytes of a palette entry: 3 in the OS/2 form
   Field red, green, blue;    // bit fields (16 and 32 bits a pixel)
+  Field alpha;               // the alpha mask of bit fields, where the header has one
   std::vector<uint32_t> palette;
 
   bool BitFields() const { return compression == 3 || compression == 6; }
@@ -165,6 +167,22 @@ bool ReadBmpMasks(const std::string& b, BmpLayout& bmp, std::string& reason) {
   bmp.red = Field(Le32(b, at));
   bmp.green = Field(Le32(b, at + 4));
   bmp.blue = Field(Le32(b, at + 8));
+  // An alpha mask follows them inside a header of 56 bytes or more, or after
+  // a 40-byte header in the form with alpha bit fields (6).
+  if ((bmp.compression == 3 && bmp.headerSize >= 56) || bmp.compression == 6) {
+    if (b.size() < at + 16) {
+      reason = "truncated: the file ends inside its BMP color masks";
+      return false;
+    }
+    bmp.alpha = Field(Le32(b, at + 12));
+  }
+  if (bmp.alpha.mask != 0 && !bmp.alpha.Usable(bmp.bits)) {
+    char mask[16];
+    std::snprintf(mask, sizeof mask, "%08X", bmp.alpha.mask);
+    reason = std::string("its alpha mask ") + mask + " is not one run of bits within its " +
+             std::to_string(bmp.bits) + "-bit pixels";
+    return false;
+  }
   if (!bmp.red.Usable(bmp.bits) || !bmp.green.Usable(bmp.bits) || !bmp.blue.Usable(bmp.bits)) {
     char masks[64];
     std::snprintf(masks, sizeof masks, "%08X, %08X, %08X", bmp.red.mask, bmp.green.mask,
@@ -224,7 +242,24 @@ void DecodeBmpRow(const BmpLayout& bmp, const uint8_t* src, uint32_t* dst) {
   }
 }
 
-bool ReadBmp(const std::string& b, ImageFile& image, std::string& reason) {
+// The opacity of each pixel of a row into byte 3 of its word: from the
+// alpha mask, from the fourth byte (`fourthByte`), or 255.
+void PutBmpAlpha(const BmpLayout& bmp, const uint8_t* src, uint32_t* dst, bool fourthByte) {
+  for (int64_t x = 0; x < bmp.width; ++x) {
+    uint32_t a = 255;
+    if (bmp.alpha.mask != 0) {
+      uint32_t p = 0;
+      for (int k = 0; k < bmp.bits / 8; ++k) p |= static_cast<uint32_t>(src[bmp.bits / 8 * x + k]) << (8 * k);
+      a = bmp.alpha.Of(p);
+    } else if (fourthByte) {
+      a = src[4 * x + 3];
+    }
+    dst[x] = (dst[x] & 0x00FFFFFFu) | (a << 24);
+  }
+}
+
+bool ReadBmp(const std::string& b, const ImageReading& how, ImageFile& image,
+             std::string& reason) {
   BmpLayout bmp;
   if (!ReadBmpHeader(b, bmp, reason) || !ReadBmpMasks(b, bmp, reason) ||
       !ReadBmpPalette(b, bmp, reason)) {
@@ -240,10 +275,22 @@ bool ReadBmp(const std::string& b, ImageFile& image, std::string& reason) {
     return false;
   }
   if (!Allocate(image, static_cast<int32_t>(w), static_cast<int32_t>(h), reason)) return false;
+  const uint8_t* first = reinterpret_cast<const uint8_t*>(b.data()) + bmp.offset;
+  const auto rowBytes = [&](int64_t row) {
+    return first + stride * static_cast<uint64_t>(bmp.topDown ? row : h - 1 - row);
+  };
+  // A plain 32-bit BMP's fourth bytes are its alpha unless all are 0.
+  bool fourthByte = false;
+  if (how.alpha && bmp.bits == 32 && !bmp.BitFields()) {
+    for (int64_t row = 0; row < h && !fourthByte; ++row) {
+      const uint8_t* src = rowBytes(row);
+      for (int64_t x = 0; x < w && !fourthByte; ++x) fourthByte = src[4 * x + 3] != 0;
+    }
+  }
   for (int64_t row = 0; row < h; ++row) {
-    const uint8_t* src = reinterpret_cast<const uint8_t*>(b.data()) + bmp.offset +
-                         stride * static_cast<uint64_t>(bmp.topDown ? row : h - 1 - row);
-    DecodeBmpRow(bmp, src, image.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(w));
+    uint32_t* dst = image.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(w);
+    DecodeBmpRow(bmp, rowBytes(row), dst);
+    if (how.alpha) PutBmpAlpha(bmp, rowBytes(row), dst, fourthByte);
   }
   return true;
 }
@@ -255,17 +302,30 @@ bool ReadBmp(const std::string& b, ImageFile& image, std::string& reason) {
 // against the row above it in its pass, its pixels put where they stand in
 // the image. 8-bit samples are taken as they are, 16-bit ones by their high
 // byte; gray of 1, 2 or 4 bits is scaled to 0..255; a palette index past the
-// palette's entries is black; alpha (a channel, or a tRNS chunk) is not
-// looked at, a screen has none.
+// palette's entries is black. Alpha (a channel, or a tRNS chunk) is read
+// only when asked (ImageReading::alpha), into byte 3: a 16-bit alpha by its
+// high byte; a gray or RGB sample equal to the tRNS one (compared in its
+// low `depth` bits, as libpng compares them) is transparent; a palette
+// index past the tRNS entries is opaque.
 
 
 class PngPixels : public PngRowSink {
  public:
-  explicit PngPixels(ImageFile& image) : image_(image) {}
+  PngPixels(ImageFile& image, bool alpha) : image_(image), alpha_(alpha) {}
 
   bool Begin(const PngFile& png, std::string& reason) override {
     depth_ = png.depth;
     colorType_ = png.colorType;
+    if (alpha_) {
+      const std::string_view t = png.transparency;
+      const unsigned low = depth_ < 16 ? (1u << depth_) - 1 : 0xFFFFu;
+      for (size_t k = 0; colorType_ != 3 && k + 1 < t.size() && k < 6; k += 2) {
+        key_[k / 2] = ((static_cast<uint8_t>(t[k]) << 8) | static_cast<uint8_t>(t[k + 1])) & low;
+      }
+      keyed_ = colorType_ != 3 && !t.empty();
+      paletteAlpha_.fill(255);
+      for (size_t i = 0; colorType_ == 3 && i < t.size(); ++i) paletteAlpha_[i] = static_cast<uint8_t>(t[i]);
+    }
     const unsigned channels = colorType_ == 2 ? 3 : colorType_ == 4 ? 2 : colorType_ == 6 ? 4 : 1;
     step_ = std::max<size_t>(1, depth_ * channels / 8);
     const int passCount = PngPasses(png, passes_);
@@ -299,10 +359,40 @@ class PngPixels : public PngRowSink {
                         static_cast<size_t>(image_.width) +
                     p.x0;
     Put(bytes, p.width, out, p.dx);
+    if (alpha_) PutAlpha(bytes, p.width, out, p.dx);
     std::memcpy(prior_.data(), bytes, n);
   }
 
  private:
+  // Sample `i` of a row of samples of `depth_` bits (1 to 16).
+  unsigned Sample(const uint8_t* b, size_t i) const {
+    if (depth_ == 16) return (b[2 * i] << 8) | b[2 * i + 1];
+    if (depth_ == 8) return b[i];
+    const size_t bit = i * depth_;
+    return (b[bit / 8] >> (8 - depth_ - bit % 8)) & ((1u << depth_) - 1);
+  }
+
+  // Each pixel's opacity into byte 3 of its word.
+  void PutAlpha(const uint8_t* b, uint32_t width, uint32_t* out, size_t step) const {
+    const size_t high = depth_ == 16 ? 2 : 1;  // a sample's bytes; its high byte first
+    for (size_t x = 0; x < width; ++x) {
+      uint32_t a = 255;
+      switch (colorType_) {
+        case 6: a = b[(4 * x + 3) * high]; break;
+        case 4: a = b[(2 * x + 1) * high]; break;
+        case 3: a = paletteAlpha_[Sample(b, x)]; break;
+        case 0: if (keyed_ && Sample(b, x) == key_[0]) a = 0; break;
+        default:  // 2
+          if (keyed_ && Sample(b, 3 * x) == key_[0] && Sample(b, 3 * x + 1) == key_[1] &&
+              Sample(b, 3 * x + 2) == key_[2]) {
+            a = 0;
+          }
+          break;
+      }
+      out[x * step] |= a << 24;
+    }
+  }
+
   // The row's `width` pixels into words `step` apart.
   void Put(const uint8_t* b, uint32_t width, uint32_t* out, size_t step) const {
     const size_t w = width;
@@ -343,11 +433,16 @@ class PngPixels : public PngRowSink {
   PngPass passes_[7];
   std::vector<uint8_t> prior_;     // the row above, unfiltered
   std::vector<uint32_t> palette_;  // 256 entries, those past the file's black
+  bool alpha_ = false;             // byte 3 is the opacity
+  bool keyed_ = false;             // a tRNS sample of gray or RGB
+  unsigned key_[3] = {0, 0, 0};    // its gray, or red, green and blue
+  std::array<uint8_t, 256> paletteAlpha_{};  // each palette index's opacity
 };
 
-bool ReadPng(const std::string& b, ImageFile& image, std::string& reason) {
+bool ReadPng(const std::string& b, const ImageReading& how, ImageFile& image,
+             std::string& reason) {
   PngFile checked;
-  PngPixels pixels(image);
+  PngPixels pixels(image, how.alpha);
   if (!CheckPngFile(b, checked, reason, &pixels)) {
     image = ImageFile();
     return false;
@@ -574,15 +669,20 @@ const char* ImageFormatsRead() {
 #endif
 }
 
-bool ReadImageFile(const std::string& path, ImageFile& image, std::string& error) {
+bool DecodeImageFile(const std::string& path, const ImageReading& how, ImageFile& image,
+                     std::string& reason) {
   image = ImageFile();
-  std::string bytes, reason;
+  reason.clear();
+  std::string bytes;
   bool ok = ReadWholeFile(path, bytes, reason);
   if (ok) {
     if (bytes.compare(0, 2, "BM") == 0) {
-      ok = ReadBmp(bytes, image, reason);
+      ok = ReadBmp(bytes, how, image, reason);
     } else if (bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0) {
-      ok = ReadPng(bytes, image, reason);
+      ok = ReadPng(bytes, how, image, reason);
+    } else if (!how.jpeg && bytes.compare(0, 3, "\xFF\xD8\xFF") == 0) {
+      ok = false;
+      reason = "a JPEG file, whose pixels are not the screen's own (JPEG changes them)";
 #ifdef VESK_HAVE_JPEG
     } else if (bytes.compare(0, 3, "\xFF\xD8\xFF") == 0) {
       ok = ReadJpeg(bytes, image, reason);
@@ -598,12 +698,16 @@ bool ReadImageFile(const std::string& path, ImageFile& image, std::string& error
       }
     }
   }
-  if (!ok) {
-    error = "cannot read screen image '" + path + "': " + reason + " (" + ImageFormatsRead() +
-            " files are read)";
-    image = ImageFile();
-  }
+  if (!ok) image = ImageFile();
   return ok;
+}
+
+bool ReadImageFile(const std::string& path, ImageFile& image, std::string& error) {
+  std::string reason;
+  if (DecodeImageFile(path, ImageReading(), image, reason)) return true;
+  error = "cannot read screen image '" + path + "': " + reason + " (" + ImageFormatsRead() +
+          " files are read)";
+  return false;
 }
 
 bool ImageScreen::Load(const std::string& path, ImageScreen*& screen,

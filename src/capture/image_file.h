@@ -24,7 +24,22 @@ constexpr int32_t kMaxImageSide = 16384;
 struct ImageFile {
   int32_t width = 0;
   int32_t height = 0;
-  std::vector<uint32_t> pixels;  // rows top-down, byte 0 blue, 1 green, 2 red
+  // Rows top-down, byte 0 blue, 1 green, 2 red; byte 3 0, or the pixel's
+  // opacity when the file was read with ImageReading::alpha.
+  std::vector<uint32_t> pixels;
+};
+
+// How a file is read.
+struct ImageReading {
+  // Byte 3 of each pixel holds its opacity, 255 for a fully opaque pixel: a
+  // PNG's alpha (of an alpha channel or a tRNS chunk; of 16 bits, its high
+  // byte); a 32-bit BMP's alpha, from its alpha mask where its header gives
+  // one, else from the fourth byte of its pixels unless every one of them is
+  // 0 (the writers that leave that byte 0 mean no alpha); 255 for every
+  // other pixel. Otherwise byte 3 is 0, as a screen pixel's is.
+  bool alpha = false;
+  // JPEG files are read (where the build reads them).
+  bool jpeg = true;
 };
 
 // Whether the sides a file's header announces make a screen image: each
@@ -37,5 +52,10 @@ const char* ImageFormatsRead();
 // Reads the image at `path`. On failure returns false and sets `error` to a
 // message that names the file, the reason and the formats read.
 bool ReadImageFile(const std::string& path, ImageFile& image, std::string& error);
+
+// Reads the image at `path` as `how` says. On failure returns false and sets
+// `reason` to why, without the file's name.
+bool DecodeImageFile(const std::string& path, const ImageReading& how, ImageFile& image,
+                     std::string& reason);
 
 }  // namespace vesk

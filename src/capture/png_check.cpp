@@ -210,6 +210,13 @@ bool CheckPngFile(const std::string& b, PngFile& png, std::string& reason, PngRo
       }
       palette = true;
       png.palette = body;
+    } else if (type == "tRNS") {
+      const size_t entries = png.palette.size() / 3;
+      const bool fits = png.colorType == 3   ? palette && length <= entries
+                        : png.colorType == 0 ? length == 2
+                        : png.colorType == 2 ? length == 6
+                                             : false;
+      if (fits && !dataSeen && png.transparency.empty()) png.transparency = body;
     } else if (isData) {
       if (dataOver) {
         reason = "image data in two places, with another chunk between";

@@ -40,6 +40,11 @@ struct PngFile {
   bool interlaced = false;
   std::string_view header;             // the IHDR chunk, length to CRC
   std::string_view palette;            // PLTE's data; empty when none
+  // tRNS's data where it names transparent pixels as libpng reads them: a
+  // chunk before the image data, after the palette of a palette image (of
+  // at most its entries), of one gray or RGB sample of the file's depth
+  // otherwise, none with an alpha channel; empty when there is none such.
+  std::string_view transparency;
   std::vector<std::string_view> data;  // each IDAT's data, in order
 };
 

@@ -110,5 +110,67 @@ TEST(ImageFileTest, OddPngsReadAlike) {
   }
 }
 
+// Pictures read with their alpha, in every build alike: each pixel's color
+// text and opacity. Without ImageReading::alpha the same files read with a
+// fourth byte of 0, as screens.
+TEST(ImageFileTest, AlphaIsReadAsAskedAlike) {
+  struct Pixel {
+    const char* color;
+    uint32_t alpha;
+  };
+  struct Case {
+    const char* file;
+    std::vector<Pixel> pixels;
+  };
+  const std::vector<Pixel> bmp = {{"332211", 255}, {"665544", 0}, {"998877", 128}, {"CCBBAA", 7}};
+  const Case cases[] = {
+      {"alpha_rgba.png", {{"0000FF", 255}, {"00FF00", 0}, {"FF0000", 128}, {"563412", 254}}},
+      // 16-bit samples by their high byte: an alpha of 0xFF00 is opaque.
+      {"alpha_rgba16.png", {{"2200FF", 255}, {"204080", 255}, {"030201", 254}}},
+      {"alpha_gray_alpha.png", {{"101010", 255}, {"202020", 0}, {"303030", 200}}},
+      {"alpha_palette_trns.png", {{"0000FF", 0}, {"00FF00", 128}, {"FF0000", 255}}},
+      {"alpha_gray_trns.png", {{"404040", 0}, {"414141", 255}}},
+      // A tRNS gray of 7 at 2 bits is compared by its low bits: 3.
+      {"alpha_gray2_trns.png", {{"000000", 255}, {"555555", 255}, {"AAAAAA", 255}, {"FFFFFF", 0}}},
+      {"alpha_rgb_trns.png", {{"302010", 0}, {"312010", 255}}},
+      {"alpha_rgb_trns_short.png", {{"302010", 255}, {"000000", 255}}},
+      {"odd_late_trns.png", {{"0000FF", 255}, {"00FF00", 255}, {"FF0000", 255}, {"FFFFFF", 255},
+                             {"000000", 255}, {"808080", 255}, {"123456", 255}, {"FEDCBA", 255}}},
+      {"alpha32.bmp", bmp},
+      {"alpha32_v5.bmp", bmp},
+      {"alpha32_fields.bmp", bmp},
+      // Fourth bytes all 0: no alpha.
+      {"good32_top_down.bmp", {{"0000FF", 255}, {"00FF00", 255}, {"FF0000", 255}, {"FFFFFF", 255},
+                               {"000000", 255}, {"808080", 255}, {"123456", 255}, {"FEDCBA", 255}}},
+      {"good24.bmp", {{"0000FF", 255}, {"00FF00", 255}, {"FF0000", 255}, {"FFFFFF", 255},
+                      {"000000", 255}, {"808080", 255}, {"123456", 255}, {"FEDCBA", 255}}},
+  };
+  ImageReading alpha;
+  alpha.alpha = true;
+  for (const Case& c : cases) {
+    ImageFile image;
+    std::string reason;
+    ASSERT_TRUE(DecodeImageFile(Fixture(c.file), alpha, image, reason)) << c.file << ": " << reason;
+    ASSERT_EQ(image.pixels.size(), c.pixels.size()) << c.file;
+    const std::vector<std::string> colors = ColorTexts(image);
+    for (size_t i = 0; i < c.pixels.size(); ++i) {
+      EXPECT_EQ(colors[i], c.pixels[i].color) << c.file << " pixel " << i;
+      EXPECT_EQ(image.pixels[i] >> 24, c.pixels[i].alpha) << c.file << " pixel " << i;
+    }
+    ASSERT_TRUE(DecodeImageFile(Fixture(c.file), ImageReading(), image, reason)) << c.file;
+    for (uint32_t p : image.pixels) EXPECT_EQ(p >> 24, 0u) << c.file;
+  }
+}
+
+// Asked not to, a build refuses JPEG files whether or not it reads them.
+TEST(ImageFileTest, JpegRefusedWhenAsked) {
+  ImageReading noJpeg;
+  noJpeg.jpeg = false;
+  ImageFile image;
+  std::string reason;
+  EXPECT_FALSE(DecodeImageFile(Fixture("good.jpg"), noJpeg, image, reason));
+  EXPECT_NE(reason.find("JPEG"), std::string::npos) << reason;
+}
+
 }  // namespace
 }  // namespace vesk

@@ -314,3 +314,46 @@ put("progressive_bogus.jpg", progressive_jpeg([(0, 0, 0, 0), (1, 63, 1, 0)]))
 # 16384 x 16384 one-bit pixels, the largest sides read, in 34 KB: a file that
 # is read whole when memory allows 1 GiB of pixels, and an error otherwise.
 put("max_sides.png", png(16384, 16384, 1, 0, (b"\0" + b"\0" * 2048) * 16384))
+
+# ---- pictures with alpha (the image searches read byte 3 as opacity) --------
+# PNG: RGBA at 8 and 16 bits, gray and alpha, and tRNS of a palette, of gray
+# (8 bits, and 2 bits with a value past the depth, which libpng compares by
+# its low bits) and of RGB.
+
+
+def png_chunks(width, height, depth, color_type, raw, extra=b""):
+    return png_of([ihdr(width, height, depth, color_type), extra,
+                   chunk(b"IDAT", zlib.compress(raw, 9)), iend])
+
+
+put("alpha_rgba.png", png_chunks(4, 1, 8, 6, b"\0" + bytes([
+    255, 0, 0, 255, 0, 255, 0, 0, 0, 0, 255, 128, 0x12, 0x34, 0x56, 254])))
+put("alpha_rgba16.png", png_chunks(3, 1, 16, 6, b"\0" + struct.pack(
+    ">12H", 0xFF00, 0x0011, 0x2200, 0xFFFF, 0x8000, 0x4000, 0x2000, 0xFF00,
+    0x0101, 0x0202, 0x0303, 0xFEFF)))
+put("alpha_gray_alpha.png", png_chunks(3, 1, 8, 4, b"\0" + bytes([0x10, 255, 0x20, 0, 0x30, 200])))
+put("alpha_palette_trns.png", png_chunks(
+    3, 1, 8, 3, b"\0" + bytes([0, 1, 2]),
+    chunk(b"PLTE", bytes([255, 0, 0, 0, 255, 0, 0, 0, 255])) + chunk(b"tRNS", bytes([0, 128]))))
+put("alpha_gray_trns.png", png_chunks(2, 1, 8, 0, b"\0" + bytes([0x40, 0x41]),
+                                      chunk(b"tRNS", struct.pack(">H", 0x40))))
+put("alpha_gray2_trns.png", png_chunks(4, 1, 2, 0, b"\0" + bytes([0b00011011]),
+                                       chunk(b"tRNS", struct.pack(">H", 7))))
+put("alpha_rgb_trns.png", png_chunks(2, 1, 8, 2, b"\0" + bytes([0x10, 0x20, 0x30, 0x10, 0x20, 0x31]),
+                                     chunk(b"tRNS", struct.pack(">HHH", 0x10, 0x20, 0x30))))
+# A tRNS of a size no sample has, which libpng passes over: no alpha.
+put("alpha_rgb_trns_short.png", png_chunks(2, 1, 8, 2, b"\0" + bytes([0x10, 0x20, 0x30, 0, 0, 0]),
+                                           chunk(b"tRNS", struct.pack(">HH", 0x10, 0x20))))
+# BMP: 32 bits with fourth bytes 255, 0, 128, 7; the same through an alpha
+# mask of a 124-byte header, and of the alpha bit fields form (6) after a
+# 40-byte header; the masks put alpha in the low byte there.
+colors4 = [(0x11, 0x22, 0x33), (0x44, 0x55, 0x66), (0x77, 0x88, 0x99), (0xAA, 0xBB, 0xCC)]  # (R, G, B)
+alphas4 = [255, 0, 128, 7]
+put("alpha32.bmp", bmp(4, 1, 32, b"".join(bytes([b, g, r, a]) for (r, g, b), a in zip(colors4, alphas4))))
+masked = b"".join(struct.pack("<I", (r << 24) | (g << 16) | (b << 8) | a)
+                  for (r, g, b), a in zip(colors4, alphas4))
+v5 = struct.pack("<IiiHHIIiiII", 124, 4, 1, 1, 32, 3, len(masked), 2835, 2835, 0, 0)
+v5 += struct.pack("<IIII", 0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF) + b"\0" * (124 - 56)
+put("alpha32_v5.bmp", b"BM" + struct.pack("<IHHI", 14 + len(v5) + len(masked), 0, 0, 14 + len(v5)) + v5 + masked)
+put("alpha32_fields.bmp", bmp(4, 1, 32, masked, compression=6,
+                              masks=struct.pack("<IIII", 0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF)))
