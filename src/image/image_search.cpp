@@ -1,0 +1,221 @@
+#include "image/image_search.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace vesk {
+namespace {
+
+// The sample of the screen that the anchor is chosen by: up to this many
+// rows of the searched part, and as many pixels evenly spaced in each.
+constexpr int32_t kSampleLines = 32;
+// Picture colors weighed for the anchor, and the probes held at a place
+// before its runs.
+constexpr size_t kCandidateColors = 24;
+constexpr size_t kRankedProbes = 6;
+
+// Up to n values from lo to hi (lo <= hi), evenly spaced, both ends included.
+std::vector<int32_t> Spaced(int32_t lo, int32_t hi, int32_t n) {
+  std::vector<int32_t> at;
+  const int64_t span = int64_t{hi} - lo;
+  if (span + 1 <= n) {
+    for (int64_t v = lo; v <= hi; ++v) at.push_back(static_cast<int32_t>(v));
+    return at;
+  }
+  for (int32_t k = 0; k < n; ++k) at.push_back(static_cast<int32_t>(lo + span * k / (n - 1)));
+  return at;
+}
+
+uint32_t ReverseBits(uint32_t v) {
+  uint32_t r = 0;
+  for (int i = 0; i < 32; ++i) r |= ((v >> i) & 1u) << (31 - i);
+  return r;
+}
+
+}  // namespace
+
+PlaceRange PlacesOf(const PixelImage& image, int32_t left, int32_t top, int32_t right,
+                    int32_t bottom, int32_t pw, int32_t ph) {
+  PlaceRange places;
+  if (right < left || bottom < top || pw < 1 || ph < 1 || !image.holds()) return places;
+  // The rectangle's part that the image holds, in the image's coordinates.
+  const int64_t l = std::max<int64_t>(int64_t{left} - image.originX, 0);
+  const int64_t t = std::max<int64_t>(int64_t{top} - image.originY, 0);
+  const int64_t r = std::min<int64_t>(int64_t{right} - image.originX, image.width - 1);
+  const int64_t b = std::min<int64_t>(int64_t{bottom} - image.originY, image.height - 1);
+  if (r - l + 1 < pw || b - t + 1 < ph) return places;
+  places.x0 = static_cast<int32_t>(l);
+  places.y0 = static_cast<int32_t>(t);
+  places.x1 = static_cast<int32_t>(r - pw + 1);
+  places.y1 = static_cast<int32_t>(b - ph + 1);
+  return places;
+}
+
+int64_t WalkIndexOf(const PlaceRange& places, int32_t order, Place place) {
+  const bool forward = order == 0 || order == 1;
+  const bool down = order == 0 || order == 2;
+  const int64_t row = down ? int64_t{place.y} - places.y0 : int64_t{places.y1} - place.y;
+  const int64_t col = forward ? int64_t{place.x} - places.x0 : int64_t{places.x1} - place.x;
+  return row * places.width() + col;
+}
+
+ImageSearch::ImageSearch(const PixelImage& image, const Needle& needle, const PlaceRange& places,
+                         int32_t tolerance)
+    : image_(image), needle_(needle), places_(places), tolerance_(tolerance) {
+  if (needle_.colors.empty() || places_.empty()) places_ = PlaceRange();
+  const size_t runs = needle_.runs.size();
+  for (size_t i = 0; i < runs; ++i) runOrder_.push_back(static_cast<int32_t>(i));
+  std::sort(runOrder_.begin(), runOrder_.end(), [](int32_t a, int32_t b) {
+    return ReverseBits(static_cast<uint32_t>(a)) < ReverseBits(static_cast<uint32_t>(b));
+  });
+  if (!places_.empty()) ChooseProbes();
+}
+
+void ImageSearch::ChooseProbes() {
+  // Where compared pixel i of the picture lies.
+  const auto probeOf = [&](int64_t i) {
+    auto run = std::upper_bound(needle_.runs.begin(), needle_.runs.end(), i,
+                                [](int64_t v, const NeedleRun& r) { return v < r.first; });
+    --run;
+    Probe p;
+    p.dx = run->dx + static_cast<int32_t>(i - run->first);
+    p.dy = run->dy;
+    p.color = needle_.colors[static_cast<size_t>(i)];
+    return p;
+  };
+
+  // A sample of the part of the screen the places cover.
+  std::vector<uint32_t> sample;
+  for (int32_t y : Spaced(places_.y0, places_.y1 + needle_.height - 1, kSampleLines)) {
+    const uint32_t* row = Row(y);
+    for (int32_t x : Spaced(places_.x0, places_.x1 + needle_.width - 1, kSampleLines)) {
+      sample.push_back(row[x]);
+    }
+  }
+
+  // Distinct colors of the picture, looked for over all of it, each with the
+  // first of its pixels met and how many sample pixels lie near it.
+  struct Candidate {
+    int64_t index;
+    int32_t near;
+  };
+  std::vector<Candidate> candidates;
+  const int64_t n = needle_.compared();
+  const int64_t stride = std::max<int64_t>(1, n / 512);
+  for (int64_t i = 0; i < n && candidates.size() < kCandidateColors; i += stride) {
+    const uint32_t c = needle_.colors[static_cast<size_t>(i)];
+    bool seen = false;
+    for (const Candidate& k : candidates) seen = seen || needle_.colors[static_cast<size_t>(k.index)] == c;
+    if (!seen) candidates.push_back({i, 0});
+  }
+  const int32_t t = std::min(std::max(tolerance_, 0), 255);
+  for (Candidate& k : candidates) {
+    k.near = CountNear(sample.data(), static_cast<int32_t>(sample.size()),
+                       needle_.colors[static_cast<size_t>(k.index)], t);
+  }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.near < b.near; });
+  anchor_ = probeOf(candidates.front().index);
+
+  // The probes: the next rarest colors, then pixels spread over the picture.
+  std::vector<int64_t> at;
+  for (size_t k = 1; k < candidates.size() && at.size() < kRankedProbes; ++k) at.push_back(candidates[k].index);
+  for (int64_t q = 0; q <= 4; ++q) at.push_back(q * (n - 1) / 4);
+  for (int64_t i : at) {
+    const Probe p = probeOf(i);
+    bool same = p.dx == anchor_.dx && p.dy == anchor_.dy;
+    for (const Probe& o : probes_) same = same || (o.dx == p.dx && o.dy == p.dy);
+    if (!same) probes_.push_back(p);
+  }
+}
+
+bool ImageSearch::ProbesHold(Place place) const {
+  for (const Probe& p : probes_) {
+    if (!ChannelsWithin(Row(place.y + p.dy)[place.x + p.dx], p.color, tolerance_)) return false;
+  }
+  return true;
+}
+
+bool ImageSearch::MatchesAt(Place place) const {
+  if (tolerance_ < 0) return false;
+  if (!ProbesHold(place)) return false;
+  for (const NeedleRun& r : needle_.runs) {
+    if (!RunWithin(Row(place.y + r.dy) + place.x + r.dx, needle_.colors.data() + r.first, r.count,
+                   tolerance_)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+int64_t ImageSearch::MissesAt(Place place, int64_t limit) const {
+  if (tolerance_ < 0) return needle_.compared();  // every pixel misses
+  int64_t misses = 0;
+  for (int32_t k : runOrder_) {
+    const NeedleRun& r = needle_.runs[static_cast<size_t>(k)];
+    misses += RunMisses(Row(place.y + r.dy) + place.x + r.dx, needle_.colors.data() + r.first,
+                        r.count, tolerance_);
+    if (misses > limit) break;
+  }
+  return misses;
+}
+
+std::vector<Place> ImageSearch::Matches(int32_t order, size_t most) const {
+  std::vector<Place> found;
+  if (most == 0) return found;
+  VisitMatches(order, [&](Place p) {
+    found.push_back(p);
+    return found.size() >= most;
+  });
+  return found;
+}
+
+Place ImageSearch::Closest(int32_t order, int64_t& misses) const {
+  Place best;
+  int64_t bestMisses = INT64_MAX, bestIndex = INT64_MAX;
+  misses = -1;
+  if (places_.empty() || order < 0 || order > 3) return best;
+  const auto consider = [&](Place p) {
+    const int64_t index = WalkIndexOf(places_, order, p);
+    if (index == bestIndex) return;
+    // An earlier place wins a tie, a later one must do better.
+    const int64_t limit = index < bestIndex ? bestMisses : bestMisses - 1;
+    if (limit < 0) return;
+    const int64_t m = MissesAt(p, limit);
+    if (m > limit) return;
+    bestMisses = m;
+    bestIndex = index;
+    best = p;
+  };
+  // A first bound from places where the anchor finds its color, then every
+  // place in the walk's order.
+  if (tolerance_ >= 0) {
+    std::vector<Place> seeds;
+    for (int32_t y = places_.y0; y <= places_.y1 && seeds.size() < 64; ++y) {
+      VisitNearColumns(Row(y + anchor_.dy), places_.x0 + anchor_.dx, places_.x1 + anchor_.dx, true,
+                       anchor_.color, std::min(tolerance_, 255), [&](int32_t c) {
+                         seeds.push_back(Place{c - anchor_.dx, y});
+                         return seeds.size() >= 64;
+                       });
+    }
+    for (const Place& p : seeds) consider(p);
+  }
+  const bool forward = order == 0 || order == 1;
+  const bool down = order == 0 || order == 2;
+  for (int64_t row = 0; row < places_.height(); ++row) {
+    const int32_t y = static_cast<int32_t>(down ? places_.y0 + row : places_.y1 - row);
+    for (int64_t col = 0; col < places_.width(); ++col) {
+      const int32_t x = static_cast<int32_t>(forward ? places_.x0 + col : places_.x1 - col);
+      // Nothing later in the walk beats no miss at all.
+      if (bestMisses == 0 && row * places_.width() + col > bestIndex) {
+        misses = 0;
+        return best;
+      }
+      consider(Place{x, y});
+    }
+  }
+  misses = bestMisses;
+  return best;
+}
+
+}  // namespace vesk
