@@ -11,7 +11,10 @@
 #   - CountColor for black: the count less one is the largest difference
 #     that matches;
 #   - FindShape with the shapes "t|0|1" and "t+1|0|1": each channel may
-#     differ by t from the first point and not by t + 1.
+#     differ by t from the first point and not by t + 1;
+#   - FindImage of a one-pixel black picture, walking each row from the
+#     right: the largest difference that still matches, the same in one
+#     channel (row 0) as in all three (row 1), or "?".
 # "-" means that not even the exact color matches. test_guide.sh compares the
 # table in docs/guide.md with this output.
 set -euo pipefail
@@ -26,6 +29,8 @@ trap 'rm -rf "$dir"' EXIT
   done
 } >"$dir/ramp.scene"
 "$s2p" "$dir/ramp.scene" "$dir/ramp.png"
+printf 'size 1 1\nfill 000000\n' >"$dir/black.scene"
+"$s2p" "$dir/black.scene" "$dir/black.png"
 call() { "$vc" --screen "$dir/ramp.png" "$@"; }
 
 # The largest difference that FindColor still accepts in row y, or "-".
@@ -50,9 +55,18 @@ shape() {
   fi
 }
 
-echo "| similarity | FindColor family: one channel off by | FindColor family: each of the three off by | CountColor and FindMultiColor: one channel off by (the sum of the differences) | CountColor and FindMultiColor: each of the three off by | FindShape: each channel off by |"
-echo "|---|---|---|---|---|---|"
+# The largest difference in each channel that FindImage still accepts, or "-".
+picture() {
+  local one all
+  one=$(call FindImage 0 0 255 0 "$dir/black.png" "$1" 2)
+  all=$(call FindImage 0 1 255 1 "$dir/black.png" "$1" 2)
+  [ "${one%|*}" = "${all%|*}" ] || { echo "?"; return; }
+  [ "$all" = "-1|-1" ] && echo "-" || echo "${all%|*}"
+}
+
+echo "| similarity | FindColor family: one channel off by | FindColor family: each of the three off by | CountColor and FindMultiColor: one channel off by (the sum of the differences) | CountColor and FindMultiColor: each of the three off by | FindShape: each channel off by | FindImage and FindImageAll: each channel off by |"
+echo "|---|---|---|---|---|---|---|"
 for s in 1.0 0.99 0.95 0.9374 0.9373 0.93 0.92 0.91 0.9 0.85 0.8 0.75 0.7 0.6 0.5 0 90; do
   m=$(multi "$s" 0)
-  echo "| $s | $(region "$s" 0) | $(region "$s" 1) | $m | $(multi "$s" 1) | $(shape "$m" "$s") |"
+  echo "| $s | $(region "$s" 0) | $(region "$s" 1) | $m | $(multi "$s" 1) | $(shape "$m" "$s") | $(picture "$s") |"
 done

@@ -97,7 +97,11 @@ grep -qxF "  reads the screen: the live one (--display NAME, else DISPLAY), or -
   || fail "help FindColor: no line on the screen it reads: $one"
 ! grep -q "reads the screen" <<<"$("$VESK_COLOR" help GetRGB)" || fail "help GetRGB says it reads the screen"
 guide=$(cd "$(dirname "$0")/../.." && pwd)/docs/examples
-mkdir -p "$CLI_TMP/help" && "$SCENE2PNG" "$guide/screen.scene" "$CLI_TMP/help/screen.png" || fail "guide picture"
+# The guide's pictures (screen.png and those its examples search for).
+mkdir -p "$CLI_TMP/help"
+for scene in "$guide"/*.scene; do
+  "$SCENE2PNG" "$scene" "$CLI_TMP/help/$(basename "${scene%.scene}").png" || fail "guide picture $scene"
+done
 for name in $table; do
   text=$("$VESK_COLOR" help "$name")
   cmd=$(grep -A1 '^  example' <<<"$text" | sed -n 2p | sed 's/^    \$ vesk-color //')

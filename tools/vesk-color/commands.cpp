@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "help.h"
+#include "picture_tool.h"
 #include "workbench.h"
 #include "plugin/ascii_case.h"
 
@@ -22,6 +23,9 @@ const CommandRow kCommands[] = {
     {"pattern", "X Y [LEFT TOP RIGHT BOTTOM]",
      "build a FindMultiColorEx pattern that finds the point and no other (--radius, --similarity)",
      true, workbench::RunPattern},
+    {"cut", "LEFT TOP RIGHT BOTTOM OUT.png",
+     "write that part of the screen as a picture and say where FindImageAll finds it", true,
+     workbench::RunCut},
 };
 const size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
 

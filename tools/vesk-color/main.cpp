@@ -17,6 +17,7 @@
 #include "commands.h"
 #include "file_screen.h"
 #include "help.h"
+#include "image/picture_cache.h"
 #include "options.h"
 #include "plugin/ini_profile.h"
 #include "workbench.h"
@@ -192,7 +193,9 @@ int main(int argc, char** argv) {
   }
 
   vesk::IniProfile ini;
+  vesk::PictureCache pictures;  // the pictures of the image searches, for the whole run
   vesk::Host host{*platform, nullptr, std::string()};
+  host.pictures = &pictures;
   if (!opt.langPath.empty()) {
     host.profile = &ini;
     host.languageFilePath = opt.langPath;

@@ -21,19 +21,24 @@ namespace vesk::workbench {
 bool Canvas::FromScreen(Platform& platform) {
   const PixelImage image = TakeScreenImage(platform);
   if (!image.holds()) return false;
+  FromPixels(image);
+  return true;
+}
+
+void Canvas::FromPixels(const PixelImage& image) {
   width_ = image.width;
   height_ = image.height;
   rgb_.resize(static_cast<size_t>(width_) * height_ * 3);
   for (int32_t y = 0; y < height_; ++y) {
+    const uint32_t* row = image.Row(y);
     for (int32_t x = 0; x < width_; ++x) {
-      const uint8_t* p = PixelAt(image, x, y);  // blue, green, red
+      const uint8_t* p = reinterpret_cast<const uint8_t*>(row + x);  // blue, green, red
       uint8_t* q = &rgb_[(static_cast<size_t>(y) * width_ + x) * 3];
       q[0] = p[2];
       q[1] = p[1];
       q[2] = p[0];
     }
   }
-  return true;
 }
 
 Rgb8 Canvas::At(int64_t x, int64_t y) const {
@@ -242,20 +247,37 @@ bool DrawCall(Platform& platform, const CallView& call, Canvas& canvas, std::str
   return true;
 }
 
-bool MarkCall(Platform& platform, const CallView& call, const std::string& path,
-              const std::string& screenPath, std::string& error) {
+bool WouldOverwriteScreen(const std::string& path, const std::string& screenPath,
+                          const std::string& what, std::string& error) {
   std::error_code ec;
-  if (!screenPath.empty() && std::filesystem::equivalent(path, screenPath, ec)) {
-    error = "the mark picture '" + path + "' would overwrite the screen file";
-    return false;
-  }
+  if (screenPath.empty() || !std::filesystem::equivalent(path, screenPath, ec)) return false;
+  error = what + " '" + path + "' would overwrite the screen file";
+  return true;
+}
+
+bool WriteMark(Platform& platform, const std::string& path, const std::string& screenPath,
+               const std::function<void(Canvas&)>& draw, std::string& error) {
+  if (WouldOverwriteScreen(path, screenPath, "the mark picture", error)) return false;
   Canvas canvas;
-  if (!HasFlag(*call.method, kReadsScreen)) return DrawCall(platform, call, canvas, error);
   if (!canvas.FromScreen(platform)) {
     error = "the screen could not be copied for the mark picture";
     return false;
   }
-  return DrawCall(platform, call, canvas, error) && canvas.WritePng(path, error);
+  draw(canvas);
+  return canvas.WritePng(path, error);
+}
+
+bool MarkCall(Platform& platform, const CallView& call, const std::string& path,
+              const std::string& screenPath, std::string& error) {
+  if (!HasFlag(*call.method, kReadsScreen)) {
+    if (WouldOverwriteScreen(path, screenPath, "the mark picture", error)) return false;
+    Canvas canvas;
+    return DrawCall(platform, call, canvas, error);
+  }
+  bool drawn = true;
+  return WriteMark(platform, path, screenPath,
+                   [&](Canvas& canvas) { drawn = DrawCall(platform, call, canvas, error); },
+                   error) && drawn;
 }
 
 }  // namespace vesk::workbench

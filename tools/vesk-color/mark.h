@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ class Canvas {
  public:
   // A copy of the whole screen; false when it cannot be taken.
   bool FromScreen(Platform& platform);
+  // A copy of the pixels of a record (which must hold them).
+  void FromPixels(const PixelImage& image);
 
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
@@ -69,5 +72,15 @@ bool DrawCall(Platform& platform, const CallView& call, Canvas& canvas, std::str
 // is refused.
 bool MarkCall(Platform& platform, const CallView& call, const std::string& path,
               const std::string& screenPath, std::string& error);
+
+// Whether `path` names the screen file `screenPath` (may be empty), which
+// the workbench never writes; then `error` says so.
+bool WouldOverwriteScreen(const std::string& path, const std::string& screenPath,
+                          const std::string& what, std::string& error);
+
+// Takes the screen, lets `draw` draw on it and writes the picture to `path`,
+// refusing the screen file.
+bool WriteMark(Platform& platform, const std::string& path, const std::string& screenPath,
+               const std::function<void(Canvas&)>& draw, std::string& error);
 
 }  // namespace vesk::workbench

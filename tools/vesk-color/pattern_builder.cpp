@@ -12,6 +12,7 @@
 #include "snapshot/multi_color.h"
 #include "snapshot/pixel_kernels.h"
 #include "thresholds.h"
+#include "workbench.h"
 
 namespace vesk::workbench {
 namespace {
@@ -382,19 +383,6 @@ BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
   return out;
 }
 
-namespace {
-
-std::string ShellQuote(const std::string& text) {
-  if (!text.empty() && text.find_first_not_of(
-          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_./:=+,") == std::string::npos) {
-    return text;
-  }
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-}  // namespace
 
 std::vector<std::string> PatternLines(const PatternRequest& request, const BuiltPattern& built,
                                       const std::string& screenArgument) {

@@ -7,6 +7,7 @@
 #include "mark.h"
 #include "pattern_builder.h"
 #include "pick.h"
+#include "picture_tool.h"
 
 namespace vesk::workbench {
 namespace {
@@ -16,13 +17,21 @@ int Fail(const std::string& error) {
   return 2;
 }
 
-std::string ScreenArgument(const std::string& path) {
-  if (path.empty()) return "";
-  return "--screen " + (path.find_first_of(" '\"|\\$") == std::string::npos ? path
-                                                                             : "'" + path + "'");
+}  // namespace
+
+std::string ShellQuote(const std::string& text) {
+  if (!text.empty() && text.find_first_not_of(
+          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_./:=+,") == std::string::npos) {
+    return text;
+  }
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
 }
 
-}  // namespace
+std::string ScreenArgument(const std::string& path) {
+  return path.empty() ? "" : "--screen " + ShellQuote(path);
+}
 
 int RunPick(cli::Session& session, const std::vector<std::string>& args) {
   int32_t x = 0, y = 0;
@@ -74,6 +83,7 @@ int RunPattern(cli::Session& session, const std::vector<std::string>& args) {
 bool AfterCall(Host& host, const cli::CallOutput& call, const cli::Options& options,
                const std::string& markPath, std::vector<std::string>& explanation,
                std::string& error) {
+  if (IsPictureSearch(call)) return PictureAfterCall(host, call, options, markPath, explanation, error);
   CallView view;
   view.method = call.method;
   view.args = &call.args;

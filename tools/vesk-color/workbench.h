@@ -24,6 +24,13 @@ bool AfterCall(Host& host, const cli::CallOutput& call, const cli::Options& opti
                const std::string& markPath, std::vector<std::string>& explanation,
                std::string& error);
 
+// A word for a shell: as it is when it needs no quotes, else in single quotes.
+std::string ShellQuote(const std::string& text);
+
+// "--screen FILE" for the calls the workbench prints ("" without a screen
+// file).
+std::string ScreenArgument(const std::string& path);
+
 // The picture of input line `lineNumber` in a --batch --mark folder.
 std::string BatchMarkPath(const std::string& folder, size_t lineNumber, const std::string& method);
 
