@@ -18,6 +18,9 @@
 # Case files beside a script:
 #   NAME.scene    a scene for scene2png; the rig shows it full-size at (0,0)
 #                 in a topmost window before the case starts
+#   NAME.PICTURE.scene
+#                 a picture the case reads as a file: the rig draws it to
+#                 C:\vesk\run\NAME.PICTURE.png before the case starts
 #   NAME.painter  one line of extra painter arguments, for example
 #                 --change-after 300 X Y W H BBGGRR  (300 ms after the case is
 #                 started, the rectangle turns that color)
@@ -301,11 +304,15 @@ for bits in $bits_run; do
   report "[$bits] soak" "$status" "$log" "$started"
 done
 
-# Shows a case's scene, when it has one, and writes what the native
-# vesk-color answers to its calls on the scene's picture; false when the
-# case cannot run.
+# Draws the pictures a case reads as files, shows its scene, when it has
+# one, and writes what the native vesk-color answers to its calls on the
+# scene's picture; false when the case cannot run.
 show_scene() {  # name log
-  local name=$1 log=$2
+  local name=$1 log=$2 picture
+  for picture in "$top/tests/e2e/cases/$name".*.scene; do
+    [ -f "$picture" ] || continue
+    "$scene2png" "$picture" "$work/run/$(basename "${picture%.scene}").png" >>"$log" 2>&1 || return 1
+  done
   [ -f "$top/tests/e2e/cases/$name.scene" ] || return 0
   start_painter "$name" "$top/tests/e2e/cases/$name.scene" "$top/tests/e2e/cases/$name.painter" >>"$log" 2>&1 ||
     return 1

@@ -134,6 +134,7 @@ STDMETHODIMP CVeskPlugin::Invoke(DISPID dispIdMember, REFIID riid, LCID,
   try {
     DispParamsArguments args(*pDispParams);
     Host host = MakeHost(screen_);
+    host.pictures = &pictures_;
     CallResult call;
     switch (Dispatch(host, static_cast<int>(dispIdMember), args, call)) {
       case DispatchStatus::kOk:

@@ -2,13 +2,15 @@
 // Every call works on its arguments and the screen alone; what the object
 // keeps beyond its reference count is its screen's GDI objects (a kept
 // "DISPLAY" context and the canvases the screen is copied onto), made at its
-// first call that reads the screen and released with the object.
+// first call that reads the screen and released with the object, and the
+// pictures its image searches decoded (image/picture_cache.h).
 #pragma once
 
 #include <windows.h>
 #include <oaidl.h>
 
 #include "capture/win32_platform.h"
+#include "image/picture_cache.h"
 #include "plugin/com/module.h"
 
 namespace vesk::com {
@@ -50,6 +52,7 @@ class CVeskPlugin final : public IDispatch {
   };
   ModuleLock lock_;
   Win32Platform screen_;
+  PictureCache pictures_;
   LONG refs_ = 1;
 };
 

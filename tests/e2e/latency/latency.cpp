@@ -22,6 +22,7 @@
 
 #include "capture/display_snapshot.h"
 #include "capture/screen_image.h"
+#include "../picture_bmp.h"
 #include "method_list.h"
 
 namespace {
@@ -71,6 +72,23 @@ bool Call(IDispatch* disp, DISPID id, const std::vector<Arg>& args,
   return SUCCEEDED(hr);
 }
 
+// The picture of the image searches' lines: 16 x 16 pixels of the screen's
+// 282828 (search.scene) with a color in its middle that the screen lacks, so
+// that every call walks its whole rectangle.
+std::wstring g_picture;
+
+bool MakePicture() {
+  char dir[MAX_PATH];
+  GetTempPathA(MAX_PATH, dir);
+  const std::string path = std::string(dir) + "vesk-latency-" + std::to_string(GetCurrentProcessId()) + ".bmp";
+  uint32_t px[256];
+  for (uint32_t& p : px) p = 0xFF282828u;
+  px[8 * 16 + 8] = 0xFFFE01FEu;
+  if (!WritePictureBmp(path, 16, 16, px)) return false;
+  g_picture.assign(path.begin(), path.end());
+  return true;
+}
+
 // A rectangle of the lines and its name in them.
 struct Area {
   LONG l, t, r, b;
@@ -96,6 +114,8 @@ void AddLines(std::vector<Line>& lines, const VeskMethodRow& row, const Area& ar
       args.push_back(I(edges[k]));
     } else if (name == L"x" || name == L"y") {
       args.push_back(I(100));
+    } else if (name == L"strImage") {
+      args.push_back(S(g_picture.c_str()));
     } else if (name == L"cmpColor") {
       // After a color: its offset points; alone: the points of a shape.
       args.push_back(S(afterColor ? L"1|0|FE01FE,0|1|FE01FE" : L"1|0|0,0|1|0"));
@@ -159,6 +179,7 @@ Floor FloorOf(const std::wstring& method, const std::vector<Arg>& a, int sw, int
                         method.rfind(L"FindMultiColor", 0) == 0 ||
                         method.rfind(L"FindMutiColor", 0) == 0;
   const bool region = method == L"FindColor" || method == L"FindColorBlock" ||
+                      method == L"FindImage" || method == L"FindImageAll" ||
                       method == L"CountBlockNum" || method == L"GetBlockRange" ||
                       method == L"IsDisplayDead";
   if (snapshot) {
@@ -275,6 +296,7 @@ int main(int argc, char** argv) {
   // A 50 x 50 rectangle at (100, 100), and the whole screen; the color is
   // not on the screen, so that every call walks it all.
   const LONG WR = w - 1, WB = h - 1;
+  if (!MakePicture()) std::printf("cannot write the picture of the image searches\n");
   std::vector<Line> lines = {{"GetRGB (no screen)", L"GetRGB", {I(1), I(2), I(3)}}};
   const Area areas[] = {{100, 100, 149, 149, "50x50"}, {0, 0, WR, WB, "whole screen"}};
   for (const Area& area : areas) {
@@ -359,5 +381,7 @@ int main(int argc, char** argv) {
   }
   disp->Release();
   CoUninitialize();
+  const std::string picture(g_picture.begin(), g_picture.end());
+  DeleteFileA(picture.c_str());
   return failed == 0 ? 0 : 1;
 }

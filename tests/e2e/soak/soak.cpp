@@ -1,7 +1,8 @@
 // Soak of the registered plug-in in one process: creates "VeskPlugin.Color"
 // by its ProgID, calls every screen method 10,000 times late-bound with mixed
 // rectangles (inside, partly and wholly off the screen, reversed, empty, at
-// the 32-bit edges), and checks that the process neither keeps GDI objects
+// the 32-bit edges) and, for the image searches, pictures it writes (and
+// texts that name none), and checks that the process neither keeps GDI objects
 // nor grows its private memory after a warm-up, both while the objects live
 // (each keeps the GDI objects and the screen copies its calls reuse, at their
 // largest once the warm-up has copied the whole screen) and once they are
@@ -31,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "../picture_bmp.h"
 #include "method_list.h"
 
 namespace {
@@ -215,6 +217,38 @@ class Plugin {
 
 // --- the mix of arguments ------------------------------------------------------
 
+// The picture texts of the image searches: BMP files written at the start
+// (pieces of the client's scene: its red square, its black, the red with
+// transparent corners), one of them with an ignored color, and texts that
+// name no picture.
+std::vector<std::string> g_pictures;
+
+void MakePictures() {
+  char dir[MAX_PATH];
+  GetTempPathA(MAX_PATH, dir);
+  const std::string base = std::string(dir) + "vesk-soak-" + std::to_string(GetCurrentProcessId());
+  const uint32_t red = 0xFFFF0000u, black = 0xFF000000u, clear = 0x00000000u;
+  const uint32_t reds[16] = {red, red, red, red, red, red, red, red,
+                             red, red, red, red, red, red, red, red};
+  const uint32_t blacks[4] = {black, black, black, black};
+  const uint32_t corners[9] = {clear, red, clear, red, red, red, clear, red, clear};
+  struct File { const char* name; int w, h; const uint32_t* px; };
+  for (const File& f : {File{"-red.bmp", 4, 4, reds}, File{"-black.bmp", 2, 2, blacks},
+                        File{"-corners.bmp", 3, 3, corners}}) {
+    const std::string path = base + f.name;
+    if (!WritePictureBmp(path, f.w, f.h, f.px)) Fail("cannot write the picture %s", path.c_str());
+    g_pictures.push_back(path);
+  }
+  g_pictures.push_back(base + "-red.bmp|*000000");
+  g_pictures.push_back(base + "-missing.bmp");
+  g_pictures.push_back(dir);
+  g_pictures.push_back("");
+}
+
+void RemovePictures() {
+  for (size_t k = 0; k < 3 && k < g_pictures.size(); ++k) DeleteFileA(g_pictures[k].c_str());
+}
+
 class Mix {
  public:
   Mix(int width, int height, uint32_t seed) : w_(width), h_(height), state_(seed) {}
@@ -278,6 +312,7 @@ class Mix {
     return kSim[Next() % 8];
   }
   int32_t Direction() { return Range(-5, 8); }
+  const std::string& Picture() { return g_pictures[Next() % g_pictures.size()]; }
 
  private:
   int w_, h_;
@@ -315,6 +350,7 @@ std::vector<Arg> ArgsFor(const VeskMethodRow& row, Mix& mix, int n) {
     // poll once or twice.
     else if (name == L"nWaitTime") a.push_back(I(n < 6 ? n * 40 : -101 - mix.Range(0, 100000)));
     else if (name == L"cmpColor") a.push_back(T(mix.Feature()));
+    else if (name == L"strImage") a.push_back(T(mix.Picture()));
     else if (row.kinds[k] == 't') a.push_back(T(mix.Color()));
     else if (row.kinds[k] == 'f') a.push_back(F(mix.Similar()));
     else a.push_back(I(mix.Direction()));
@@ -329,7 +365,9 @@ std::vector<Arg> WholeScreenArgsFor(const VeskMethodRow& row, int w, int h) {
   bool afterColor = false;
   for (size_t k = 0; row.kinds[k] != '\0'; ++k) {
     const std::wstring name = row.paramNames[k];
-    if (row.kinds[k] == 't') {
+    if (name == L"strImage") {
+      a.push_back(T(g_pictures.front()));  // the red square's picture
+    } else if (row.kinds[k] == 't') {
       // cmpColor after a color: its offset points; alone: a shape's points.
       a.push_back(T(name != L"cmpColor" ? "0000FF" : afterColor ? "1|0|000000" : "1|0|0,0|1|0"));
       afterColor = true;
@@ -459,6 +497,7 @@ int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IONBF, 0);
   InitializeCriticalSection(&g_print);
 
+  MakePictures();
   const bool probeWorks = CheckGdiProbe();
   bool reportedMemoryWorks = false, countedMemoryWorks = false;
   CheckMemoryFigures(reportedMemoryWorks, countedMemoryWorks);
@@ -682,6 +721,7 @@ int main(int argc, char** argv) {
     if (h3 != S_OK) Fail("DllCanUnloadNow is not S_OK once every object is released");
   }
   CoUninitialize();
+  RemovePictures();
   std::printf("%s: %ld failure(s)\n", g_failures ? "FAIL" : "PASS", static_cast<long>(g_failures));
   return g_failures ? 1 : 0;
 }
