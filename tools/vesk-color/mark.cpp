@@ -102,11 +102,11 @@ void Canvas::Number(int64_t x, int64_t y, int64_t value, Rgb8 color) {
   }
 }
 
-bool Canvas::WritePng(const std::string& path, std::string& error) const {
+bool Canvas::WritePng(const std::string& path, std::string& error, const char* what) const {
   errno = 0;
   if (width_ <= 0 || height_ <= 0 ||
       !stbi_write_png(path.c_str(), width_, height_, 3, rgb_.data(), width_ * 3)) {
-    error = "cannot write mark picture '" + path + "'" +
+    error = std::string("cannot write ") + what + " '" + path + "'" +
             (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
     return false;
   }

@@ -54,8 +54,9 @@ class Canvas {
   // A number in 3 x 5 digits with its top-left at (x, y).
   void Number(int64_t x, int64_t y, int64_t value, Rgb8 color);
 
-  // Writes the picture as PNG; false with `error` set when it cannot.
-  bool WritePng(const std::string& path, std::string& error) const;
+  // Writes the picture as PNG; false with `error` set (naming it `what`)
+  // when it cannot.
+  bool WritePng(const std::string& path, std::string& error, const char* what = "mark picture") const;
 
  private:
   int32_t width_ = 0;

@@ -154,7 +154,7 @@ int RunCut(cli::Session& session, const std::vector<std::string>& args) {
   if (!part.holds()) return Fail("cut: the screen could not be copied");
   Canvas canvas;
   canvas.FromPixels(part);
-  if (!canvas.WritePng(out, error)) return Fail("cut: " + error);
+  if (!canvas.WritePng(out, error, "the picture")) return Fail("cut: " + error);
 
   const ScreenPoint at{part.originX, part.originY};
   std::printf("cut %s to %s (%d x %d pixels) into %s\n", Point(at).c_str(),
