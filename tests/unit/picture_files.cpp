@@ -1,8 +1,6 @@
 #include "picture_files.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <random>
 #include <vector>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -54,28 +52,6 @@ bool WritePictureBmp(const std::string& path, const TestPicture& picture) {
   le(0, 4);
   for (uint32_t p : picture.pixels) le(p, 4);  // blue, green, red, alpha
   return WriteBytes(path, b);
-}
-
-PictureFolder::PictureFolder() {
-  std::random_device seed;
-  const auto base = std::filesystem::temp_directory_path();
-  for (;;) {
-    const auto dir = base / ("vesk-pictures-" + std::to_string(seed()));
-    std::error_code ec;
-    if (std::filesystem::create_directory(dir, ec)) {
-      path_ = dir.string();
-      return;
-    }
-  }
-}
-
-PictureFolder::~PictureFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::string PictureFolder::Path(const std::string& name) const {
-  return (std::filesystem::path(path_) / name).string();
 }
 
 }  // namespace vesk::test

@@ -1,6 +1,6 @@
 // Picture files for the image searches' tests, written from pixel words with
 // the opacity in byte 3: PNG (RGBA) and 32-bit BMP (the fourth byte of each
-// pixel its alpha), and a folder of its own for them.
+// pixel its alpha); scratch_folder.h gives them a folder.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "image/find_image.h"
 #include "image_reference.h"
+#include "scratch_folder.h"
 
 namespace vesk::test {
 
@@ -34,20 +35,5 @@ inline FindImageCall OneCall(const FindImageAllCall& all, int32_t direct) {
   call.direct = direct;
   return call;
 }
-
-// A fresh folder under the system's temporary folder, removed with the
-// object.
-class PictureFolder {
- public:
-  PictureFolder();
-  ~PictureFolder();
-  PictureFolder(const PictureFolder&) = delete;
-  PictureFolder& operator=(const PictureFolder&) = delete;
-  std::string Path(const std::string& name) const;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 }  // namespace vesk::test

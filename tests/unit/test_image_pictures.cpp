@@ -53,39 +53,39 @@ TEST(PictureTextTest, OnlyATextEndingInAColorHasOne) {
 // Files that are no pictures, and pictures that cannot be found: each call
 // answers not found in-band, and says why, naming the file.
 TEST(BadPictureTest, EachAnswersNotFoundAndSaysWhy) {
-  test::PictureFolder folder;
+  test::ScratchFolder folder;
   const std::string fixtures = VESK_IMAGE_FIXTURES;
   TestPicture clear{2, 2, std::vector<uint32_t>(4, 0x00123456u)};
   TestPicture ghost{2, 2, std::vector<uint32_t>(4, 0x80123456u)};
   TestPicture ignoredOnly{2, 1, {0xFFFF00FFu, 0x00000000u}};
   TestPicture large{41, 2, std::vector<uint32_t>(82, 0xFF000000u)};
-  ASSERT_TRUE(test::WritePicturePng(folder.Path("clear.png"), clear));
-  ASSERT_TRUE(test::WritePicturePng(folder.Path("ghost.png"), ghost));
-  ASSERT_TRUE(test::WritePicturePng(folder.Path("ignored.png"), ignoredOnly));
-  ASSERT_TRUE(test::WritePicturePng(folder.Path("large.png"), large));
-  ASSERT_TRUE(test::WriteBytes(folder.Path("text.png"), "not a picture"));
-  ASSERT_TRUE(test::WriteBytes(folder.Path("empty.bmp"), ""));
-  std::filesystem::create_directory(folder.Path("folder.png"));
+  ASSERT_TRUE(test::WritePicturePng(folder.File("clear.png"), clear));
+  ASSERT_TRUE(test::WritePicturePng(folder.File("ghost.png"), ghost));
+  ASSERT_TRUE(test::WritePicturePng(folder.File("ignored.png"), ignoredOnly));
+  ASSERT_TRUE(test::WritePicturePng(folder.File("large.png"), large));
+  ASSERT_TRUE(test::WriteBytes(folder.File("text.png"), "not a picture"));
+  ASSERT_TRUE(test::WriteBytes(folder.File("empty.bmp"), ""));
+  std::filesystem::create_directory(folder.File("folder.png"));
   struct Case {
     std::string text;
     std::string says;
   };
   const Case cases[] = {
-      {folder.Path("missing.png"), "cannot read picture '" + folder.Path("missing.png") + "'"},
-      {folder.Path("folder.png"), "a folder, not a file"},
-      {folder.Path("text.png"), "not an image file"},
-      {folder.Path("empty.bmp"), "the file is empty"},
+      {folder.File("missing.png"), "cannot read picture '" + folder.File("missing.png") + "'"},
+      {folder.File("folder.png"), "a folder, not a file"},
+      {folder.File("text.png"), "not an image file"},
+      {folder.File("empty.bmp"), "the file is empty"},
       {fixtures + "/truncated.png", "truncated"},
       {fixtures + "/truncated.bmp", "truncated"},
       {fixtures + "/huge_sides.png", "20000 x 20000 pixels, more than the 16384"},
       {fixtures + "/huge_sides.bmp", "26000 x 26000 pixels"},
       {fixtures + "/sparse.png", "cannot hold"},
       {fixtures + "/good.jpg", "JPEG"},
-      {folder.Path("clear.png"), "has no pixel to compare: none is fully opaque"},
-      {folder.Path("ghost.png"), "has no pixel to compare: none is fully opaque"},
-      {folder.Path("ignored.png") + "|*FF00FF",
+      {folder.File("clear.png"), "has no pixel to compare: none is fully opaque"},
+      {folder.File("ghost.png"), "has no pixel to compare: none is fully opaque"},
+      {folder.File("ignored.png") + "|*FF00FF",
        "has no pixel to compare: each fully opaque pixel is of the ignored color FF00FF"},
-      {folder.Path("large.png"), "(41 x 2) does not fit in the rectangle's part on the screen (40 x 30)"},
+      {folder.File("large.png"), "(41 x 2) does not fit in the rectangle's part on the screen (40 x 30)"},
       {"", "the picture text is empty"},
       {std::string("a\0b.png", 7), "NUL"},
   };
@@ -112,7 +112,7 @@ class PictureCacheTest : public ::testing::Test {
  protected:
   std::string Write(const std::string& name, uint32_t color, int32_t width = 2) {
     TestPicture p{width, 1, std::vector<uint32_t>(static_cast<size_t>(width), color | 0xFF000000u)};
-    const std::string path = folder.Path(name);
+    const std::string path = folder.File(name);
     EXPECT_TRUE(test::WritePicturePng(path, p));
     return path;
   }
@@ -122,7 +122,7 @@ class PictureCacheTest : public ::testing::Test {
     EXPECT_NE(p, nullptr) << problem;
     return p == nullptr ? 0 : p->pixels[0] & 0xFFFFFFu;
   }
-  test::PictureFolder folder;
+  test::ScratchFolder folder;
 };
 
 TEST_F(PictureCacheTest, KeepsAPictureUntilItsFileChanges) {
@@ -152,7 +152,7 @@ TEST_F(PictureCacheTest, KeepsAPictureUntilItsFileChanges) {
 // A broken file is read once while it stays as it is, and its reason kept.
 TEST_F(PictureCacheTest, KeepsWhatCannotBeReadToo) {
   PictureCache cache;
-  const std::string path = folder.Path("broken.png");
+  const std::string path = folder.File("broken.png");
   ASSERT_TRUE(test::WriteBytes(path, "\x89PNG\r\n\x1A\n broken"));
   std::string first, second;
   EXPECT_EQ(cache.Get(path, first), nullptr);
@@ -164,18 +164,18 @@ TEST_F(PictureCacheTest, KeepsWhatCannotBeReadToo) {
 
 // A relative path is the current directory's file at the time of the call.
 TEST_F(PictureCacheTest, RelativePathsFollowTheCurrentDirectory) {
-  std::filesystem::create_directory(folder.Path("one"));
-  std::filesystem::create_directory(folder.Path("two"));
+  std::filesystem::create_directory(folder.File("one"));
+  std::filesystem::create_directory(folder.File("two"));
   Write("one/n.png", 0x010101u);
   Write("two/n.png", 0x020202u);
   const auto before = std::filesystem::current_path();
   PictureCache cache;
-  std::filesystem::current_path(folder.Path("one"));
+  std::filesystem::current_path(folder.File("one"));
   const uint32_t one = FirstColor(cache, "n.png");
-  std::filesystem::current_path(folder.Path("two"));
+  std::filesystem::current_path(folder.File("two"));
   const uint32_t two = FirstColor(cache, "n.png");
   std::string problem;
-  std::filesystem::current_path(folder.path());
+  std::filesystem::current_path(folder.Path());
   EXPECT_EQ(cache.Get("n.png", problem), nullptr);
   std::filesystem::current_path(before);
   EXPECT_EQ(one, 0x010101u);
@@ -191,9 +191,9 @@ TEST_F(PictureCacheTest, KeepsAtMostItsShare) {
   EXPECT_EQ(cache.kept(), PictureCache::kMaxPictures);
   // The first ones went first: asked again, each is read again.
   const uint64_t decodes = cache.decodes();
-  FirstColor(cache, folder.Path("p0.png"));
+  FirstColor(cache, folder.File("p0.png"));
   EXPECT_EQ(cache.decodes(), decodes + 1);
-  FirstColor(cache, folder.Path("p" + std::to_string(PictureCache::kMaxPictures + 9) + ".png"));
+  FirstColor(cache, folder.File("p" + std::to_string(PictureCache::kMaxPictures + 9) + ".png"));
   EXPECT_EQ(cache.decodes(), decodes + 1);
 }
 

@@ -155,12 +155,12 @@ std::string TextOf(const std::string& path, const PictureCase& c) {
 
 TEST(ImageSearchTest, AgreesWithThePlainSearch) {
   std::mt19937 rng(20);
-  test::PictureFolder folder;
+  test::ScratchFolder folder;
   int found = 0, searched = 0;
   for (int iteration = 0; iteration < 1500; ++iteration) {
     TestImage screen = RandomScreen(rng);
     const PictureCase c = RandomPicture(rng, screen);
-    const std::string path = folder.Path("p" + std::to_string(iteration) + (iteration % 2 ? ".png" : ".bmp"));
+    const std::string path = folder.File("p" + std::to_string(iteration) + (iteration % 2 ? ".png" : ".bmp"));
     ASSERT_TRUE(iteration % 2 ? test::WritePicturePng(path, c.picture)
                               : test::WritePictureBmp(path, c.picture));
     FakePlatform platform(screen);
@@ -200,11 +200,11 @@ TEST(ImageSearchTest, AgreesWithThePlainSearch) {
 // Only the rectangle's part on the screen is copied, once a call; nothing
 // when the picture cannot lie in it.
 TEST(ImageSearchTest, CopiesOnlyTheRectangle) {
-  test::PictureFolder folder;
+  test::ScratchFolder folder;
   TestImage screen(40, 30, test::Bgr(1, 2, 3));
   screen.Fill(10, 10, 3, 2, test::Bgr(200, 100, 50));
   TestPicture picture{3, 2, std::vector<uint32_t>(6, test::Bgr(200, 100, 50) | 0xFF000000u)};
-  const std::string path = folder.Path("block.png");
+  const std::string path = folder.File("block.png");
   ASSERT_TRUE(test::WritePicturePng(path, picture));
   struct Case {
     int32_t l, t, r, b;
@@ -240,13 +240,13 @@ TEST(ImageSearchTest, CopiesOnlyTheRectangle) {
 // FindColor's four corners, for a picture: the red marks of the guide's
 // screen with the black around them.
 TEST(ImageSearchTest, DirectionsAsFindColor) {
-  test::PictureFolder folder;
+  test::ScratchFolder folder;
   TestImage screen(11, 11, 0);
   for (int32_t x : {2, 8})
     for (int32_t y : {2, 9}) screen.Set(x, y, test::Bgr(0, 0, 255));
   TestPicture mark{3, 3, std::vector<uint32_t>(9, 0xFF000000u)};
   mark.pixels[4] = test::Bgr(0, 0, 255) | 0xFF000000u;
-  const std::string path = folder.Path("mark.bmp");
+  const std::string path = folder.File("mark.bmp");
   ASSERT_TRUE(test::WritePictureBmp(path, mark));
   FakePlatform platform(screen);
   PictureCache pictures;
@@ -267,10 +267,10 @@ TEST(ImageSearchTest, DirectionsAsFindColor) {
 // A picture that matches everywhere lists the first kMaxImagePlaces places
 // of the walk, and says that more matched.
 TEST(ImageSearchTest, AllIsCutAtItsCap) {
-  test::PictureFolder folder;
+  test::ScratchFolder folder;
   TestImage screen(60, 40, test::Bgr(9, 9, 9));
   TestPicture flat{2, 2, std::vector<uint32_t>(4, test::Bgr(9, 9, 9) | 0xFF000000u)};
-  const std::string path = folder.Path("flat.png");
+  const std::string path = folder.File("flat.png");
   ASSERT_TRUE(test::WritePicturePng(path, flat));
   FakePlatform platform(screen);
   PictureCache pictures;
