@@ -1,7 +1,7 @@
 // The row kernels of the image searches: the columns of a screen row whose
 // pixel lies within a tolerance of one color on every channel (the anchor
 // of a search), and a run of picture pixels held against the screen pixels
-// under it (whether all lie within the tolerance, how many do not).
+// under it (the first that lies beyond the tolerance, how many do).
 //
 // Each kernel has a plain twin (...Plain) that gives the same result on
 // every input; the unit tests compare the two on random rows. Where SSE2 is
@@ -44,45 +44,70 @@ bool VisitNearColumnsPlain(const uint32_t* row, int32_t c0, int32_t c1, bool for
   return false;
 }
 
+#if defined(VESK_SSE2)
+// The first chunk of 16 pixels, from column c on in steps of 16 (forward)
+// or from the chunk ending at column c down (backward), that holds a pixel
+// inside the window: its first column, with a bit for each such pixel; the
+// loop has no call in it, so that the window stays in registers. `stop`
+// when no chunk before it holds one.
+inline int32_t NextNearChunk(const uint32_t* row, int32_t c, int32_t stop, const ChannelWindow w,
+                             int& bits) {
+  for (; c + 16 <= stop; c += 16) {
+    bits = Inside16(w, row + c);
+    if (bits != 0) return c;
+  }
+  return stop;
+}
+inline int32_t PreviousNearChunk(const uint32_t* row, int32_t c, int32_t stop, const ChannelWindow w,
+                                 int& bits) {
+  for (; c - 15 >= stop; c -= 16) {
+    bits = Inside16(w, row + c - 15);
+    if (bits != 0) return c - 15;
+  }
+  return stop - 16;
+}
+#endif
+
 template <class Visit>
 bool VisitNearColumns(const uint32_t* row, int32_t c0, int32_t c1, bool forward, uint32_t color,
                       int32_t tolerance, const Visit& visit) {
 #if defined(VESK_SSE2)
   const ChannelWindow near(TargetOfWord(color), tolerance);
+  int bits = 0;
   if (forward) {
-    int32_t c = c0;
-    for (; static_cast<int64_t>(c) + 16 <= static_cast<int64_t>(c1) + 1; c += 16) {
-      int bits = Inside16(near, row + c);
-      while (bits != 0) {
-        const int i = __builtin_ctz(static_cast<unsigned>(bits));
-        if (visit(c + i)) return true;
-        bits &= bits - 1;
+    const int32_t stop = c1 + 1 - (c1 + 1 - c0) % 16;  // past the last whole chunk
+    for (int32_t c = c0;; c += 16) {
+      c = NextNearChunk(row, c, stop, near, bits);
+      if (c == stop) break;
+      for (; bits != 0; bits &= bits - 1) {
+        if (visit(c + __builtin_ctz(static_cast<unsigned>(bits)))) return true;
       }
     }
-    return c <= c1 && VisitNearColumnsPlain(row, c, c1, true, color, tolerance, visit);
+    return stop <= c1 && VisitNearColumnsPlain(row, stop, c1, true, color, tolerance, visit);
   }
-  int32_t c = c1;  // the next chunk is c - 15 .. c
-  for (; static_cast<int64_t>(c) - 15 >= c0; c -= 16) {
-    unsigned bits = static_cast<unsigned>(Inside16(near, row + c - 15));
-    while (bits != 0) {
-      const int i = 31 - __builtin_clz(bits);
-      if (visit(c - 15 + i)) return true;
-      bits &= ~(1u << i);
+  const int32_t stop = c0 + (c1 + 1 - c0) % 16;  // the first column of the last whole chunk
+  for (int32_t c = c1;; c -= 16) {
+    const int32_t first = PreviousNearChunk(row, c, stop, near, bits);
+    if (first == stop - 16) break;
+    c = first + 15;
+    for (unsigned b = static_cast<unsigned>(bits); b != 0; b &= ~(1u << (31 - __builtin_clz(b)))) {
+      if (visit(first + 31 - __builtin_clz(b))) return true;
     }
   }
-  return c >= c0 && VisitNearColumnsPlain(row, c0, c, false, color, tolerance, visit);
+  return stop > c0 && VisitNearColumnsPlain(row, c0, stop - 1, false, color, tolerance, visit);
 #else
   return VisitNearColumnsPlain(row, c0, c1, forward, color, tolerance, visit);
 #endif
 }
 
-// Whether each of the n screen pixels at `screen` has every channel within
-// `tolerance` (0 to 255) of the picture color beside it in `colors`.
-inline bool RunWithinPlain(const uint32_t* screen, const uint32_t* colors, int32_t n,
-                           int32_t tolerance) {
+// The first of the n screen pixels at `screen` that has a channel farther
+// than `tolerance` (0 to 255) from the picture color beside it in
+// `colors`, or -1 when every one lies within it.
+inline int32_t FirstBeyondPlain(const uint32_t* screen, const uint32_t* colors, int32_t n,
+                                int32_t tolerance) {
   for (int32_t i = 0; i < n; ++i)
-    if (!ChannelsWithin(screen[i], colors[i], tolerance)) return false;
-  return true;
+    if (!ChannelsWithin(screen[i], colors[i], tolerance)) return i;
+  return -1;
 }
 
 // How many of them do not.
@@ -107,17 +132,19 @@ inline __m128i ToleranceAllowance(int32_t tolerance) {
 }
 #endif
 
-inline bool RunWithin(const uint32_t* screen, const uint32_t* colors, int32_t n,
-                      int32_t tolerance) {
+inline int32_t FirstBeyond(const uint32_t* screen, const uint32_t* colors, int32_t n,
+                           int32_t tolerance) {
   int32_t i = 0;
 #if defined(VESK_SSE2)
   const __m128i allowance = ToleranceAllowance(tolerance);
   for (; i + 4 <= n; i += 4) {
     const __m128i beyond = BeyondTolerance(LoadPixels4(screen + i), LoadPixels4(colors + i), allowance);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(beyond, _mm_setzero_si128())) != 0xFFFF) return false;
+    const int within = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(beyond, _mm_setzero_si128())));
+    if (within != 0xF) return i + __builtin_ctz(static_cast<unsigned>(~within));
   }
 #endif
-  return RunWithinPlain(screen + i, colors + i, n - i, tolerance);
+  const int32_t rest = FirstBeyondPlain(screen + i, colors + i, n - i, tolerance);
+  return rest < 0 ? -1 : i + rest;
 }
 
 inline int32_t RunMisses(const uint32_t* screen, const uint32_t* colors, int32_t n,

@@ -13,6 +13,8 @@ constexpr int32_t kSampleLines = 32;
 // before its runs.
 constexpr size_t kCandidateColors = 24;
 constexpr size_t kRankedProbes = 6;
+// The pixels that turned the latest places down, held first at the next.
+constexpr size_t kKillers = 4;
 
 // Up to n values from lo to hi (lo <= hi), evenly spaced, both ends included.
 std::vector<int32_t> Spaced(int32_t lo, int32_t hi, int32_t n) {
@@ -129,19 +131,30 @@ void ImageSearch::ChooseProbes() {
   }
 }
 
-bool ImageSearch::ProbesHold(Place place) const {
-  for (const Probe& p : probes_) {
-    if (!ChannelsWithin(Row(place.y + p.dy)[place.x + p.dx], p.color, tolerance_)) return false;
-  }
-  return true;
+bool ImageSearch::Holds(Place place, const Probe& p) const {
+  return ChannelsWithin(Row(place.y + p.dy)[place.x + p.dx], p.color, tolerance_);
+}
+
+void ImageSearch::Remember(const Probe& failed) const {
+  auto it = std::find_if(killers_.begin(), killers_.end(), [&](const Probe& k) {
+    return k.dx == failed.dx && k.dy == failed.dy;
+  });
+  if (it != killers_.end()) killers_.erase(it);
+  killers_.insert(killers_.begin(), failed);
+  if (killers_.size() > kKillers) killers_.pop_back();
 }
 
 bool ImageSearch::MatchesAt(Place place) const {
   if (tolerance_ < 0) return false;
-  if (!ProbesHold(place)) return false;
+  for (const Probe& k : killers_)
+    if (!Holds(place, k)) return false;
+  for (const Probe& p : probes_)
+    if (!Holds(place, p)) return false;
   for (const NeedleRun& r : needle_.runs) {
-    if (!RunWithin(Row(place.y + r.dy) + place.x + r.dx, needle_.colors.data() + r.first, r.count,
-                   tolerance_)) {
+    const int32_t i = FirstBeyond(Row(place.y + r.dy) + place.x + r.dx,
+                                  needle_.colors.data() + r.first, r.count, tolerance_);
+    if (i >= 0) {
+      Remember(Probe{r.dx + i, r.dy, needle_.colors[static_cast<size_t>(r.first + i)]});
       return false;
     }
   }

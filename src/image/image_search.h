@@ -12,9 +12,10 @@
 // The walk does not test every place: it looks only at the places where one
 // pixel of the picture, the anchor (of the picture's colors, the one that
 // the fewest screen pixels of a sample lie near), finds a screen pixel near
-// its color, and holds a few more selective pixels there (the probes) before
-// every run of the picture. What it finds is what the place-by-place walk
-// finds, in the same order.
+// its color, and holds a few more pixels there first (those that turned the
+// latest places down, then the next rarest colors and pixels spread over
+// the picture) before every run of the picture. What it finds is what the
+// place-by-place walk finds, in the same order.
 #pragma once
 
 #include <cstdint>
@@ -87,7 +88,8 @@ class ImageSearch {
 
  private:
   void ChooseProbes();
-  bool ProbesHold(Place place) const;
+  bool Holds(Place place, const Probe& p) const;
+  void Remember(const Probe& failed) const;
   const uint32_t* Row(int32_t y) const { return image_.Row(y); }
 
   const PixelImage& image_;
@@ -96,6 +98,11 @@ class ImageSearch {
   int32_t tolerance_;
   Probe anchor_;
   std::vector<Probe> probes_;
+  // The pixels of the picture that turned the latest places down, the
+  // latest first: on screens that repeat themselves the places that the
+  // anchor and the probes let through tend to fail at the same pixel. The
+  // search changes them as it goes, so one search serves one thread.
+  mutable std::vector<Probe> killers_;
   std::vector<int32_t> runOrder_;  // the runs, spread over the picture, for the counts
 };
 

@@ -323,7 +323,7 @@ TEST(ImageKernelsTest, AgreeWithTheirTwins) {
       ASSERT_EQ(fast, plain) << iteration;
       ASSERT_EQ(a, b);
     }
-    ASSERT_EQ(RunWithin(row.data(), colors.data(), n, t), RunWithinPlain(row.data(), colors.data(), n, t));
+    ASSERT_EQ(FirstBeyond(row.data(), colors.data(), n, t), FirstBeyondPlain(row.data(), colors.data(), n, t));
     ASSERT_EQ(RunMisses(row.data(), colors.data(), n, t), RunMissesPlain(row.data(), colors.data(), n, t));
     ASSERT_EQ(CountNear(row.data(), n, color, t), CountNearPlain(row.data(), n, color, t));
   }
