@@ -62,8 +62,11 @@ echo "== vesk-color on a live X11 screen: an Xvfb of its own that shows the same
 X11_PAINTER=$native/tests/x11/vesk_x11_painter
 X11_TMP=$work/run
 source tests/x11/lib.sh
+# Each library ends what it started: the X11 screen and its painter, then
+# the rig's painter, wine and display.
+trap 'x11_cleanup; e2e_cleanup' EXIT
 e2e_display=$DISPLAY
-if start_xvfb -screen 0 480x320x24 && paint "$shot"; then
+if x11_start_xvfb -screen 0 480x320x24 && x11_paint "$shot"; then
   lv() { echo "\$ vesk-color $*"; "$native/tools/vesk-color/vesk-color" "$@" 2>&1; }
   echo "   (no --screen: vesk-color reads DISPLAY=$DISPLAY)"
   lv GetPixelColor 45 45 0
@@ -71,9 +74,9 @@ if start_xvfb -screen 0 480x320x24 && paint "$shot"; then
   lv FindMultiColorEx 0 0 479 319 FFFFFF '1|0|00FFFF' 1.0 1
   lv GetBlockRange 0 0 479 319 00FF00 1.0
   lv IsDisplayDead 0 0 479 319 500
-  stop_painter
+  x11_stop_painter
   echo "   (the painter now repaints the corner (420, 0)-(479, 39) every 20 ms)"
-  paint "$shot" --tick 420 0 60 40
+  x11_paint "$shot" --tick 420 0 60 40
   lv IsDisplayDead 420 0 479 39 500
   lv IsDisplayDead 0 0 399 319 500
   lv --display :9999 FindColor 0 0 479 319 FF0000 0 1.0

@@ -37,9 +37,13 @@ wine_env=(env LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8)
 # A crashing program must end and fail its case, not wait in the debugger.
 wine_env+=("WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=};winedbg.exe=d")
 
+source "$e2e_top/tests/xvfb.sh"
+
 READY_TIMEOUT=60
-xvfb_pid=""
-painter_pid=""
+# The rig's own processes, apart from those of tests/x11/lib.sh, which the
+# demonstration sources beside this file.
+e2e_xvfb_pid=""
+e2e_painter_pid=""
 
 # Windows path of a file under the prefix's drive C, or of any file through
 # drive Z (the root of the file system).
@@ -109,12 +113,17 @@ use_build() {
 }
 
 e2e_cleanup() {
-  if [ -n "$painter_pid" ]; then kill "$painter_pid" 2>/dev/null; wait "$painter_pid" 2>/dev/null; fi
-  painter_pid=""
-  # Let the prefix's own processes (the desktop) end before the display goes.
-  [ -n "$xvfb_pid" ] && timeout 20 wineserver -w 2>/dev/null
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-  xvfb_pid=""
+  if [ -n "$e2e_painter_pid" ]; then kill "$e2e_painter_pid" 2>/dev/null; wait "$e2e_painter_pid" 2>/dev/null; fi
+  e2e_painter_pid=""
+  # Let the prefix's own processes (the desktop) end before the display
+  # goes; what has not ended by then is ended. The prefix is this run's alone
+  # (e2e_start holds its lock), so its processes are ours.
+  if [ -n "$e2e_xvfb_pid" ]; then
+    timeout 20 wineserver -w 2>/dev/null || { timeout 60 wineserver -k 2>/dev/null; timeout 20 wineserver -w 2>/dev/null; }
+    kill "$e2e_xvfb_pid" 2>/dev/null
+    wait "$e2e_xvfb_pid" 2>/dev/null
+  fi
+  e2e_xvfb_pid=""
 }
 
 # Ends the rig that e2e_start started: the painter, the prefix's processes
@@ -197,26 +206,13 @@ e2e_start() {
   trap e2e_cleanup EXIT
   trap 'exit 130' INT TERM
 
-  # A display of our own, on the first free number.
-  for n in $(seq 91 160); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 "1920x1080x${VESK_E2E_DEPTH:-24}" -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && break
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
-      export DISPLAY=":$n"
-      break
-    fi
-    xvfb_pid=""
-  done
-  if [ -z "$xvfb_pid" ]; then
+  # A display of our own, on the first free number from VESK_DISPLAY_BASE.
+  local display
+  if ! own_xvfb e2e_xvfb_pid display -screen 0 "1920x1080x${VESK_E2E_DEPTH:-24}"; then
     echo "e2e: could not start Xvfb" >&2
     exit 2
   fi
+  export DISPLAY=$display
 
   # Each build with the regsvr32 of its bitness, into its registry view. A
   # prefix that is still starting up can make the first wine call fail:
@@ -248,12 +244,12 @@ start_painter() {  # name scene [painter-arguments-file]
   "${wine_env[@]}" wine "$work/vesk_painter.exe" "$(winpath "$png")" \
     --ready "$(winpath "$ready")" --go "$(winpath "$work/run/$name.go")" \
     --stop "$(winpath "$work/run/$name.stop")" "${extra[@]}" &
-  painter_pid=$!
+  e2e_painter_pid=$!
   local waited=0
   while [ ! -f "$ready" ]; do
-    if ! kill -0 "$painter_pid" 2>/dev/null; then
+    if ! kill -0 "$e2e_painter_pid" 2>/dev/null; then
       echo "the painter exited before it was ready"
-      painter_pid=""
+      e2e_painter_pid=""
       return 1
     fi
     if [ $waited -ge $((READY_TIMEOUT * 10)) ]; then
@@ -267,14 +263,14 @@ start_painter() {  # name scene [painter-arguments-file]
 }
 
 stop_painter() {  # name
-  [ -n "$painter_pid" ] || return 0
+  [ -n "$e2e_painter_pid" ] || return 0
   : >"$work/run/$1.stop"
   for _ in $(seq 50); do
-    kill -0 "$painter_pid" 2>/dev/null || break
+    kill -0 "$e2e_painter_pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill "$painter_pid" 2>/dev/null
-  wait "$painter_pid" 2>/dev/null
-  painter_pid=""
+  kill "$e2e_painter_pid" 2>/dev/null
+  wait "$e2e_painter_pid" 2>/dev/null
+  e2e_painter_pid=""
 }
 

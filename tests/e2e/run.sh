@@ -5,7 +5,8 @@
 #   tests/e2e/run.sh BUILD_WIN32 BUILD_NATIVE [--win64 BUILD_WIN64] [NAME ...]
 #
 # Registers the DLL in the private wine prefix (with --win64 both DLLs, side
-# by side), checks the built files, runs the C++ automation client, its
+# by side) on an Xvfb display of its own (the first free number from
+# VESK_DISPLAY_BASE, tests/xvfb.sh), checks the built files, runs the C++ automation client, its
 # hostile calls and the soak, then every case tests/e2e/cases/NAME.js and
 # NAME.vbs (or only the steps and cases named). Everything runs once for each
 # build, the 32-bit one through the 32-bit programs (cscript from syswow64),
@@ -344,7 +345,7 @@ run_case() {  # script bits [shown-status]
     status=$?
   fi
   if [ $status -eq 0 ]; then
-    [ -n "$painter_pid" ] && : >"$work/run/$name.go"
+    [ -n "$e2e_painter_pid" ] && : >"$work/run/$name.go"
     # Wine's cscript ends with status 0 when an unhandled error stops the
     # script; its OnScriptError notice (a wscript "fixme") tells us instead.
     # The output goes to the file, not through a pipe: a process that the
@@ -368,7 +369,7 @@ run_case() {  # script bits [shown-status]
   fi
   # The build's own vesk-color.exe answers the same calls on the live screen
   # as the native one on the picture.
-  if [ -f "$work/run/$name.expected" ] && [ -n "$painter_pid" ]; then
+  if [ -f "$work/run/$name.expected" ] && [ -n "$e2e_painter_pid" ]; then
     local cli_log=$work/run/$name.vesk-color.$bits.log cli_status=0
     if [ ! -f "$vesk_color_exe" ]; then
       echo "FAIL $vesk_color_exe was not built" >"$cli_log"

@@ -24,8 +24,8 @@ trap 'exit 130' INT TERM
 fail() { echo "  FAIL: $*"; fails=$((fails + 1)); }
 # A screen that does not start ends the run; a picture that does not show is
 # a failure.
-xvfb() { start_xvfb "$@" || exit 2; }
-show() { paint "$@" || { fail "the painter did not show $*"; return 1; }; }
+xvfb() { x11_start_xvfb "$@" || exit 2; }
+show() { x11_paint "$@" || { fail "the painter did not show $*"; return 1; }; }
 
 # The calls of cases.txt as a batch (TAB-separated), and their answers.
 grep -v '^#' "$here/cases.txt" | sed 's/ => .*//' | tr ' ' '\t' >"$tmp/calls.tsv"
@@ -51,7 +51,7 @@ check_table() {
 echo "x11: the case table, 24-bit screen read through MIT-SHM"
 xvfb -screen 0 640x480x24
 show "$tmp/screen.png" && check_table "24-bit"
-stop_painter
+x11_stop_painter
 
 # IsDisplayDead: a region that the painter changes every 20 ms, and one
 # that stays still on the same screen.
@@ -65,14 +65,14 @@ show "$tmp/screen.png" --tick 300 300 20 20 && {
   got=$("$V" IsDisplayDead 321 300 400 400 300 2>&1)
   [ "$got" = true ] || fail "IsDisplayDead beside the changing region gave '$got'"
 }
-stop_painter
-stop_xvfb
+x11_stop_painter
+x11_stop_xvfb
 
 echo "x11: the case table, 24-bit screen without MIT-SHM (plain GetImage)"
 xvfb -screen 0 640x480x24 -extension MIT-SHM
 show "$tmp/screen.png" && check_table "no MIT-SHM"
-stop_painter
-stop_xvfb
+x11_stop_painter
+x11_stop_xvfb
 
 echo "x11: the case table, 16-bit screen"
 xvfb -screen 0 640x480x16
@@ -82,14 +82,14 @@ show "$tmp/screen.png" && {
   # 80 80 80 is shown as 16, 32, 16 of 31, 63, 31.
   printf 'size 8 8\nfill 808080\n' >"$tmp/gray.scene"
   "$SCENE2PNG" "$tmp/gray.scene" "$tmp/gray.png"
-  stop_painter
+  x11_stop_painter
   show "$tmp/gray.png" && {
     got=$("$V" GetPixelColor 3 3 0 2>&1)
     [ "$got" = 848284 ] || fail "16-bit gray read as '$got', want 848284"
   }
 }
-stop_painter
-stop_xvfb
+x11_stop_painter
+x11_stop_xvfb
 
 # expect_batch LABEL INPUT WANT: vesk-color --batch on the live $DISPLAY,
 # calls given with spaces, answers one a line.
@@ -105,13 +105,13 @@ show "$tmp/gray.png" && {
   got=$("$V" GetPixelColor 3 3 0 2>&1)
   [ "$got" = 848484 ] || fail "15-bit gray read as '$got', want 848484"
 }
-stop_painter
-stop_xvfb
+x11_stop_painter
+x11_stop_xvfb
 xvfb -screen 0 64x64x8
 "$V" GetPixelColor 0 0 0 >"$tmp/out" 2>"$tmp/err"; status=$?
 { [ "$status" -eq 2 ] && grep -q "is not TrueColor" "$tmp/err"; } ||
   fail "an 8-bit screen: exit $status, stderr '$(cat "$tmp/err")'"
-stop_xvfb
+x11_stop_xvfb
 
 echo "x11: monitors: the RandR primary monitor is the screen, or the root without one"
 printf 'size 1280 480\nfill 0000FF\nrect 640 0 640 480 FF0000\npixel 640 0 00FF00\npixel 639 0 FFFFFF\n' >"$tmp/two.scene"
@@ -124,14 +124,14 @@ xvfb -screen 0 1280x480x24
 show "$tmp/two.png" --monitor left 0 0 640 480 --monitor right 640 0 640 480 primary &&
   expect_batch "right-hand primary" $'GetPixelColor 0 0 0\nGetPixelColor -1 0 0\nGetPixelColor -640 1 0\nCountColor 0 0 5000 5000 000000 1.0\nFindColor 0 0 5000 5000 0000FF 0 1.0' \
     $'00FF00\nFFFFFF\n0000FF\n1121\n-1|-1'
-stop_painter
-stop_xvfb
+x11_stop_painter
+x11_stop_xvfb
 xvfb -screen 0 1280x480x24
 show "$tmp/two.png" --monitor left 0 0 640 480 --monitor right 640 0 640 480 &&
   expect_batch "no primary" $'GetPixelColor 0 0 0\nGetPixelColor 640 0 0\nCountColor 0 0 5000 5000 000000 1.0' \
     $'0000FF\n00FF00\n1761'
-stop_painter
-stop_xvfb
+x11_stop_painter
+x11_stop_xvfb
 # A batch that is running when a primary monitor appears reads it from the
 # next call on.
 xvfb -screen 0 1280x480x24
@@ -148,8 +148,8 @@ show "$tmp/two.png" && {
   [ "$(tr '\n' ' ' <"$tmp/later.txt")" = "1761 0000FF 1121 00FF00 " ] ||
     fail "a primary monitor that appears during a batch: $(tr '\n' ' ' <"$tmp/later.txt")"
 }
-stop_painter
-stop_xvfb
+x11_stop_painter
+x11_stop_xvfb
 
 # A monitor left of the primary one lies on the display: the display
 # copies of the multi-point methods read it where GetPixelColor reads it,
@@ -163,8 +163,8 @@ show "$tmp/left.png" --monitor left 0 0 640 480 --monitor right 640 0 640 480 pr
   "$V" --explain CountColor 0 0 -639 0 0000FF 1.0 >"$tmp/out" 2>"$tmp/err"
   grep -q '1: 639 (asked)' "$tmp/err" || fail "--explain on the monitor left of the primary: '$(cat "$tmp/err")'"
 }
-stop_painter
-stop_xvfb
+x11_stop_painter
+x11_stop_xvfb
 
 # A primary monitor defined far larger than the root is cut to the root: the
 # screen is the root's 640 x 480 pixels, as the file of the same picture, and
@@ -181,22 +181,22 @@ show "$tmp/screen.png" --monitor huge 0 0 24000 24000 primary && {
   [ "$got" = "$want" ] && [ "$(echo "$got" | wc -l)" -eq 3 ] ||
     fail "a 24000 x 24000 primary monitor on a 640 x 480 root: '$got', the file gives '$want'"
 }
-stop_painter
-stop_xvfb
+x11_stop_painter
+x11_stop_xvfb
 
 echo "x11: screens of 1 x 1 and of 16384 x 16384"
 xvfb -screen 0 1x1x24
 expect_batch "1 x 1" $'GetPixelColor 0 0 0\nCountColor -5 -5 5 5 000000 1.0\nFindColor 0 0 0 0 000000 0 1.0\nFindColor 5 5 9 9 000000 0 1.0\nIsDisplayDead 0 0 0 0 100' \
   $'000000\n4\n0|0\n5|5\ntrue'
-stop_xvfb
+x11_stop_xvfb
 printf 'size 8 8\nfill 0000FF\n' >"$tmp/small.scene"
 "$SCENE2PNG" "$tmp/small.scene" "$tmp/small.png"
 xvfb -screen 0 16384x16384x24
 show "$tmp/small.png" &&
   expect_batch "16384 x 16384" $'GetPixelColor 16383 16383 0\nGetPixelColor 16384 0 0\nGetPixelColor 7 7 0\nCountColor 16380 16380 2147483647 2147483647 000000 1.0\nFindColor 0 0 16383 16383 0000FF 3 1.0' \
     $'000000\n000000\n0000FF\n25\n7|7'
-stop_painter
-stop_xvfb
+x11_stop_painter
+x11_stop_xvfb
 
 echo "x11: no display, a display that names nothing, one that refuses the connection"
 check_no_display() {  # label want-in-stderr vesk-color-arguments...
@@ -217,7 +217,7 @@ DISPLAY=nowhere-at-all check_no_display "DISPLAY that does not parse" "cannot op
 xauth -q -f "$tmp/server.auth" add :0 MIT-MAGIC-COOKIE-1 0123456789abcdef0123456789abcdef 2>/dev/null
 xvfb -screen 0 64x64x24 -auth "$tmp/server.auth"
 XAUTHORITY=/dev/null check_no_display "a display that refuses the connection" "cannot open display '$DISPLAY'" IsDisplayDead 0 0 9 9 100
-stop_xvfb
+x11_stop_xvfb
 export DISPLAY=$saved_display
 
 echo "x11: a display that goes away in the middle of --batch"
@@ -225,7 +225,7 @@ xvfb -screen 0 640x480x24
 {
   printf 'GetPixelColor\t1\t1\t0\nFindColor\t0\t0\t9\t9\t000000\t0\t1.0\n'
   sleep 0.5
-  kill "$xvfb_pid"
+  kill "$x11_xvfb_pid"
   sleep 0.5
   printf 'FindColor\t0\t0\t9\t9\t000000\t0\t1.0\nColorToHSL\t3C14DC\nIsDisplayDead\t0\t0\t9\t9\t300\nGetPixelColor\t1\t1\t0\n'
 } | timeout 60 "$V" --batch >"$tmp/gone.txt" 2>&1
@@ -240,7 +240,7 @@ for k in 2 4 5; do
     *) fail "line $((k + 1)) after the display went away: '${gone[$k]:-}'" ;;
   esac
 done
-wait "$xvfb_pid" 2>/dev/null
+wait "$x11_xvfb_pid" 2>/dev/null
 
 # ... and during a call: the watch that was running answers an error, not
 # what its failed capture gave.
@@ -248,12 +248,12 @@ xvfb -screen 0 64x64x24
 {
   printf 'IsDisplayDead\t0\t0\t9\t9\t3000\n'
   sleep 0.5
-  kill "$xvfb_pid"
+  kill "$x11_xvfb_pid"
 } | timeout 60 "$V" --batch >"$tmp/gone.txt" 2>&1
 status=$?
 [ "$status" -eq 1 ] && grep -q '^error: IsDisplayDead: .*closed the connection' "$tmp/gone.txt" ||
   fail "a display that goes away during IsDisplayDead: exit $status, '$(cat "$tmp/gone.txt")'"
-wait "$xvfb_pid" 2>/dev/null
+wait "$x11_xvfb_pid" 2>/dev/null
 
 echo "x11: a display that does not answer"
 # A listener on a loopback port of a display number that takes connections
@@ -308,11 +308,11 @@ xvfb -screen 0 640x480x24
 {
   printf 'GetPixelColor\t1\t1\t0\n'
   sleep 0.5
-  kill -STOP "$xvfb_pid"
+  kill -STOP "$x11_xvfb_pid"
   printf 'FindColor\t0\t0\t9\t9\t000000\t0\t1.0\nColorToHSL\t3C14DC\nCountColor\t0\t0\t9\t9\t000000\t1.0\nIsDisplayDead\t0\t0\t9\t9\t5000\n'
 } | timeout 60 "$V" --display-timeout 1 --batch >"$tmp/stopped.txt" 2>&1
 status=$?
-kill -CONT "$xvfb_pid"
+kill -CONT "$x11_xvfb_pid"
 want="000000
 error: FindColor: display '$DISPLAY' did not answer within 1 s
 232 200 113
@@ -320,7 +320,7 @@ error: CountColor: display '$DISPLAY' did not answer within 1 s
 error: IsDisplayDead: display '$DISPLAY' did not answer within 1 s"
 [ "$status" -eq 1 ] && [ "$(cat "$tmp/stopped.txt")" = "$want" ] ||
   fail "a server stopped mid-batch: exit $status, '$(tr '\n' '|' <"$tmp/stopped.txt")'"
-stop_xvfb
+x11_stop_xvfb
 
 # A kill while the server has not yet answered the attach of a new shared
 # segment leaves no segment behind: the first line reads through a segment
@@ -334,19 +334,19 @@ batch_pid=$!
 exec 7>"$tmp/attach.fifo"
 printf 'GetPixelColor\t1\t1\t0\n' >&7
 for _ in $(seq 100); do [ -s "$tmp/attach.txt" ] && break; sleep 0.05; done
-kill -STOP "$xvfb_pid"
+kill -STOP "$x11_xvfb_pid"
 printf 'FindColor\t0\t0\t639\t479\tABCDEF\t0\t1.0\n' >&7
 for _ in $(seq 100); do [ "$(ipcs_of "$batch_pid")" -ge 2 ] && break; sleep 0.05; done
 during=$(ipcs_of "$batch_pid")
 kill -KILL "$batch_pid"
 wait "$batch_pid" 2>/dev/null
 exec 7>&-
-kill -CONT "$xvfb_pid"
+kill -CONT "$x11_xvfb_pid"
 for _ in $(seq 100); do [ "$(ipcs_of "$batch_pid")" -eq 0 ] && break; sleep 0.05; done
 after=$(ipcs_of "$batch_pid")
 [ "$during" -eq 2 ] && [ "$after" -eq 0 ] ||
   fail "killed during a segment's attach: $during segments while it waited (want 2), $after after (want 0)"
-stop_xvfb
+x11_stop_xvfb
 
 echo "x11: --batch of 10,000 calls in one process, shared segments reused"
 xvfb -screen 0 640x480x24
@@ -385,8 +385,8 @@ show "$tmp/screen.png" && {
   [ "$during" -eq 2 ] || fail "$during shared segments held by the batch during IsDisplayDead, want 2"
   [ "$after" -eq 0 ] || fail "$after shared segments left behind by the batch"
 }
-stop_painter
-stop_xvfb
+x11_stop_painter
+x11_stop_xvfb
 
 finish_status=0
 [ "$fails" -eq 0 ] || finish_status=1
