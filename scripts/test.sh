@@ -6,11 +6,12 @@
 # install rules of each build, the demonstration, and a short run of every
 # fuzz target. Installs what it needs first. The builds are the presets of
 # CMakePresets.json; the X displays are the first free numbers from
-# VESK_DISPLAY_BASE (tests/xvfb.sh).
+# VESK_DISPLAY_BASE (tests/xvfb.sh). VESK_JOBS caps the parallel jobs of the
+# builds and ctest (default: the number of processors).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-jobs=$(nproc)
+jobs=${VESK_JOBS:-$(nproc)}
 source tests/leftovers.sh
 
 scripts/install-deps.sh
