@@ -43,6 +43,7 @@ bad_cases=(
   "progressive_repeated.jpg|its scans walk its blocks more than 64 times"
   "progressive_chroma_scans.jpg|more than 500 scans"
   "progressive_bogus.jpg|corrupt JPEG data (Inconsistent progression sequence"
+  "rle8.bmp|a compressed BMP (compression 1) is not read"
   "masks_zero.bmp|its color masks (red, green, blue 00000000, 00000000, 00000000) are not each one run of bits within its 32-bit pixels"
   "masks_gap.bmp|its color masks (red, green, blue 00FF0000, 0000F0F0, 000000FF)"
   "masks_past.bmp|its color masks (red, green, blue 00F80000, 000007E0, 0000001F) are not each one run of bits within its 16-bit pixels"

@@ -35,6 +35,12 @@ unknown option '--scren' (did you mean --screen?); vesk-color --help lists the o
 option --screen needs a value: --screen IMAGE|GetRGB 1 2 3 --screen
 option --screen needs a value: --screen IMAGE|--screen= GetRGB 1 2 3
 option --batch takes no value|--batch=yes
+option --screen is given twice; give it once|--screen $SCREEN --screen $SCREEN GetRGB 1 2 3
+option --screen is given twice; give it once|--screen=$SCREEN FindColor 0 0 1 1 FF 0 1.0 --screen other.png
+option --display is given twice; give it once|--display :1 --display :2 GetPixelColor 0 0 0
+option --lang-file is given twice; give it once|--lang-file a.ini GetRGB 1 2 3 --lang-file=b.ini
+--screen and --display both name the screen; give one of them|--screen $SCREEN --display :1 GetPixelColor 0 0 0
+--screen and --display both name the screen; give one of them|GetPixelColor 0 0 0 --display=:1 --screen $SCREEN
 no method named; vesk-color --help lists the methods|--screen $SCREEN
 unknown method 'FindColour' (did you mean FindColor?); vesk-color --help lists the methods|FindColour 0 0 1 1 FF 0 1.0
 unknown method 'FindColour' (did you mean FindColor?); vesk-color --help lists the methods|help FindColour
@@ -91,6 +97,12 @@ grep -qxF "FindColor nLeft:int nTop:int nRight:int nBottom:int ptszColor:text nD
 grep -qxF "    nDirect       int    the corner the walk starts from: 0 top-left, 1 bottom-left, 2 top-right, 3 bottom-right" <<<"$one" \
   || fail "help FindColor: no line for nDirect: $one"
 grep -qF 'points dx|dy|1 (same color' <<<"$("$VESK_COLOR" help FindShape)" || fail "help FindShape: cmpColor is not told as a shape"
+# FindShape's tolerance holds for each channel apart; the multi-point
+# searches' for the sum of the differences.
+grep -qxF "    Similar       float  1.0 exact; else a tolerance of (1 - Similar) x 100 on each channel's difference apart, not on their sum" \
+  <<<"$("$VESK_COLOR" help FindShape)" || fail "help FindShape: Similar is not told as a tolerance of each channel"
+grep -qF "on the sum of the channel differences" <<<"$("$VESK_COLOR" help FindMultiColor)" ||
+  fail "help FindMultiColor: Similar is not told as a tolerance of the sum"
 # A screen method says where it reads the screen; this build has the live X11
 # display beside --screen.
 grep -qxF "  reads the screen: the live one (--display NAME, else DISPLAY), or --screen IMAGE" <<<"$one" \
@@ -121,8 +133,17 @@ for name in $table; do
   grep -qxF -- "$anchor" <<<"$slugs" || fail "help $name points to '#$anchor', which is no heading of the guide"
 done
 
-# --version
+# --version, and -V where a method name would stand.
 "$VESK_COLOR" --version | grep -qE '^vesk-color [0-9]+\.[0-9]+\.[0-9]+$' || fail "--version: $("$VESK_COLOR" --version)"
+[ "$("$VESK_COLOR" -V)" = "$("$VESK_COLOR" --version)" ] || fail "-V: '$("$VESK_COLOR" -V 2>&1)'"
+[ "$("$VESK_COLOR" --screen "$SCREEN" -V)" = "$("$VESK_COLOR" --version)" ] || fail "--screen X -V: '$("$VESK_COLOR" --screen "$SCREEN" -V 2>&1)'"
+
+# A bare vesk-color: the short usage on stderr, nothing on stdout, status 2.
+"$VESK_COLOR" >"$CLI_TMP/out" 2>"$CLI_TMP/err"; status=$?
+{ [ "$status" -eq 2 ] && [ ! -s "$CLI_TMP/out" ] &&
+  [ "$(head -n 1 "$CLI_TMP/err")" = "usage: vesk-color [OPTION ...] METHOD [ARG ...]    call one method, print its answer" ] &&
+  [ "$(tail -n 1 "$CLI_TMP/err")" = "vesk-color --help lists the options, the commands and the methods." ]; } ||
+  fail "bare vesk-color: exit $status, stdout '$(cat "$CLI_TMP/out")', stderr '$(cat "$CLI_TMP/err")'"
 
 # --batch: '#' and blank lines echoed, TAB or space fields, status 1 on an error line.
 input=$'# colors\nGetRGB 1 2 3\n\n   \nGetRGB\t1\t2\t3\n  GetRGB   4  5 6  \nColorToRGB FF\n#end'

@@ -41,8 +41,8 @@ void PrintSignature(const MethodEntry& e) {
   std::printf("\n");
 }
 
-void PrintUsage() {
-  std::printf(
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out,
       "usage: vesk-color [OPTION ...] METHOD [ARG ...]    call one method, print its answer\n"
       "       vesk-color [OPTION ...] --batch             calls from stdin, one a line\n"
       "       vesk-color help [METHOD]                    this list, or one method and an example\n"
@@ -117,7 +117,7 @@ int ShowMethod(const MethodEntry& e) {
 
 int ShowHelp(const std::vector<std::string>& words) {
   if (words.empty()) {
-    PrintUsage();
+    PrintUsage(stdout);
     PrintOptions();
     PrintCommands();
     std::printf("\nmethods (any letter case; int is 32-bit decimal, float a number such as 0.9):\n");
@@ -137,6 +137,12 @@ int ShowHelp(const std::vector<std::string>& words) {
   }
   std::fprintf(stderr, "vesk-color: unknown method '%s'%s; vesk-color --help lists the methods\n",
                words[0].c_str(), MethodHint(words[0]).c_str());
+  return 2;
+}
+
+int ShowUsage() {
+  PrintUsage(stderr);
+  std::fprintf(stderr, "vesk-color --help lists the options, the commands and the methods.\n");
   return 2;
 }
 

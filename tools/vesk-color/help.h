@@ -11,6 +11,10 @@ namespace vesk::cli {
 // (or command) and an example. Returns the exit status.
 int ShowHelp(const std::vector<std::string>& words);
 
+// The short usage, on stderr, for a command line with nothing on it; exit
+// status 2.
+int ShowUsage();
+
 int ShowVersion();
 
 }  // namespace vesk::cli

@@ -143,6 +143,7 @@ int RunBatch(vesk::Host& host, vesk::cli::ScreenGate* gate,
 
 int main(int argc, char** argv) {
   using namespace vesk::cli;
+  if (argc <= 1) return ShowUsage();
   CommandLine cl;
   std::string error;
   if (!ParseCommandLine(argc, argv, cl, error)) return Fail(error);

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "spelling.h"
@@ -27,9 +28,9 @@ const OptionRow kOptions[] = {
      &Options::langPath, nullptr},
     {"--batch", nullptr, "one call a line from stdin (TAB- or space-separated), one answer a line",
      nullptr, &Options::batch},
-    {"--help", nullptr, "this list, or with a method name that method and an example",
+    {"--help", nullptr, "this list, or with a method name that method and an example (also -h)",
      nullptr, &Options::help},
-    {"--version", nullptr, "the version", nullptr, &Options::version},
+    {"--version", nullptr, "the version (also -V)", nullptr, &Options::version},
     {"--mark", "OUT.png",
      "draw the call on a copy of the screen (with --batch: a folder, one picture a line)",
      &Options::markPath, nullptr},
@@ -51,12 +52,14 @@ const OptionRow* FindOption(const std::string& name) {
 
 bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& error) {
   bool optionsEnded = false;
+  std::vector<const OptionRow*> given;  // the options with a value, so far
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (optionsEnded || word.size() < 2 || word.compare(0, 2, "--") != 0) {
-      // "-h" is help only where a method name would stand.
-      if (!optionsEnded && word == "-h" && out.words.empty()) {
-        out.options.help = true;
+      // "-h" and "-V" are help and the version only where a method name
+      // would stand.
+      if (!optionsEnded && (word == "-h" || word == "-V") && out.words.empty()) {
+        (word == "-h" ? out.options.help : out.options.version) = true;
         continue;
       }
       out.words.push_back(word);
@@ -86,6 +89,12 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
       out.options.*(option->flag) = true;
       continue;
     }
+    // A value given twice would leave one of them unused, unsaid which.
+    if (std::find(given.begin(), given.end(), option) != given.end()) {
+      error = "option " + name + " is given twice; give it once";
+      return false;
+    }
+    given.push_back(option);
     if (eq != std::string::npos) {
       out.options.*(option->text) = word.substr(eq + 1);
     } else if (i + 1 < argc) {
@@ -98,6 +107,10 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
       error = "option " + name + " needs a value: " + name + " " + option->valueName;
       return false;
     }
+  }
+  if (!out.options.screenPath.empty() && !out.options.displayName.empty()) {
+    error = "--screen and --display both name the screen; give one of them";
+    return false;
   }
   return true;
 }

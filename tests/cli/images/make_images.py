@@ -102,6 +102,12 @@ for row in pixels[::-1]:
     line = bytes(colors.index(c) for c in row)
     index_rows += line + b"\0" * ((4 - len(line) % 4) % 4)
 put("good8_palette.bmp", bmp(4, 2, 8, index_rows, palette=palette))
+# The same pixels run-length coded (RLE8: a run of one pixel each, the end of
+# each row, the end of the picture): compressed BMPs are refused, not read.
+rle_rows = b""
+for row in pixels[::-1]:
+    rle_rows += b"".join(bytes([1, colors.index(c)]) for c in row) + b"\0\0"
+put("rle8.bmp", bmp(4, 2, 8, rle_rows + b"\0\1", compression=1, palette=palette))
 raw = b""
 for row in pixels:
     raw += b"\0" + b"".join(bytes([r, g, b]) for r, g, b in row)
