@@ -9,6 +9,11 @@ namespace vesk {
 
 enum class TextCode { kGbk, kUtf8, kUtf16Le, kUtf16Be };
 
+// The Windows code page of GBK: the built-in texts' code page, through which
+// the DLL converts them (and their language file) whatever the process's
+// ANSI code page is.
+constexpr unsigned kGbkCodePage = 936;
+
 // Bytes of one code unit of `code`: 2 for the UTF-16 forms, 1 otherwise.
 size_t CodeUnitSize(TextCode code);
 

@@ -7,7 +7,7 @@ namespace vesk {
 
 namespace {
 
-UINT CodePageOf(TextCode code) { return code == TextCode::kGbk ? 936 : CP_UTF8; }
+UINT CodePageOf(TextCode code) { return code == TextCode::kGbk ? kGbkCodePage : CP_UTF8; }
 
 // To UTF-16 code units; a sequence that is no character becomes U+FFFD.
 std::wstring ToWide(std::string_view text, TextCode from) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "plugin/code_page.h"
 #include "plugin/locked_file.h"
 
 namespace vesk {
@@ -61,6 +62,13 @@ size_t Win32Profile::GetString(const char* section, const char* key,
   const char* fallback = defaultValue != nullptr ? defaultValue : "";
   if (section == nullptr || key == nullptr || path == nullptr || *path == '\0') {
     return CopyFallback(fallback, buffer, size);
+  }
+  // The texts and their keys are GBK. Under another ANSI code page the
+  // profile function would read the file through that one (a file in a
+  // Unicode form would match no key); the portable reader, which answers as
+  // the profile function does under code page 936, reads it as GBK.
+  if (GetACP() != kGbkCodePage) {
+    return IniProfile::GetString(section, key, defaultValue, buffer, size, path);
   }
   LockedFileReader reading(path);
   if (LanguageFileState(path) != FileState::kReadable) {

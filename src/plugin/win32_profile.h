@@ -13,7 +13,9 @@ namespace vesk {
 
 class Win32Profile : public IniProfile {
  public:
-  // GetPrivateProfileStringA, while no writer replaces the file.
+  // GetPrivateProfileStringA, while no writer replaces the file; under an
+  // ANSI code page other than GBK's, the portable reader (the file read as
+  // GBK, as the profile function reads it under code page 936).
   size_t GetString(const char* section, const char* key,
                    const char* defaultValue, char* buffer, size_t size,
                    const char* path) override;

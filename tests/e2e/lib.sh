@@ -63,11 +63,14 @@ wine64_loader=/usr/lib/wine/wine64
 wine_loader=wine
 
 # wine_run SECONDS PROGRAM ARGS...: a wine program of the selected build's
-# bitness with a time limit.
+# bitness with a time limit; under the locale $wine_locale when it is set
+# (wine takes each process's ANSI code page from its own locale).
+wine_locale=""
 wine_run() {
   local limit=$1
   shift
-  "${wine_env[@]}" timeout -k 10 "$limit" "$wine_loader" "$@"
+  "${wine_env[@]}" ${wine_locale:+"LC_ALL=$wine_locale" "LANG=$wine_locale"} \
+    timeout -k 10 "$limit" "$wine_loader" "$@"
 }
 
 # Where a process of bitness $1 finds the system programs of bitness $2:

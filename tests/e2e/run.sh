@@ -32,6 +32,9 @@
 #                 VESK_E2E_TIMEOUT)
 #   NAME.depth    bits a pixel of the display for the case (8, 16; default
 #                 24): such cases run last, on a display started for them
+#   NAME.locale   the locale the case's script host runs under (default
+#                 zh_CN.UTF-8, whose ANSI code page is 936), for example
+#                 en_US.UTF-8 for code page 1252
 # Before each case the language files beside the DLLs are removed. The case
 # sees the variables of `use_build` (tests/e2e/lib.sh): VESK_BITS, VESK_DLL,
 # VESK_LANG_FILE, VESK_CSCRIPT, VESK_REGSVR32, VESK_METHODS (the method
@@ -355,7 +358,9 @@ run_case() {  # script bits [shown-status]
       read -r limit <"$top/tests/e2e/cases/$name.timeout" || true
       [[ $limit =~ ^[0-9]+$ ]] || limit=$CASE_TIMEOUT
     fi
-    WINEDEBUG=${VESK_E2E_WINEDEBUG:--all,fixme+wscript,warn+jscript} \
+    local locale=""
+    [ -f "$top/tests/e2e/cases/$name.locale" ] && read -r locale <"$top/tests/e2e/cases/$name.locale"
+    WINEDEBUG=${VESK_E2E_WINEDEBUG:--all,fixme+wscript,warn+jscript} wine_locale=$locale \
       wine_run "$limit" "$VESK_CSCRIPT" //nologo "$(winpath "$script")" \
       >>"$log" 2>&1 </dev/null
     status=$?

@@ -38,7 +38,6 @@ struct FormCase {
   const char* what;
   std::string file;      // the file before the call
   std::string expected;  // what TranslateText answers for the plug-in's text
-  bool gbk;              // needs the store to read GBK (code page 936)
 };
 
 TEST(LanguageFileForms, EveryStoreReadsTheSameAnswer) {
@@ -48,24 +47,23 @@ TEST(LanguageFileForms, EveryStoreReadsTheSameAnswer) {
   std::string cut(4094, 'x');
   const std::string straddling = cut + kTranslated;
   const FormCase cases[] = {
-      {"GBK", "[language]\r\n" + entry, kTranslated, true},
-      {"UTF-8 with its mark", "\xEF\xBB\xBF" + Utf8("[language]\r\n" + entry), kTranslated, true},
-      {"UTF-16LE with its mark", "\xFF\xFE" + Utf16("[language]\r\n" + entry), kTranslated, true},
-      {"UTF-16LE, LF line ends", "\xFF\xFE" + Utf16("[language]\n" + kColorKey + "=v\n"), "v", true},
-      {"UTF-16BE with its mark", "\xFE\xFF" + Utf16Be("[language]\r\n" + entry), kTranslated, true},
-      {"UTF-16BE, LF line ends", "\xFE\xFF" + Utf16Be("[language]\n" + kColorKey + "=v\n"), "v", true},
-      {"blanks inside the brackets", "[ language ]\r\n" + entry, kTranslated, true},
-      {"tab inside the brackets", "[\tlanguage\t]\r\n" + entry, kTranslated, true},
-      {"section line without its bracket", "[language\r\n" + entry, kColorPlugin, true},
-      {"bracketless line inside the section", "[language]\r\n[other\r\n" + entry, kTranslated, true},
+      {"GBK", "[language]\r\n" + entry, kTranslated},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + Utf8("[language]\r\n" + entry), kTranslated},
+      {"UTF-16LE with its mark", "\xFF\xFE" + Utf16("[language]\r\n" + entry), kTranslated},
+      {"UTF-16LE, LF line ends", "\xFF\xFE" + Utf16("[language]\n" + kColorKey + "=v\n"), "v"},
+      {"UTF-16BE with its mark", "\xFE\xFF" + Utf16Be("[language]\r\n" + entry), kTranslated},
+      {"UTF-16BE, LF line ends", "\xFE\xFF" + Utf16Be("[language]\n" + kColorKey + "=v\n"), "v"},
+      {"blanks inside the brackets", "[ language ]\r\n" + entry, kTranslated},
+      {"tab inside the brackets", "[\tlanguage\t]\r\n" + entry, kTranslated},
+      {"section line without its bracket", "[language\r\n" + entry, kColorPlugin},
+      {"bracketless line inside the section", "[language]\r\n[other\r\n" + entry, kTranslated},
       {"value cut on a character boundary", "[language]\r\n" + kColorKey + "=" + straddling + "\r\n",
-       cut, true},
+       cut},
       {"value of 4095 bytes whole", "[language]\r\n" + kColorKey + "=" + std::string(4095, 'y') + "\r\n",
-       std::string(4095, 'y'), true},
+       std::string(4095, 'y')},
   };
   for (const NamedStore& s : AllStores()) {
     for (const FormCase& c : cases) {
-      if (c.gbk && !test::StoreSpeaksGbk(s.portable)) continue;
       SCOPED_TRACE(std::string(s.name) + ": " + c.what);
       ScratchFolder dir;
       const std::string path = dir.File("plugin.ini");
@@ -105,7 +103,6 @@ TEST(LanguageFileForms, WritingKeepsTheFilesForm) {
   };
   const std::string other = "[other]\r\n\"k\"=" + kTranslated + "\r\n";
   for (const NamedStore& s : AllStores()) {
-    if (!test::StoreSpeaksGbk(s.portable)) continue;
     for (const WriteCase& c : cases) {
       for (const bool withSection : {true, false}) {
         SCOPED_TRACE(std::string(s.name) + ": " + c.what +

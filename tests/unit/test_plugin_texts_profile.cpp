@@ -45,7 +45,6 @@ struct ReadCase {
   std::string file;
   std::string section, key;
   std::string expected;
-  bool gbk = false;  // depends on the file being read as code page 936
 };
 
 TEST(LanguageFileStores, ReadEntriesByTheProfileRules) {
@@ -75,20 +74,19 @@ TEST(LanguageFileStores, ReadEntriesByTheProfileRules) {
       {"two quotes read as empty", lang + "\"\"=\"\"\r\n", "language", "\"\"", ""},
       {"key needs its quotes", lang + "ColorToRGB=x\r\n", "language", "\"ColorToRGB\"", ""},
       {"GBK key and value", lang + kColorKey + "=" + kColorKey + "\r\n", "language",
-       kColorKey, kColorPlugin, true},
+       kColorKey, kColorPlugin},
       {"GBK stand-in kept in the value", lang + "\"a\"=x\xA1\xFEy\r\n", "language",
-       "\"a\"", "x\xA1\xFEy", true},
+       "\"a\"", "x\xA1\xFEy"},
       {"GBK key with stand-in", lang + "\"a\xA1\xFE" "b\"=v\r\n", "language",
-       "\"a\xA1\xFE" "b\"", "v", true},
+       "\"a\xA1\xFE" "b\"", "v"},
       // 丂 (81 40) and 乣 (81 60): a trail byte that looks like a letter in
       // one and its other case in the other.
       {"GBK trail bytes are no letters", lang + "\"\x81\x41\"=v\r\n", "language",
-       "\"\x81\x61\"", "", true},
+       "\"\x81\x61\"", ""},
       {"empty file", "", "language", "\"a\"", ""},
   };
   for (const NamedStore& s : AllStores()) {
     for (const ReadCase& c : cases) {
-      if (c.gbk && !test::StoreSpeaksGbk(s.portable)) continue;
       SCOPED_TRACE(std::string(s.name) + ": " + c.what);
       ScratchFolder dir;
       const std::string path = dir.File("plugin.ini");
@@ -250,7 +248,7 @@ TEST(LanguageFileStores, WritersAtOnceLoseNoEntry) {
 // the store, read back through GetPrivateProfileStringA alike, whatever the
 // file's form.
 TEST(LanguageFileStores, WritesReadBackAsTheProfileFunctionsOwn) {
-  if (!test::StoreSpeaksGbk(false)) GTEST_SKIP() << "needs code page 936";
+  if (!test::ProfileFunctionsSpeakGbk()) GTEST_SKIP() << "needs code page 936";
   const std::string gbkKey = kColorKey;
   const std::vector<std::string> texts = {
       "[other]\r\nk=v\r\n",
@@ -337,7 +335,6 @@ struct TranslateCase {
   const char* file;  // null: no file
   std::string text;
   std::string result;
-  bool gbk = false;
 };
 
 TEST(LanguageFileTranslation, TranslatorsEditsShowOnTheNextCall) {
@@ -352,10 +349,10 @@ TEST(LanguageFileTranslation, TranslatorsEditsShowOnTheNextCall) {
   const std::string byName = lang + "ColorToRGB=x\r\n\"\"=y\r\n";
   const std::string upper = "[LANGUAGE]\r\n\"A\xA1\xFE" "B\"=equals\r\n";
   const TranslateCase cases[] = {
-      {"unquoted", plain.c_str(), kColorPlugin, "Color plug-in", true},
-      {"double quotes", quoted.c_str(), kColorPlugin, "Color plug-in", true},
-      {"single quotes", single.c_str(), kColorPlugin, "Color plug-in", true},
-      {"stand-in", standIn.c_str(), kColorPlugin, "a=b=", true},
+      {"unquoted", plain.c_str(), kColorPlugin, "Color plug-in"},
+      {"double quotes", quoted.c_str(), kColorPlugin, "Color plug-in"},
+      {"single quotes", single.c_str(), kColorPlugin, "Color plug-in"},
+      {"stand-in", standIn.c_str(), kColorPlugin, "a=b="},
       {"cut to 4095 bytes", longFile.c_str(), "a", std::string(4095, 'L')},
       // The quotes go first; the translation inside them is cut.
       {"quoted, cut to 4095 bytes", quotedLong.c_str(), "a", std::string(4095, 'L')},
@@ -364,7 +361,6 @@ TEST(LanguageFileTranslation, TranslatorsEditsShowOnTheNextCall) {
   };
   for (const NamedStore& s : AllStores()) {
     for (const TranslateCase& c : cases) {
-      if (c.gbk && !test::StoreSpeaksGbk(s.portable)) continue;
       SCOPED_TRACE(std::string(s.name) + ": " + c.what);
       ScratchFolder dir;
       const std::string path = dir.File("plugin.ini");

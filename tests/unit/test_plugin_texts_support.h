@@ -65,23 +65,23 @@ inline bool MakeReadOnly(const std::string& path) {
   return false;
 }
 
-// Whether text in GBK reads as GBK characters through the store: always for
-// the portable store, for the profile functions only under code page 936.
-// Rows left out are named once on stdout, so that a run under another code
-// page shows what it did not check.
-inline bool StoreSpeaksGbk(bool portable) {
+// Whether the profile functions themselves read text in GBK as GBK
+// characters: only under code page 936 (the DLL's store reads it so under
+// every code page, through the portable reader under any other). A test of
+// the functions themselves that needs it is left out otherwise, and says so
+// once on stdout.
+inline bool ProfileFunctionsSpeakGbk() {
 #ifdef _WIN32
-  if (portable || GetACP() == 936) return true;
+  if (GetACP() == kGbkCodePage) return true;
   static bool told = false;
   if (!told) {
     told = true;
-    std::printf("note: ANSI code page %u, not 936: the GBK rows are not run through "
-                "the profile functions (wine: LC_ALL=zh_CN.UTF-8 gives 936)\n",
+    std::printf("note: ANSI code page %u, not 936: the profile functions' own GBK rows are "
+                "not run (wine: LC_ALL=zh_CN.UTF-8 gives 936)\n",
                 GetACP());
   }
   return false;
 #else
-  (void)portable;
   return true;
 #endif
 }

@@ -31,15 +31,15 @@ std::string NarrowText(const OLECHAR* text, size_t length) {
   return out;
 }
 
-BSTR WidenText(const std::string& text) {
+BSTR WidenText(const std::string& text, UINT codePage) {
   if (text.empty()) return SysAllocStringLen(nullptr, 0);
   if (text.size() > static_cast<size_t>(INT_MAX)) return nullptr;
   const int bytes = static_cast<int>(text.size());
-  const int units = MultiByteToWideChar(CP_ACP, 0, text.data(), bytes, nullptr, 0);
+  const int units = MultiByteToWideChar(codePage, 0, text.data(), bytes, nullptr, 0);
   if (units <= 0) return SysAllocStringLen(nullptr, 0);
   BSTR out = SysAllocStringLen(nullptr, static_cast<UINT>(units));
   if (out == nullptr) return nullptr;
-  const int written = MultiByteToWideChar(CP_ACP, 0, text.data(), bytes, out, units);
+  const int written = MultiByteToWideChar(codePage, 0, text.data(), bytes, out, units);
   out[written > 0 ? written : 0] = L'\0';
   return out;
 }

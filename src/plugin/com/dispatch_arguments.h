@@ -51,7 +51,8 @@ class DispParamsArguments : public ArgumentSource {
 // The 8-bit text in the ANSI code page of a UTF-16 string of `length` units.
 std::string NarrowText(const OLECHAR* text, size_t length);
 
-// A new automation string from 8-bit ANSI text; null when out of memory.
-BSTR WidenText(const std::string& text);
+// A new automation string from 8-bit text in `codePage` (the ANSI code page
+// unless said); null when out of memory.
+BSTR WidenText(const std::string& text, UINT codePage = CP_ACP);
 
 }  // namespace vesk::com

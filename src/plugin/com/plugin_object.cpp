@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "plugin/code_page.h"
 #include "plugin/com/dispatch_arguments.h"
 #include "plugin/com/module.h"
 #include "plugin/method_table.h"
@@ -26,10 +27,12 @@ DISPID ResolveWideName(const OLECHAR* name) {
   return id == 0 ? DISPID_UNKNOWN : static_cast<DISPID>(id);
 }
 
-HRESULT StoreResult(const CallResult& call, VARIANT* out) {
+// A text result in the ANSI code page; the description texts, GBK, through
+// GBK's code page, so that they read right under any ANSI code page.
+HRESULT StoreResult(const MethodEntry& method, const CallResult& call, VARIANT* out) {
   switch (call.type) {
     case kTypeString: {
-      BSTR text = WidenText(call.text);
+      BSTR text = WidenText(call.text, HasFlag(method, kGbkResult) ? kGbkCodePage : CP_ACP);
       if (text == nullptr) return E_OUTOFMEMORY;
       V_VT(out) = VT_BSTR;
       V_BSTR(out) = text;
@@ -116,9 +119,8 @@ STDMETHODIMP CVeskPlugin::Invoke(DISPID dispIdMember, REFIID riid, LCID,
                                  VARIANT* pVarResult, EXCEPINFO*,
                                  UINT* puArgErr) {
   if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-  if (FindMethod(static_cast<int>(dispIdMember)) == nullptr) {
-    return DISP_E_MEMBERNOTFOUND;
-  }
+  const MethodEntry* method = FindMethod(static_cast<int>(dispIdMember));
+  if (method == nullptr) return DISP_E_MEMBERNOTFOUND;
   // Every entry is a method; a property get is how some clients call one
   // that has a result. Nothing can be assigned.
   if ((wFlags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)) == 0) {
@@ -138,7 +140,7 @@ STDMETHODIMP CVeskPlugin::Invoke(DISPID dispIdMember, REFIID riid, LCID,
     CallResult call;
     switch (Dispatch(host, static_cast<int>(dispIdMember), args, call)) {
       case DispatchStatus::kOk:
-        return pVarResult != nullptr ? StoreResult(call, pVarResult) : S_OK;
+        return pVarResult != nullptr ? StoreResult(*method, call, pVarResult) : S_OK;
       case DispatchStatus::kMemberNotFound:
         return DISP_E_MEMBERNOTFOUND;
       case DispatchStatus::kBadParamCount:
