@@ -47,19 +47,21 @@ bool VisitNearColumnsPlain(const uint32_t* row, int32_t c0, int32_t c1, bool for
 #if defined(VESK_SSE2)
 // The first chunk of 16 pixels, from column c on in steps of 16 (forward)
 // or from the chunk ending at column c down (backward), that holds a pixel
-// inside the window: its first column, with a bit for each such pixel; the
-// loop has no call in it, so that the window stays in registers. `stop`
-// when no chunk before it holds one.
-inline int32_t NextNearChunk(const uint32_t* row, int32_t c, int32_t stop, const ChannelWindow w,
-                             int& bits) {
+// inside the window: its first column, with a bit for each such pixel;
+// `stop` (forward) or `stop - 16` (backward) when no chunk before it holds
+// one. Kept out of line: inlined into a walk whose visit is large, the
+// compiler keeps the window and the loads on the stack, and the scan, the
+// bulk of a search, takes half as long again.
+[[gnu::noinline]] inline int32_t NextNearChunk(const uint32_t* row, int32_t c, int32_t stop,
+                                               const ChannelWindow& w, int& bits) {
   for (; c + 16 <= stop; c += 16) {
     bits = Inside16(w, row + c);
     if (bits != 0) return c;
   }
   return stop;
 }
-inline int32_t PreviousNearChunk(const uint32_t* row, int32_t c, int32_t stop, const ChannelWindow w,
-                                 int& bits) {
+[[gnu::noinline]] inline int32_t PreviousNearChunk(const uint32_t* row, int32_t c, int32_t stop,
+                                                   const ChannelWindow& w, int& bits) {
   for (; c - 15 >= stop; c -= 16) {
     bits = Inside16(w, row + c - 15);
     if (bits != 0) return c - 15;

@@ -11,8 +11,11 @@ namespace {
 constexpr int32_t kSampleLines = 32;
 // Picture colors weighed for the anchor, and the probes held at a place
 // before its runs.
-constexpr size_t kCandidateColors = 24;
+constexpr size_t kCandidateColors = 64;
 constexpr size_t kRankedProbes = 6;
+// The rarest colors of the sample counted again over this many whole rows.
+constexpr size_t kFinalists = 4;
+constexpr int32_t kFinalRows = 4;
 // The pixels that turned the latest places down, held first at the next.
 constexpr size_t kKillers = 4;
 
@@ -115,8 +118,21 @@ void ImageSearch::ChooseProbes() {
     k.near = CountNear(sample.data(), static_cast<int32_t>(sample.size()),
                        needle_.colors[static_cast<size_t>(k.index)], t);
   }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.near < b.near; });
+  const auto rarer = [](const Candidate& a, const Candidate& b) { return a.near < b.near; };
+  std::stable_sort(candidates.begin(), candidates.end(), rarer);
+  // The sample tells the rare colors from the common ones, but not the rare
+  // ones apart: the rarest few are weighed again over whole rows.
+  const size_t finalists = std::min(kFinalists, candidates.size());
+  if (finalists > 1) {
+    const int32_t x0 = places_.x0, w = places_.x1 + needle_.width - places_.x0;
+    const std::vector<int32_t> rows = Spaced(places_.y0, places_.y1 + needle_.height - 1, kFinalRows);
+    for (size_t k = 0; k < finalists; ++k) {
+      const uint32_t c = needle_.colors[static_cast<size_t>(candidates[k].index)];
+      candidates[k].near = 0;
+      for (int32_t y : rows) candidates[k].near += CountNear(Row(y) + x0, w, c, t);
+    }
+    std::stable_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(finalists), rarer);
+  }
   anchor_ = probeOf(candidates.front().index);
 
   // The probes: the next rarest colors, then pixels spread over the picture.
@@ -131,7 +147,7 @@ void ImageSearch::ChooseProbes() {
   }
 }
 
-bool ImageSearch::Holds(Place place, const Probe& p) const {
+inline bool ImageSearch::Holds(Place place, const Probe& p) const {
   return ChannelsWithin(Row(place.y + p.dy)[place.x + p.dx], p.color, tolerance_);
 }
 
