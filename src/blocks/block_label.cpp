@@ -88,10 +88,10 @@ class MatchMemo {
   // of the pixel before any walk.
   int32_t CellFor(const uint32_t* pixel) {
     const uint32_t key = *pixel & 0x00FFFFFFu;
-    if (key == lastKey_) return lastCell_;
+    if (key == recent_.lastKey) return recent_.lastCell;
     int32_t cell;
-    if (key == otherKey_) {
-      cell = otherCell_;
+    if (key == recent_.otherKey) {
+      cell = recent_.otherCell;
     } else {
       const uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);
       if (keys_[slot] != key) {
@@ -103,10 +103,10 @@ class MatchMemo {
       }
       cell = cellOf_[slot];
     }
-    otherKey_ = lastKey_;
-    otherCell_ = lastCell_;
-    lastKey_ = key;
-    lastCell_ = cell;
+    recent_.otherKey = recent_.lastKey;
+    recent_.otherCell = recent_.lastCell;
+    recent_.lastKey = key;
+    recent_.lastCell = cell;
     return cell;
   }
 
@@ -115,7 +115,7 @@ class MatchMemo {
   void FillRow(const uint32_t* p, int64_t n, int32_t* out) {
     int64_t i = 0;
     for (; i + 4 <= n; i += 4) {
-      if (!CellsOfTwoColors4(p + i, lastKey_, lastCell_, otherKey_, otherCell_, out + i)) {
+      if (!CellsOfTwoColors4(p + i, recent_, out + i)) {
         for (int64_t j = i; j < i + 4; ++j) out[j] = CellFor(p + j);
       }
     }
@@ -129,10 +129,7 @@ class MatchMemo {
   float threshold_;
   // The last two colors looked up, the last first; they never hold the same
   // key but kNoKey.
-  uint32_t lastKey_ = kNoKey;
-  int32_t lastCell_ = -1;
-  uint32_t otherKey_ = kNoKey;
-  int32_t otherCell_ = -1;
+  TwoColorCells recent_{kNoKey, -1, kNoKey, -1};
   uint32_t keys_[1u << kSlotBits];
   int8_t cellOf_[1u << kSlotBits] = {};
 };

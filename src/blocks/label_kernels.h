@@ -15,35 +15,43 @@
 
 namespace vesk {
 
-// When each of the four pixels at p has one of two colors (blue, green, red
-// as a 24-bit key; the fourth byte ignored), writes its cell, `firstCell`
-// for `firstKey` and `secondCell` for `secondKey` (two different keys), and
-// answers true; otherwise writes nothing and answers false.
-inline bool CellsOfTwoColors4Plain(const uint32_t* p, uint32_t firstKey, int32_t firstCell,
-                                   uint32_t secondKey, int32_t secondCell, int32_t* out) {
+// The last two colors (blue, green, red as a 24-bit key; the fourth byte
+// ignored) that the labelling looked up and their grid cells, the last
+// first. The two keys differ unless both are none (a key past 24 bits).
+struct TwoColorCells {
+  uint32_t lastKey;
+  int32_t lastCell;
+  uint32_t otherKey;
+  int32_t otherCell;
+};
+
+// When each of the four pixels at p has one of the two colors, writes its
+// cell and answers true; otherwise writes nothing and answers false.
+inline bool CellsOfTwoColors4Plain(const uint32_t* p, const TwoColorCells& two, int32_t* out) {
   for (int i = 0; i < 4; ++i) {
     const uint32_t key = p[i] & 0x00FFFFFFu;
-    if (key != firstKey && key != secondKey) return false;
+    if (key != two.lastKey && key != two.otherKey) return false;
   }
-  for (int i = 0; i < 4; ++i) out[i] = (p[i] & 0x00FFFFFFu) == firstKey ? firstCell : secondCell;
+  for (int i = 0; i < 4; ++i) {
+    out[i] = (p[i] & 0x00FFFFFFu) == two.lastKey ? two.lastCell : two.otherCell;
+  }
   return true;
 }
 
-inline bool CellsOfTwoColors4(const uint32_t* p, uint32_t firstKey, int32_t firstCell,
-                              uint32_t secondKey, int32_t secondCell, int32_t* out) {
+inline bool CellsOfTwoColors4(const uint32_t* p, const TwoColorCells& two, int32_t* out) {
 #if defined(VESK_SSE2)
   const __m128i px = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
                                    _mm_set1_epi32(0x00FFFFFF));
-  const __m128i isFirst = _mm_cmpeq_epi32(px, _mm_set1_epi32(static_cast<int>(firstKey)));
-  const __m128i isSecond = _mm_cmpeq_epi32(px, _mm_set1_epi32(static_cast<int>(secondKey)));
-  if (_mm_movemask_epi8(_mm_or_si128(isFirst, isSecond)) != 0xFFFF) return false;
+  const __m128i isLast = _mm_cmpeq_epi32(px, _mm_set1_epi32(static_cast<int>(two.lastKey)));
+  const __m128i isOther = _mm_cmpeq_epi32(px, _mm_set1_epi32(static_cast<int>(two.otherKey)));
+  if (_mm_movemask_epi8(_mm_or_si128(isLast, isOther)) != 0xFFFF) return false;
   // The two keys differ, so every pixel is exactly one of them.
-  const __m128i cells = _mm_or_si128(_mm_and_si128(isFirst, _mm_set1_epi32(firstCell)),
-                                     _mm_andnot_si128(isFirst, _mm_set1_epi32(secondCell)));
+  const __m128i cells = _mm_or_si128(_mm_and_si128(isLast, _mm_set1_epi32(two.lastCell)),
+                                     _mm_andnot_si128(isLast, _mm_set1_epi32(two.otherCell)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), cells);
   return true;
 #else
-  return CellsOfTwoColors4Plain(p, firstKey, firstCell, secondKey, secondCell, out);
+  return CellsOfTwoColors4Plain(p, two, out);
 #endif
 }
 

@@ -15,14 +15,6 @@ int32_t ReadHexColor(const char* text) {
   return static_cast<int32_t>(value);
 }
 
-ColorChannels ChannelsOf(uint32_t colorValue) {
-  ColorChannels c;
-  c.blue = static_cast<uint8_t>((colorValue >> 16) & 0xFFu);
-  c.green = static_cast<uint8_t>((colorValue >> 8) & 0xFFu);
-  c.red = static_cast<uint8_t>(colorValue & 0xFFu);
-  return c;
-}
-
 int32_t ToleranceFromSimilar(float similar) {
   const double t = (1.0 - static_cast<double>(similar)) * 100.0;
   if (std::isnan(t)) return -1;

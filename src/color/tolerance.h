@@ -21,7 +21,13 @@ struct ColorChannels {
   uint8_t green = 0;
   uint8_t red = 0;
 };
-ColorChannels ChannelsOf(uint32_t colorValue);
+inline ColorChannels ChannelsOf(uint32_t colorValue) {
+  ColorChannels c;
+  c.blue = static_cast<uint8_t>((colorValue >> 16) & 0xFFu);
+  c.green = static_cast<uint8_t>((colorValue >> 8) & 0xFFu);
+  c.red = static_cast<uint8_t>(colorValue & 0xFFu);
+  return c;
+}
 
 // The same channels laid out as a pixel word: byte 0 blue, 1 green, 2 red.
 inline uint32_t PixelWordOf(ColorChannels c) {
@@ -29,7 +35,8 @@ inline uint32_t PixelWordOf(ColorChannels c) {
          (static_cast<uint32_t>(c.red) << 16);
 }
 
-// The pixel word of a color value's channels.
+// The pixel word of a color value's channels (inline: the searches take it
+// for every group they test).
 inline uint32_t PixelWordOfValue(uint32_t colorValue) {
   return PixelWordOf(ChannelsOf(colorValue));
 }

@@ -131,17 +131,14 @@ void MatchRowPlain(const uint32_t* row, int32_t c0, int32_t c1, const Matches& m
   for (int32_t c = c0; c <= c1; ++c) out[c - c0] = matches(PixelBytes(row, c)) ? 1 : 0;
 }
 
-template <class Matches>
-void MatchRow(const uint32_t* row, int32_t c0, int32_t c1, const ColorTarget& target,
-              int32_t nearBound, int32_t sureBound, const Matches& matches, uint8_t* out) {
-  int32_t c = c0;
 #if defined(VESK_SSE2)
-  // Sixteen pixels at a time: outside the near window they fail, inside
-  // the sure window they pass, and between the two the test decides.
-  const ChannelWindow near(target, nearBound);
-  const bool anySure = sureBound >= 0;
-  const ChannelWindow sure(target, anySure ? sureBound : 0);
+// MatchRow's chunks of sixteen pixels from c0 on, with a sure window or
+// (kAnySure false) none; answers the first column it left.
+template <bool kAnySure, class Matches>
+int32_t MatchRow16(const uint32_t* row, int32_t c0, int32_t c1, const ChannelWindow& near,
+                   const ChannelWindow& sure, const Matches& matches, uint8_t* out) {
   const __m128i ones = _mm_set1_epi8(1);
+  int32_t c = c0;
   for (; static_cast<int64_t>(c) + 16 <= static_cast<int64_t>(c1) + 1; c += 16) {
     const uint32_t* p = row + c;
     const __m128i v0 = LoadPixels4(p), v1 = LoadPixels4(p + 4), v2 = LoadPixels4(p + 8),
@@ -150,9 +147,9 @@ void MatchRow(const uint32_t* row, int32_t c0, int32_t c1, const ColorTarget& ta
     const __m128i farOut = _mm_packs_epi16(_mm_packs_epi32(near.Outside(v0), near.Outside(v1)),
                                            _mm_packs_epi32(near.Outside(v2), near.Outside(v3)));
     const __m128i sureOut =
-        anySure ? _mm_packs_epi16(_mm_packs_epi32(sure.Outside(v0), sure.Outside(v1)),
-                                  _mm_packs_epi32(sure.Outside(v2), sure.Outside(v3)))
-                : _mm_set1_epi8(1);
+        kAnySure ? _mm_packs_epi16(_mm_packs_epi32(sure.Outside(v0), sure.Outside(v1)),
+                                   _mm_packs_epi32(sure.Outside(v2), sure.Outside(v3)))
+                 : ones;
     const __m128i zero = _mm_setzero_si128();
     const __m128i isSure = _mm_cmpeq_epi8(sureOut, zero);
     const __m128i isNear = _mm_cmpeq_epi8(farOut, zero);
@@ -166,6 +163,21 @@ void MatchRow(const uint32_t* row, int32_t c0, int32_t c1, const ColorTarget& ta
       open &= open - 1;
     }
   }
+  return c;
+}
+#endif
+
+template <class Matches>
+void MatchRow(const uint32_t* row, int32_t c0, int32_t c1, const ColorTarget& target,
+              int32_t nearBound, int32_t sureBound, const Matches& matches, uint8_t* out) {
+  int32_t c = c0;
+#if defined(VESK_SSE2)
+  // Sixteen pixels at a time: outside the near window they fail, inside
+  // the sure window they pass, and between the two the test decides.
+  const ChannelWindow near(target, nearBound);
+  const ChannelWindow sure(target, sureBound >= 0 ? sureBound : 0);
+  c = sureBound >= 0 ? MatchRow16<true>(row, c0, c1, near, sure, matches, out)
+                     : MatchRow16<false>(row, c0, c1, near, sure, matches, out);
 #else
   (void)target;
   (void)nearBound;

@@ -14,23 +14,6 @@
 #include "snapshot/pattern_kernels.h"
 
 namespace vesk {
-namespace {
-
-// What one search is given: the pixels, the first color and the groups as
-// the search tests them (each distinct group once, the rarest first).
-struct MultiColorCall {
-  const uint32_t* pixels;
-  int32_t pixelCount;
-  int32_t width;
-  uint32_t firstColor;
-  const int32_t* values;
-  size_t groups;
-  int32_t tolerance;
-
-  int64_t rows() const { return (static_cast<int64_t>(pixelCount) + width - 1) / width; }
-};
-
-}  // namespace
 
 int64_t FindMultiColorIndexPlain(const uint32_t* pixels, int32_t pixelCount,
                                  int32_t width, uint32_t firstColor,
@@ -54,24 +37,6 @@ int64_t FindMultiColorIndexPlain(const uint32_t* pixels, int32_t pixelCount,
 }
 
 namespace {
-
-// The scan in one direction over the rows [r0, r1): forward, rows from the
-// top and each row from the left; backward, rows from the bottom and each
-// row from the right (MultiColorRows, pattern_kernels.h). The first match in
-// that order, or -1; kOverBudget once more than `budget` groups were tested
-// (never with a budget below 0).
-template <bool kForward>
-int64_t ScanRows(const MultiColorCall& c, int64_t r0, int64_t r1, int64_t budget) {
-  const MultiColorRows scan(c.pixels, c.pixelCount, c.width, c.firstColor, c.values, c.groups,
-                            c.tolerance);
-  int64_t work = 0;
-  for (int64_t k = r0; k < r1; ++k) {
-    const int64_t found = scan.FirstInRow<kForward>(kForward ? k : r1 - 1 - (k - r0), work, budget);
-    if (found != -1) return found;  // a match, or kOverBudget
-    if (budget >= 0 && work > budget) return kOverBudget;
-  }
-  return -1;
-}
 
 // The same search on bands of rows with rows of bits (BandBits, bit_rows.h):
 // the first color and every group as one test each.
@@ -140,7 +105,7 @@ class MaskBands {
 template <bool kForward>
 int64_t SearchBands(const MultiColorCall& c, bool masksOnly) {
   const int64_t rows = c.rows();
-  if (c.groups == 0) return ScanRows<kForward>(c, 0, rows, -1);
+  if (c.groups == 0) return ScanMultiColorRows<kForward>(c, 0, rows, -1);
   MaskBands masks(c);
   if (masks.never()) return -1;
   const int64_t band = masks.BandRows();
@@ -149,7 +114,7 @@ int64_t SearchBands(const MultiColorCall& c, bool masksOnly) {
     const int64_t r0 = kForward ? k : std::max<int64_t>(rows - k - band, 0);
     const int64_t r1 = kForward ? std::min(k + band, rows) : rows - k;
     if (!useMasks) {
-      const int64_t found = ScanRows<kForward>(c, r0, r1, masks.Cost(r1 - r0));
+      const int64_t found = ScanMultiColorRows<kForward>(c, r0, r1, masks.Cost(r1 - r0));
       if (found != kOverBudget) {
         if (found >= 0) return found;
         continue;
@@ -161,7 +126,7 @@ int64_t SearchBands(const MultiColorCall& c, bool masksOnly) {
       found = masks.Search(r0, r1, kForward);
     } catch (const std::bad_alloc&) {
       // No room for the bits: the scan gives the same answer, slower.
-      found = ScanRows<kForward>(c, r0, r1, -1);
+      found = ScanMultiColorRows<kForward>(c, r0, r1, -1);
       useMasks = masksOnly;
     }
     if (found >= 0) return found;

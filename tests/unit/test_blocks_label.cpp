@@ -809,10 +809,9 @@ TEST(LabelKernels, AgreeWithTheirPlainTwins) {
     if (keys[0] == keys[1]) continue;
     uint32_t p[4];
     for (uint32_t& v : p) v = keys[rng() % (trial % 2 ? 2 : 3)] | static_cast<uint32_t>(rng() << 24);
-    const int32_t firstCell = (rng() % 2) ? 0 : -1, secondCell = (rng() % 2) ? 0 : -1;
+    const TwoColorCells two{keys[0], (rng() % 2) ? 0 : -1, keys[1], (rng() % 2) ? 0 : -1};
     int32_t fast[4] = {5, 5, 5, 5}, slow[4] = {5, 5, 5, 5};
-    ASSERT_EQ(CellsOfTwoColors4(p, keys[0], firstCell, keys[1], secondCell, fast),
-              CellsOfTwoColors4Plain(p, keys[0], firstCell, keys[1], secondCell, slow));
+    ASSERT_EQ(CellsOfTwoColors4(p, two, fast), CellsOfTwoColors4Plain(p, two, slow));
     ASSERT_TRUE(std::equal(fast, fast + 4, slow));
 
     std::vector<int32_t> line(1 + rng() % 40);

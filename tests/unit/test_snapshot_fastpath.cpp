@@ -342,19 +342,21 @@ TEST(FastPaths, FindMultiColorMatchesThePlainSearch) {
         << "round " << round << " width " << width << " n " << n << " t " << t
         << " iType " << iType;
     found += ref >= 0;
-    // The row scan against its plain twin, on every row, both ways.
-    const MultiColorRows rows(px.data(), n, width, first, v, values.size() / 3, t);
-    for (int64_t row = 0; row * width < n; ++row) {
-      int64_t work = 0, plainWork = 0;
-      ASSERT_EQ(rows.FirstInRow<true>(row, work, -1), rows.FirstInRowPlain<true>(row, plainWork))
-          << "round " << round << " row " << row;
-      ASSERT_EQ(rows.FirstInRow<false>(row, work, -1), rows.FirstInRowPlain<false>(row, plainWork))
-          << "round " << round << " row " << row;
+    // The row scan against its plain twin, on bands of rows, both ways (the
+    // search scans only at a tolerance of 0 or more).
+    const MultiColorCall call{px.data(), n, width, first, v, values.size() / 3, t < 0 ? 0 : t};
+    const int64_t rowCount = call.rows();
+    for (int64_t r0 = 0; r0 < rowCount; r0 += 1 + r0 / 2) {
+      const int64_t r1 = std::min<int64_t>(rowCount, r0 + r.Between(1, 5));
+      ASSERT_EQ(ScanMultiColorRows<true>(call, r0, r1, -1), ScanMultiColorRowsPlain<true>(call, r0, r1))
+          << "round " << round << " rows " << r0 << ".." << r1;
+      ASSERT_EQ(ScanMultiColorRows<false>(call, r0, r1, -1),
+                ScanMultiColorRowsPlain<false>(call, r0, r1))
+          << "round " << round << " rows " << r0 << ".." << r1;
       // Over a budget the scan stops with kOverBudget or answers as before.
-      const int64_t answer = rows.FirstInRowPlain<true>(row, plainWork);
-      work = 0;
-      const int64_t budgeted = rows.FirstInRow<true>(row, work, 0);
-      ASSERT_TRUE(budgeted == answer || budgeted == kOverBudget) << "round " << round;
+      const int64_t budgeted = ScanMultiColorRows<true>(call, r0, r1, 0);
+      ASSERT_TRUE(budgeted == ScanMultiColorRowsPlain<true>(call, r0, r1) || budgeted == kOverBudget)
+          << "round " << round;
     }
   }
   // The random cases must reach matches as well as misses to compare anything.
