@@ -84,6 +84,9 @@ struct MethodEntry {
   const char* exampleArgs;
   const char* exampleAnswer;
   const char* guideSection;
+  // The answer of a search that found nothing ("-1|-1" ...), which the
+  // command line's --wait repeats the call on; null for the other methods.
+  const char* notFound;
 };
 
 extern const MethodEntry kMethodTable[kMethodCount];

@@ -1,11 +1,13 @@
 // vesk_x11_painter IMAGE.png [--tick X Y W H] [--monitor NAME X Y W H [primary]] ...
-//                  [--ready FILE]
+//                  [--change-on FILE X Y W H BBGGRR] [--ready FILE]
 //
 // Shows IMAGE at (0, 0) of the X display in $DISPLAY as the root window's
 // background (what lies beyond the image is black), then stays until it is
 // killed. --tick paints the rectangle in a new color every 20 ms, a region
 // that never stays still. --monitor defines a RandR monitor (the first one
-// named primary becomes the primary monitor). --ready FILE is created once
+// named primary becomes the primary monitor). --change-on fills the
+// rectangle with the color once FILE exists (looked for every 20 ms), so a
+// test says when the screen changes. --ready FILE is created once
 // everything is on the screen.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -48,12 +50,18 @@ uint32_t Pack(unsigned value, uint32_t mask) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Fail("usage: vesk_x11_painter IMAGE.png [--tick X Y W H] [--monitor NAME X Y W H [primary]] [--ready FILE]");
+  if (argc < 2) {
+    return Fail("usage: vesk_x11_painter IMAGE.png [--tick X Y W H] [--monitor NAME X Y W H [primary]] "
+                "[--change-on FILE X Y W H BBGGRR] [--ready FILE]");
+  }
   const char* imagePath = argv[1];
   bool tick = false;
   int tx = 0, ty = 0, tw = 0, th = 0;
   std::vector<Monitor> monitors;
   std::string ready;
+  std::string changeOn;  // --change-on: the file, the rectangle, the color
+  int cx = 0, cy = 0, cw0 = 0, ch0 = 0;
+  unsigned long changeColor = 0;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--tick" && i + 4 < argc) {
@@ -68,6 +76,11 @@ int main(int argc, char** argv) {
       m.primary = i + 1 < argc && std::string(argv[i + 1]) == "primary";
       if (m.primary) ++i;
       monitors.push_back(m);
+    } else if (a == "--change-on" && i + 6 < argc) {
+      changeOn = argv[++i];
+      cx = std::atoi(argv[++i]); cy = std::atoi(argv[++i]);
+      cw0 = std::atoi(argv[++i]); ch0 = std::atoi(argv[++i]);
+      changeColor = std::strtoul(argv[++i], nullptr, 16);
     } else if (a == "--ready" && i + 1 < argc) {
       ready = argv[++i];
     } else {
@@ -200,9 +213,19 @@ int main(int argc, char** argv) {
                            static_cast<uint16_t>(tw), static_cast<uint16_t>(th)};
       xcb_poly_fill_rectangle(c, screen->root, gc, 1, &r);
     }
+    std::FILE* trigger = changeOn.empty() ? nullptr : std::fopen(changeOn.c_str(), "r");
+    if (trigger != nullptr) {
+      std::fclose(trigger);
+      changeOn.clear();  // once
+      uint32_t color = pixel(changeColor & 0xFF, (changeColor >> 8) & 0xFF, (changeColor >> 16) & 0xFF);
+      xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &color);
+      xcb_rectangle_t r = {static_cast<int16_t>(cx), static_cast<int16_t>(cy),
+                           static_cast<uint16_t>(cw0), static_cast<uint16_t>(ch0)};
+      xcb_poly_fill_rectangle(c, screen->root, gc, 1, &r);
+    }
     xcb_flush(c);
     if (xcb_connection_has_error(c)) return 0;
-    const struct timespec pause = {0, tick ? 20000000L : 200000000L};
+    const struct timespec pause = {0, tick || !changeOn.empty() ? 20000000L : 200000000L};
     nanosleep(&pause, nullptr);
     while (xcb_generic_event_t* e = xcb_poll_for_event(c)) std::free(e);
   }

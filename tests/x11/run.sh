@@ -388,6 +388,28 @@ show "$tmp/screen.png" && {
 x11_stop_painter
 x11_stop_xvfb
 
+echo "x11: --wait: a search made again until the painter changes the screen"
+xvfb -screen 0 640x480x24
+rm -f "$tmp/change"
+show "$tmp/screen.png" --change-on "$tmp/change" 600 50 8 6 00C0FF && {
+  # Nothing of the color until the change; the calls go on meanwhile.
+  "$V" --wait 120 --every 20 FindColor 0 0 639 479 00C0FF 0 1.0 >"$tmp/wait.out" 2>&1 &
+  waiter=$!
+  sleep 0.5
+  if ! kill -0 "$waiter" 2>/dev/null; then
+    fail "--wait ended before the screen changed: '$(cat "$tmp/wait.out")'"
+  fi
+  : >"$tmp/change"
+  wait "$waiter"; status=$?
+  [ "$status" -eq 0 ] && [ "$(cat "$tmp/wait.out")" = "600|50" ] ||
+    fail "--wait after the change: exit $status, '$(cat "$tmp/wait.out")', want 600|50"
+  # The time runs out: the last answer, exit 1.
+  got=$("$V" --wait 0.3 --every 50 FindMultiColor 0 0 639 479 00C0FF '1|1|FF00FF' 1.0 2>&1); status=$?
+  [ "$status" -eq 1 ] && [ "$got" = "-1|-1" ] || fail "--wait that runs out: exit $status, '$got'"
+}
+x11_stop_painter
+x11_stop_xvfb
+
 finish_status=0
 [ "$fails" -eq 0 ] || finish_status=1
 echo "x11: $fails failures"

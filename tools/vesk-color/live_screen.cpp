@@ -1,10 +1,10 @@
 #include "live_screen.h"
 
-#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
 #include "capture/x11_platform.h"
+#include "wait.h"
 
 namespace vesk::cli {
 
@@ -19,27 +19,7 @@ LiveScreen::LiveScreen(std::string displayName, std::chrono::milliseconds timeou
 
 bool LiveScreen::ParseTimeout(const std::string& text, std::chrono::milliseconds& timeout,
                               std::string& error) {
-  // Digits, then at most three decimals after a point.
-  uint64_t ms = 0;
-  size_t i = 0, whole = 0, decimals = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && whole < 7; ++i, ++whole) {
-    ms = ms * 10 + static_cast<uint64_t>(text[i] - '0');
-  }
-  ms *= 1000;
-  if (i < text.size() && text[i] == '.') {
-    uint64_t scale = 100;
-    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9' && decimals < 3;
-         ++i, ++decimals, scale /= 10) {
-      ms += static_cast<uint64_t>(text[i] - '0') * scale;
-    }
-  }
-  if (i != text.size() || (whole == 0 && decimals == 0) || ms == 0) {
-    error = "--display-timeout takes seconds above 0 (at most 9999999, three decimals): '" +
-            text + "'";
-    return false;
-  }
-  timeout = std::chrono::milliseconds(ms);
-  return true;
+  return ParseSeconds(text, "--display-timeout", false, timeout, error);
 }
 
 LiveScreen::~LiveScreen() = default;

@@ -20,6 +20,7 @@
 #include "image/picture_cache.h"
 #include "options.h"
 #include "plugin/ini_profile.h"
+#include "wait.h"
 #include "workbench.h"
 
 #ifdef _WIN32
@@ -159,7 +160,15 @@ int main(int argc, char** argv) {
     return Fail("no method named; vesk-color --help lists the methods");
   }
 
+  WaitPlan wait;
+  if (!ReadWaitPlan(opt, wait, error)) return Fail(error);
+  if (wait.waiting && opt.batch) return Fail("--wait repeats one call; it does not go with --batch");
+
   const CommandRow* command = opt.batch ? nullptr : FindCommand(cl.words[0]);
+  if (wait.waiting && command) {
+    return Fail("--wait repeats a search until it finds; '" + cl.words[0] + "' is a command");
+  }
+  if (wait.waiting && !CanWaitFor(cl.words, error)) return Fail(error);
   const std::vector<std::string> commandArgs =
       command ? std::vector<std::string>(cl.words.begin() + 1, cl.words.end())
               : std::vector<std::string>();
@@ -172,8 +181,9 @@ int main(int argc, char** argv) {
   // gate reads or opens at the first call that reads the screen.
   std::unique_ptr<vesk::Platform> platform;
   ScreenGate* gate = nullptr;
+  FileScreen* file = nullptr;
   if (!opt.screenPath.empty()) {
-    auto* file = new FileScreen(opt.screenPath);
+    file = new FileScreen(opt.screenPath);
     platform.reset(file);
     gate = file;
   } else {
@@ -208,11 +218,15 @@ int main(int argc, char** argv) {
     Session session{opt, &host};
     return command->run(session, commandArgs);
   }
-  const CallOutput out = RunCall(host, cl.words, gate);
+  bool found = true;
+  const CallOutput out =
+      wait.waiting ? WaitForCall(host, cl.words, gate, wait, [file] { if (file) file->Refresh(); }, found)
+                   : RunCall(host, cl.words, gate);
   if (!out.ok) return Fail(out.line);
   std::printf("%s\n", out.line.c_str());
   std::fflush(stdout);
   ReportLanguageFile(ini, host.languageFilePath);
   if (!AfterCall(host, out, opt, opt.markPath, "")) return 2;
-  return 0;
+  // --wait: the time ran out on a not-found answer.
+  return found ? 0 : 1;
 }

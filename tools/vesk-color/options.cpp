@@ -40,6 +40,11 @@ const OptionRow kOptions[] = {
      &Options::radius, nullptr},
     {"--similarity", "S", "pattern: the similarity the pattern is built for (default 0.9)",
      &Options::similarity, nullptr},
+    {"--wait", "SECONDS",
+     "call a search again until it finds or the time is up (then exit 1 with its last answer)",
+     &Options::wait, nullptr},
+    {"--every", "MS", "with --wait, a call every MS milliseconds (default 200)", &Options::every,
+     nullptr},
 };
 const size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 

@@ -26,6 +26,8 @@ struct Options {
   bool explain = false;    // --explain
   std::string radius;      // --radius N, for pattern
   std::string similarity;  // --similarity S, for pattern
+  std::string wait;        // --wait SECONDS: the call again until it finds
+  std::string every;       // --every MS, the pause of --wait
 };
 
 struct OptionRow {
