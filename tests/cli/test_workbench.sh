@@ -70,6 +70,77 @@ expect_fail 2 "cannot write mark picture" "${S[@]}" --mark "$CLI_TMP/no/such/dir
 expect_fail 2 "would overwrite the screen file" "${S[@]}" --mark "$SCREEN" FindColor 0 0 9 9 00FF00 0 1.0
 expect_fail 2 "reads no screen" "${S[@]}" --mark "$M" GetRGB 1 2 3
 [ "$(cksum <"$SCREEN")" = "$before" ] || { echo "  FAIL: the screen file changed"; fails=$((fails + 1)); }
+
+# The format of the extension: BMP read back pixel for pixel like the PNG.
+expect_out "10|10" "${S[@]}" --mark "$CLI_TMP/mark.BMP" FindColor 5 5 40 40 00FF00 0 1.0
+[ "$(head -c 2 "$CLI_TMP/mark.BMP")" = BM ] || { echo "  FAIL: mark.BMP is no BMP"; fails=$((fails + 1)); }
+"$VESK_COLOR" "${S[@]}" --mark "$M" FindColor 5 5 40 40 00FF00 0 1.0 >/dev/null
+for xy in "10 10" "13 10" "4 20" "0 0" "119 79"; do
+  check_pixel "$CLI_TMP/mark.BMP" $xy "$(pixel "$M" $xy)"
+done
+# Paths no picture is written to, refused before the call (nothing on
+# stdout) and left as they were: another extension, what is no regular
+# file, a link that leads nowhere, the screen file under another name, the
+# language file.
+mkfifo "$CLI_TMP/fifo.png"
+mkdir -p "$CLI_TMP/folder.png"
+ln -sf "$CLI_TMP/nowhere.png" "$CLI_TMP/dangling.png"
+ln -sf "$SCREEN" "$CLI_TMP/screen_link.png"
+printf '[language]\r\n' >"$CLI_TMP/lang.png"
+cp "$CLI_TMP/lang.png" "$CLI_TMP/lang.keep"
+L=(--lang-file "$CLI_TMP/lang.png")
+refused=(
+  "out.jpg|the mark picture '$CLI_TMP/out.jpg' is written as PNG or BMP: give it the extension .png or .bmp"
+  "out|the mark picture '$CLI_TMP/out' is written as PNG or BMP: give it the extension .png or .bmp"
+  "fifo.png|the mark picture '$CLI_TMP/fifo.png' is no regular file (a FIFO, a device or a folder is not written)"
+  "folder.png|the mark picture '$CLI_TMP/folder.png' is no regular file"
+  "dangling.png|the mark picture '$CLI_TMP/dangling.png' is a symbolic link that leads nowhere"
+  "screen_link.png|the mark picture '$CLI_TMP/screen_link.png' would overwrite the screen file"
+  "lang.png|the mark picture '$CLI_TMP/lang.png' would overwrite the language file '$CLI_TMP/lang.png'"
+)
+for row in "${refused[@]}"; do
+  target=$CLI_TMP/${row%%|*}
+  "$VESK_COLOR" "${S[@]}" "${L[@]}" --mark "$target" FindColor 0 0 9 9 00FF00 0 1.0 >"$CLI_TMP/out" 2>"$CLI_TMP/err"
+  status=$?
+  if [ "$status" -ne 2 ] || [ -s "$CLI_TMP/out" ] || ! grep -qF -- "vesk-color: ${row#*|}" "$CLI_TMP/err"; then
+    echo "  FAIL: --mark ${row%%|*}: exit $status, stdout '$(cat "$CLI_TMP/out")', stderr '$(cat "$CLI_TMP/err")'"
+    fails=$((fails + 1))
+  fi
+done
+expect_fail 2 "the mark picture '/dev/full' is no regular file" "${S[@]}" --mark /dev/full FindColor 0 0 9 9 00FF00 0 1.0
+[ ! -e "$CLI_TMP/out.jpg" ] && [ -p "$CLI_TMP/fifo.png" ] && [ -L "$CLI_TMP/dangling.png" ] &&
+  [ ! -e "$CLI_TMP/nowhere.png" ] && cmp -s "$CLI_TMP/lang.png" "$CLI_TMP/lang.keep" &&
+  [ "$(cksum <"$SCREEN")" = "$before" ] || { echo "  FAIL: a refused path changed"; fails=$((fails + 1)); }
+# In a --batch --mark folder, a picture's name that is a link to the
+# language file: that line's note, exit 1, the file as it was.
+mkdir -p "$CLI_TMP/linked"
+ln -sf "$CLI_TMP/lang.png" "$CLI_TMP/linked/0001-FindColor.png"
+printf 'FindColor 0 0 9 9 00FF00 0 1.0\nFindColor 0 0 9 9 00FF00 0 1.0\n' |
+  "$VESK_COLOR" "${S[@]}" "${L[@]}" --batch --mark "$CLI_TMP/linked" >"$CLI_TMP/out" 2>"$CLI_TMP/err"
+status=$?
+[ "$status" -eq 1 ] && grep -qF "line 1: the mark picture '$CLI_TMP/linked/0001-FindColor.png' would overwrite the language file" "$CLI_TMP/err" &&
+  cmp -s "$CLI_TMP/lang.png" "$CLI_TMP/lang.keep" && [ -s "$CLI_TMP/linked/0002-FindColor.png" ] ||
+  { echo "  FAIL: --batch --mark through a link to the language file: exit $status, stderr '$(cat "$CLI_TMP/err")'"; fails=$((fails + 1)); }
+# A link to a picture is written through: the picture replaced, the link kept.
+cp "$M" "$CLI_TMP/real.png"
+ln -sf "$CLI_TMP/real.png" "$CLI_TMP/via_link.png"
+expect_out "80|40" "${S[@]}" --mark "$CLI_TMP/via_link.png" FindColor 0 0 119 79 FF0000 0 1.0
+[ -L "$CLI_TMP/via_link.png" ] || { echo "  FAIL: the link was replaced by a file"; fails=$((fails + 1)); }
+check_pixel "$CLI_TMP/real.png" 83 40 $MAGENTA
+# A write that fails halfway (the file size limit, as a full disk would):
+# exit 2, the old picture as it was, no temporary file left.
+# A screen of noise, whose picture takes more than the limit of 1 KiB.
+wb_screen=$SCREEN
+scene noise < <(awk 'BEGIN { srand(1); print "size 100 100"; print "fill 000000"
+  for (i = 0; i < 3000; i++) printf "pixel %d %d %06X\n", int(rand() * 100), int(rand() * 100), int(rand() * 16777216) }')
+cp "$M" "$CLI_TMP/keep.png"
+(trap '' XFSZ; ulimit -f 1; exec "$VESK_COLOR" --screen "$SCREEN" --mark "$M" FindColor 0 0 99 99 FF0000 0 1.0) \
+  >"$CLI_TMP/out" 2>"$CLI_TMP/err"
+status=$?
+[ "$status" -eq 2 ] && grep -qF "cannot write mark picture '$M': File too large" "$CLI_TMP/err" &&
+  cmp -s "$M" "$CLI_TMP/keep.png" && [ -z "$(ls -A "$CLI_TMP" | grep '\.new$')" ] ||
+  { echo "  FAIL: a write that fails: exit $status, stderr '$(cat "$CLI_TMP/err")'"; fails=$((fails + 1)); }
+SCREEN=$wb_screen
 # Rectangles at the 32-bit limits and reversed draw what shows, no more.
 expect_out "10|10" "${S[@]}" --mark "$M" FindColor -2147483648 -2147483648 2147483647 2147483647 00FF00 0 1.0
 expect_out "-1|-1" "${S[@]}" --mark "$M" FindColor 40 40 0 0 00FF00 0 1.0

@@ -17,6 +17,7 @@
 #include "commands.h"
 #include "file_screen.h"
 #include "help.h"
+#include "mark.h"
 #include "image/picture_cache.h"
 #include "options.h"
 #include "plugin/ini_profile.h"
@@ -160,6 +161,13 @@ int main(int argc, char** argv) {
     return Fail("no method named; vesk-color --help lists the methods");
   }
 
+  // No picture the run writes replaces a file it reads; one that cannot be
+  // written is refused before the call.
+  vesk::workbench::ProtectInput(opt.langPath, "the language file");
+  if (!opt.batch && !opt.markPath.empty() &&
+      vesk::workbench::RefusedOutput(opt.markPath, opt.screenPath, "the mark picture", error)) {
+    return Fail(error);
+  }
   WaitPlan wait;
   if (!ReadWaitPlan(opt, wait, error)) return Fail(error);
   if (wait.waiting && opt.batch) return Fail("--wait repeats one call; it does not go with --batch");

@@ -1,9 +1,12 @@
 #include "mark.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <sstream>
 
 #include "blocks/block_label.h"
@@ -102,15 +105,124 @@ void Canvas::Number(int64_t x, int64_t y, int64_t value, Rgb8 color) {
   }
 }
 
-bool Canvas::WritePng(const std::string& path, std::string& error, const char* what) const {
+namespace {
+
+enum class PictureFormat { kNone, kPng, kBmp };
+
+PictureFormat FormatOf(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".png" ? PictureFormat::kPng : ext == ".bmp" ? PictureFormat::kBmp : PictureFormat::kNone;
+}
+
+void AppendBytes(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<uint8_t>*>(context);
+  out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+// `bytes` into a new file at `temp`; false with the system's words.
+bool WriteNewFile(const std::string& temp, const std::vector<uint8_t>& bytes, std::string& why) {
   errno = 0;
-  if (width_ <= 0 || height_ <= 0 ||
-      !stbi_write_png(path.c_str(), width_, height_, 3, rgb_.data(), width_ * 3)) {
-    error = std::string("cannot write ") + what + " '" + path + "'" +
-            (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (f == nullptr) {
+    why = errno != 0 ? std::strerror(errno) : "it cannot be made";
     return false;
   }
+  errno = 0;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
+  int err = errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) why = err != 0 ? std::strerror(err) : "the write failed";
+  return ok;
+}
+
+struct Input {
+  std::string path, what;
+};
+
+std::vector<Input>& Inputs() {
+  static std::vector<Input> inputs;
+  return inputs;
+}
+
+}  // namespace
+
+bool Canvas::WritePicture(const std::string& path, std::string& error, const char* what) const {
+  namespace fs = std::filesystem;
+  const auto fail = [&](const std::string& why) {
+    error = std::string("cannot write ") + what + " '" + path + "'" + (why.empty() ? "" : ": " + why);
+    return false;
+  };
+  std::vector<uint8_t> bytes;
+  const PictureFormat format = FormatOf(path);
+  if (format == PictureFormat::kNone) return fail("give it the extension .png or .bmp");
+  if (width_ <= 0 || height_ <= 0 ||
+      !(format == PictureFormat::kPng
+            ? stbi_write_png_to_func(AppendBytes, &bytes, width_, height_, 3, rgb_.data(), width_ * 3)
+            : stbi_write_bmp_to_func(AppendBytes, &bytes, width_, height_, 3, rgb_.data()))) {
+    return fail("the picture could not be encoded");
+  }
+  // The file itself where the path is a symbolic link, so that the link
+  // stays; the temporary file beside it, so that the rename is one step.
+  std::error_code ec;
+  fs::path target(path);
+  if (fs::is_symlink(fs::symlink_status(target, ec))) {
+    target = fs::canonical(target, ec);
+    if (ec) return fail("the symbolic link leads nowhere");
+  }
+  fs::path temp = target;
+  temp.replace_filename("." + target.filename().string() + "." +
+                        std::to_string(std::random_device{}() % 1000000) + ".new");
+  std::string why;
+  if (!WriteNewFile(temp.string(), bytes, why)) {
+    fs::remove(temp, ec);
+    return fail(why);
+  }
+  fs::rename(temp, target, ec);
+  if (ec) {
+    const std::string reason = ec.message();
+    fs::remove(temp, ec);
+    return fail(reason);
+  }
   return true;
+}
+
+void ProtectInput(const std::string& path, const std::string& what) {
+  if (!path.empty()) Inputs().push_back({path, what});
+}
+
+bool RefusedOutput(const std::string& path, const std::string& screenPath,
+                   const std::string& what, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const std::string named = what + " '" + path + "'";
+  const fs::file_status status = fs::status(path, ec);
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    error = named + " is no regular file (a FIFO, a device or a folder is not written)";
+    return true;
+  }
+  if (FormatOf(path) == PictureFormat::kNone) {
+    error = named + " is written as PNG or BMP: give it the extension .png or .bmp";
+    return true;
+  }
+  if (!fs::exists(status) && fs::is_symlink(fs::symlink_status(path, ec))) {
+    error = named + " is a symbolic link that leads nowhere";
+    return true;
+  }
+  if (!screenPath.empty() && fs::equivalent(path, screenPath, ec)) {
+    error = named + " would overwrite the screen file";
+    return true;
+  }
+  for (const Input& input : Inputs()) {
+    if (fs::equivalent(path, input.path, ec)) {
+      error = named + " would overwrite " + input.what + " '" + input.path + "'";
+      return true;
+    }
+  }
+  return false;
 }
 
 namespace {
@@ -247,30 +359,22 @@ bool DrawCall(Platform& platform, const CallView& call, Canvas& canvas, std::str
   return true;
 }
 
-bool WouldOverwriteScreen(const std::string& path, const std::string& screenPath,
-                          const std::string& what, std::string& error) {
-  std::error_code ec;
-  if (screenPath.empty() || !std::filesystem::equivalent(path, screenPath, ec)) return false;
-  error = what + " '" + path + "' would overwrite the screen file";
-  return true;
-}
-
 bool WriteMark(Platform& platform, const std::string& path, const std::string& screenPath,
                const std::function<void(Canvas&)>& draw, std::string& error) {
-  if (WouldOverwriteScreen(path, screenPath, "the mark picture", error)) return false;
+  if (RefusedOutput(path, screenPath, "the mark picture", error)) return false;
   Canvas canvas;
   if (!canvas.FromScreen(platform)) {
     error = "the screen could not be copied for the mark picture";
     return false;
   }
   draw(canvas);
-  return canvas.WritePng(path, error);
+  return canvas.WritePicture(path, error);
 }
 
 bool MarkCall(Platform& platform, const CallView& call, const std::string& path,
               const std::string& screenPath, std::string& error) {
   if (!HasFlag(*call.method, kReadsScreen)) {
-    if (WouldOverwriteScreen(path, screenPath, "the mark picture", error)) return false;
+    if (RefusedOutput(path, screenPath, "the mark picture", error)) return false;
     Canvas canvas;
     return DrawCall(platform, call, canvas, error);
   }

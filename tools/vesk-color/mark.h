@@ -1,4 +1,5 @@
-// --mark OUT.png: a copy of the screen with the call drawn on it. What is
+// --mark OUT.png (or OUT.bmp): a copy of the screen with the call drawn on
+// it. What is
 // drawn, and in which colors (red, green, blue):
 //   the rectangle searched   a yellow (255, 255, 0) line one pixel outside it
 //   the answer point         a magenta (255, 0, 255) cross, arms 2 to 7 pixels
@@ -54,9 +55,13 @@ class Canvas {
   // A number in 3 x 5 digits with its top-left at (x, y).
   void Number(int64_t x, int64_t y, int64_t value, Rgb8 color);
 
-  // Writes the picture as PNG; false with `error` set (naming it `what`)
-  // when it cannot.
-  bool WritePng(const std::string& path, std::string& error, const char* what = "mark picture") const;
+  // Writes the picture in the format of the path's extension (PNG or BMP)
+  // through a temporary file beside it that takes its place when whole (a
+  // symbolic link is written through); false with `error` set (naming it
+  // `what`) when it cannot, every write and close checked, the file as it
+  // was.
+  bool WritePicture(const std::string& path, std::string& error,
+                    const char* what = "mark picture") const;
 
  private:
   int32_t width_ = 0;
@@ -68,19 +73,26 @@ class Canvas {
 // no screen.
 bool DrawCall(Platform& platform, const CallView& call, Canvas& canvas, std::string& error);
 
-// Takes the screen, draws the call and writes the picture to `path`. The
-// screen file `screenPath` (may be empty) is never written: a path naming it
-// is refused.
+// Takes the screen, draws the call and writes the picture to `path`. A path
+// that RefusedOutput refuses is not written.
 bool MarkCall(Platform& platform, const CallView& call, const std::string& path,
               const std::string& screenPath, std::string& error);
 
-// Whether `path` names the screen file `screenPath` (may be empty), which
-// the workbench never writes; then `error` says so.
-bool WouldOverwriteScreen(const std::string& path, const std::string& screenPath,
-                          const std::string& what, std::string& error);
+// A file the run reads (the language file, a picture search's picture),
+// which no picture that the workbench writes may replace; `what` names it
+// ("the language file").
+void ProtectInput(const std::string& path, const std::string& what);
+
+// Whether the workbench refuses to write a picture to `path`: its extension
+// is neither .png nor .bmp (any letter case); something is there that is no
+// regular file (a FIFO, a device, a folder) or a symbolic link that leads
+// nowhere; or it is the screen file `screenPath` (may be empty) or a file of
+// ProtectInput. Then `error` says why, naming the picture `what`.
+bool RefusedOutput(const std::string& path, const std::string& screenPath,
+                   const std::string& what, std::string& error);
 
 // Takes the screen, lets `draw` draw on it and writes the picture to `path`,
-// refusing the screen file.
+// unless RefusedOutput refuses it.
 bool WriteMark(Platform& platform, const std::string& path, const std::string& screenPath,
                const std::function<void(Canvas&)>& draw, std::string& error);
 

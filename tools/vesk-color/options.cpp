@@ -32,7 +32,7 @@ const OptionRow kOptions[] = {
      nullptr, &Options::help},
     {"--version", nullptr, "the version (also -V)", nullptr, &Options::version},
     {"--mark", "OUT.png",
-     "draw the call on a copy of the screen (with --batch: a folder, one picture a line)",
+     "draw the call on a copy of the screen, PNG or BMP by its extension (with --batch: a folder, one picture a line)",
      &Options::markPath, nullptr},
     {"--explain", nullptr, "after the answer, say on stderr what came closest", nullptr,
      &Options::explain},

@@ -128,6 +128,7 @@ bool PictureAfterCall(Host& host, const cli::CallOutput& call, const cli::Option
     }
   }
   if (!ask.mark) return true;
+  ProtectInput(ReadPictureText(call.args[4].text).path, "the call's picture");
   return WriteMark(host.platform, markPath, options.screenPath,
                    [&](Canvas& canvas) { Draw(call, evidence, found, canvas); }, error);
 }
@@ -149,12 +150,12 @@ int RunCut(cli::Session& session, const std::vector<std::string>& args) {
                 std::to_string(h) + ")");
   }
   std::string error;
-  if (WouldOverwriteScreen(out, session.options.screenPath, "cut: the picture", error)) return Fail(error);
+  if (RefusedOutput(out, session.options.screenPath, "cut: the picture", error)) return Fail(error);
   const PixelImage part = TakeScreenRegion(platform, r[0], r[1], r[2], r[3]);
   if (!part.holds()) return Fail("cut: the screen could not be copied");
   Canvas canvas;
   canvas.FromPixels(part);
-  if (!canvas.WritePng(out, error, "the picture")) return Fail("cut: " + error);
+  if (!canvas.WritePicture(out, error, "the picture")) return Fail("cut: " + error);
 
   const ScreenPoint at{part.originX, part.originY};
   std::printf("cut %s to %s (%d x %d pixels) into %s\n", Point(at).c_str(),
