@@ -58,8 +58,8 @@ struct MultiColorCall {
 
 // Every group, in list order up to the first that fails, for the candidate p
 // at (column, row); `work` counts the groups tested.
-inline bool MultiColorGroupsHold(const MultiColorCall& c, int64_t p, int64_t column, int64_t row,
-                       int64_t& work) {
+inline bool MultiColorGroupsHold(const MultiColorCall& c, int64_t p, int64_t column,
+                                 int64_t row, int64_t& work) {
   for (size_t g = 0; g < c.groups; ++g) {
     const int32_t* group = c.values + 3 * g;
     ++work;
@@ -71,8 +71,8 @@ inline bool MultiColorGroupsHold(const MultiColorCall& c, int64_t p, int64_t col
   return true;
 }
 
-inline bool IsMultiColorCandidate(const MultiColorCall& c, int64_t p, int64_t column, int64_t row,
-                        int64_t& work) {
+inline bool IsMultiColorCandidate(const MultiColorCall& c, int64_t p, int64_t column,
+                                  int64_t row, int64_t& work) {
   return ColorDistance(c.pixels[p], c.firstColor) <= c.tolerance &&
          MultiColorGroupsHold(c, p, column, row, work);
 }
@@ -316,7 +316,10 @@ class ShapeRows {
   // the pair mask `pairs` (bits 2i and 2i + 1 for pixel i), those for which
   // every group holds. A group whose eight offset points all lie inside is
   // tested on the eight at once, any other candidate by candidate; `work`
-  // counts the groups tested.
+  // counts the groups tested. (MultiColorGroupTests8::Hold's walk, written
+  // out again on purpose: as one template with the two tests as functors,
+  // or with its bounds and its candidate-by-candidate part shared, the
+  // 10,000-group FindMultiColorEx took 4 to 11% more instructions.)
   unsigned Holds8(int64_t at, int64_t column, int64_t row, unsigned pairs, int64_t& work) const {
     for (size_t g = 0; g < groups_ && pairs != 0; ++g) {
       const int32_t* group = values_ + 3 * g;
@@ -360,7 +363,6 @@ class ShapeRows {
   size_t groups_;
   int32_t tolerance_;
 };
-
 
 }  // namespace
 
