@@ -5,7 +5,8 @@
 //   formula, for comparison;
 //   FindColorBlock of a 10 x 10 block on a screen that is the color almost
 //   everywhere, with one other pixel every 9 columns and 9 rows, so that no
-//   block fits and almost every anchor passes its corners;
+//   block fits and almost every anchor passes its corners; and the same
+//   screen with no two rows alike in their bytes (the fourth bytes random);
 //   one IsDisplayDead comparison of the whole screen in two equal images, and
 //   the streaming read of both images for comparison.
 #include <benchmark/benchmark.h>
@@ -79,11 +80,18 @@ void BM_FindColor_Absent_090_PointByPoint(benchmark::State& state) {
 }
 BENCHMARK(BM_FindColor_Absent_090_PointByPoint)->Unit(benchmark::kMicrosecond);
 
-void BM_FindColorBlock_10x10_NoFullBlock(benchmark::State& state) {
+// The screen of the color with one other pixel every 9 columns and 9 rows;
+// `rowsRepeat` false gives every pixel a random fourth byte, so that no two
+// rows are the same bytes while their colors stay those of the screen.
+void FindColorBlockNoFullBlock(benchmark::State& state, bool rowsRepeat) {
   const uint32_t ink = 0x001E7A3C;  // color text 3C7A1E
   std::vector<uint32_t> px(vesk::bench::kPixels, ink);
   for (int32_t y = 8; y < kHeight; y += 9)
     for (int32_t x = 8; x < kWidth; x += 9) px[static_cast<size_t>(y) * kWidth + x] = 0x00FFFFFF;
+  if (!rowsRepeat) {
+    vesk::bench::Lcg rng(11);
+    for (uint32_t& p : px) p = (p & 0x00FFFFFFu) | (rng.Next() & 0xFF000000u);
+  }
   const PixelImage image = ImageOf(px);
   const ColorTarget target = vesk::ParseColorTarget(kTargetText);
   for (auto _ : state) {
@@ -94,7 +102,14 @@ void BM_FindColorBlock_10x10_NoFullBlock(benchmark::State& state) {
   }
   vesk::bench::SetFramesProcessed(state);
 }
+void BM_FindColorBlock_10x10_NoFullBlock(benchmark::State& state) {
+  FindColorBlockNoFullBlock(state, true);
+}
+void BM_FindColorBlock_10x10_NoFullBlock_NoRowRepeats(benchmark::State& state) {
+  FindColorBlockNoFullBlock(state, false);
+}
 BENCHMARK(BM_FindColorBlock_10x10_NoFullBlock)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindColorBlock_10x10_NoFullBlock_NoRowRepeats)->Unit(benchmark::kMicrosecond);
 
 void BM_IsDisplayDead_CompareEqualScreens(benchmark::State& state) {
   const std::vector<uint32_t> px = vesk::bench::NoiseBuffer(3);

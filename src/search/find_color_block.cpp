@@ -1,6 +1,7 @@
 #include "search/find_color_block.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -84,9 +85,10 @@ class SolidRectWindow {
   bool Allocate() {
     rowBits_.reset(new (std::nothrow) uint64_t[words_ * rows_]);
     farAnd_.reset(new (std::nothrow) uint64_t[words_]);
+    lastBits_.reset(new (std::nothrow) uint64_t[words_]);
     okBits_.reset(new (std::nothrow) uint64_t[words_]());
     fitBits_.reset(new (std::nothrow) uint64_t[words_]);
-    return rowBits_ && farAnd_ && okBits_ && fitBits_;
+    return rowBits_ && farAnd_ && lastBits_ && okBits_ && fitBits_;
   }
 
   // Makes the window rows `first`..`last` (screen rows).
@@ -105,8 +107,17 @@ class SolidRectWindow {
       ++winLast_;
       uint64_t* bits = Slot(winLast_);
       const int32_t row = static_cast<int32_t>(topDown_ ? r0_ + winLast_ : r1_ - winLast_);
-      matcher_.MatchRowBits(RowAt(image_, row), c0_, c1_, bits);
-      bits[words_ - 1] = 0;
+      // A row whose bytes are those of the last row tested has its bits;
+      // screens repeat rows, and comparing costs less than testing.
+      const uint32_t* pixels = RowAt(image_, row) + c0_;
+      if (lastPixels_ != nullptr && std::memcmp(pixels, lastPixels_, cols_ * sizeof(uint32_t)) == 0) {
+        for (size_t i = 0; i < words_; ++i) bits[i] = lastBits_[i];
+      } else {
+        matcher_.MatchRowBits(RowAt(image_, row), c0_, c1_, bits);
+        bits[words_ - 1] = 0;
+        for (size_t i = 0; i < words_; ++i) lastBits_[i] = bits[i];
+        lastPixels_ = pixels;
+      }
       if (farEmpty_) {
         for (size_t i = 0; i < words_; ++i) farAnd_[i] = bits[i];
       } else {
@@ -135,6 +146,7 @@ class SolidRectWindow {
     if (changed != 0) {
       edgesReady_ = false;
       fitsFor_ = 0;
+      firstFitFor_ = 0;
     }
   }
 
@@ -196,8 +208,22 @@ class SolidRectWindow {
   }
 
   // The lowest (or highest) screen column from `from` to `to` marked by
-  // FindFits; -1 when none is.
-  int32_t FirstFit(int32_t from, int32_t to, bool lowest) const {
+  // FindFits; -1 when none is. The marks of the last call, unchanged, give
+  // its answer again.
+  int32_t FirstFit(int32_t from, int32_t to, bool lowest) {
+    if (fitsFor_ != 0 && firstFitFor_ == fitsFor_ && firstFitFrom_ == from &&
+        firstFitTo_ == to && firstFitLowest_ == lowest)
+      return firstFit_;
+    firstFitFor_ = fitsFor_;
+    firstFitFrom_ = from;
+    firstFitTo_ = to;
+    firstFitLowest_ = lowest;
+    firstFit_ = ScanFits(from, to, lowest);
+    return firstFit_;
+  }
+
+ private:
+  int32_t ScanFits(int32_t from, int32_t to, bool lowest) const {
     const size_t a = static_cast<size_t>(from - c0_), b = static_cast<size_t>(to - c0_);
     const auto maskedWord = [&](size_t w) {
       uint64_t bits = fitBits_[w];
@@ -219,7 +245,6 @@ class SolidRectWindow {
     return -1;
   }
 
- private:
   // The bits of the row at position p of the walk.
   uint64_t* Slot(int64_t p) { return rowBits_.get() + static_cast<size_t>(p) * words_; }
   // The span's columns among the bits of word w.
@@ -235,6 +260,8 @@ class SolidRectWindow {
   size_t cols_, rows_, words_;
   std::unique_ptr<uint64_t[]> rowBits_;  // by position: near part, then far part
   std::unique_ptr<uint64_t[]> farAnd_;
+  std::unique_ptr<uint64_t[]> lastBits_;     // the bits of the last row tested,
+  const uint32_t* lastPixels_ = nullptr;     // whose span starts here
   std::unique_ptr<uint64_t[]> okBits_;   // the window's AND
   std::unique_ptr<uint64_t[]> fitBits_;
   int64_t winFirst_ = 0, winLast_ = -1;  // positions of the window's rows
@@ -242,6 +269,10 @@ class SolidRectWindow {
   bool farEmpty_ = true;                 // the far part: nearEnd_ + 1 .. winLast_
   bool edgesReady_ = false;
   int32_t fitsFor_ = 0;  // the width FindFits last marked okBits_ for; 0: none
+  int32_t firstFitFor_ = 0;  // FirstFit's last question and answer, for the
+  int32_t firstFitFrom_ = 0, firstFitTo_ = 0;  // marks of that width
+  bool firstFitLowest_ = false;
+  int32_t firstFit_ = -1;
   int64_t firstFailing_ = 0, lastFailing_ = -1;  // columns of the span, in okBits_
 };
 
