@@ -244,6 +244,69 @@ TEST(FindColorBlockTest, DenseScreensAgreeWithTheAnchorWalk) {
   }
 }
 
+// Screens whose rows repeat: each row a byte-for-byte copy of one of a few
+// rows, or a row of its own that differs from one of them in a single pixel's
+// color or only in a fourth byte (the same colors, other bytes), so that a
+// walk that takes a repeated row's bits from the row before is checked on
+// rows that repeat, on rows that nearly do and on rows that do not. Widths
+// past 64 columns give rows of several bit words; rectangles past the
+// screen's edges read clamped rows and columns, which repeat too.
+TEST(FindColorBlockTest, RepeatedRowsAgreeWithTheAnchorWalk) {
+  std::mt19937 rng(77);
+  const uint32_t ink = Bgr(0, 0, 255), other = Bgr(1, 2, 3);
+  const float thresholds[] = {1.0f, 0.9f};
+  int found = 0;  // calls that found a block
+  const int trials = 2500;
+  for (int trial = 0; trial < trials; ++trial) {
+    const int32_t w = 1 + static_cast<int32_t>(rng() % (trial % 5 == 0 ? 140 : 24));
+    const int32_t h = 1 + static_cast<int32_t>(rng() % 30);
+    const size_t kinds = 1 + rng() % 4;
+    const uint32_t misses = 2 + rng() % 20;  // one pixel in `misses` not the color
+    std::vector<std::vector<uint32_t>> templates(kinds, std::vector<uint32_t>(static_cast<size_t>(w)));
+    for (std::vector<uint32_t>& row : templates)
+      for (uint32_t& p : row) p = (rng() % misses == 0 ? other : ink) | (rng() & 0xFF000000u);
+    PixelImage image;
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    image.Hold(w, h, PixelWords(new uint32_t[count]));
+    for (int32_t y = 0; y < h; ++y) {
+      uint32_t* row = image.pixels.get() + static_cast<size_t>(y) * static_cast<size_t>(w);
+      const std::vector<uint32_t>& from = templates[rng() % kinds];
+      std::copy(from.begin(), from.end(), row);
+      const size_t x = rng() % static_cast<size_t>(w);
+      switch (rng() % 8) {
+        case 0:  // the other color in one pixel
+          row[x] = (row[x] & 0xFF000000u) | ((row[x] & 0x00FFFFFFu) == ink ? other : ink);
+          break;
+        case 1:  // the same colors, another fourth byte
+          row[x] ^= 0x01000000u;
+          break;
+        default:  // a copy
+          break;
+      }
+    }
+    const int32_t l = test::RandomEdge(rng, -4, 3), t = test::RandomEdge(rng, -4, 3);
+    const int32_t r = w - 1 + test::RandomEdge(rng, -3, 4);
+    const int32_t b = h - 1 + test::RandomEdge(rng, -3, 4);
+    const int32_t width = test::RandomEdge(rng, 1, 12), height = test::RandomEdge(rng, 1, 8);
+    const float threshold = thresholds[rng() % 2];
+    const ColorTarget target = ParseColorTarget("0000FF");
+    for (int32_t order = 0; order < 4; ++order) {
+      const FoundPoint fast =
+          FindColorBlockInImage(image, l, t, r, b, target, width, height, order, threshold);
+      found += fast.found ? 1 : 0;
+      ASSERT_EQ(FormatFoundPoint(fast),
+                FormatFoundPoint(test::WalkFindColorBlock(image, l, t, r, b, target, width,
+                                                          height, order, threshold)))
+          << w << "x" << h << " (" << l << "," << t << ")-(" << r << "," << b << ") block "
+          << width << "x" << height << " order " << order << " at " << threshold
+          << ", trial " << trial;
+    }
+  }
+  // Blocks are found and missed alike, so both answers are compared.
+  EXPECT_GT(found, trials / 4);
+  EXPECT_LT(found, 4 * trials * 3 / 4);
+}
+
 // A screen of more than 65535 rows, whose windows of rows need wider
 // counters, and wide rows whose column bits span many words.
 TEST(FindColorBlockTest, TallAndWideScreensAgreeWithTheAnchorWalk) {
