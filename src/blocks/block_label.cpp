@@ -1,6 +1,7 @@
 #include "blocks/block_label.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -44,8 +45,12 @@ void CellArray::Release::operator()(int32_t* cells) const {
   delete[] cells;
 }
 
+bool CellArray::Fit(uint64_t n) {
+  return (cells_ && n <= count_) || Allocate(n);
+}
+
 bool CellArray::Allocate(uint64_t n) {
-  cells_.reset();
+  Free();
   if (n == 0 || n > SIZE_MAX / sizeof(int32_t)) return false;
   const size_t bytes = static_cast<size_t>(n) * sizeof(int32_t);
   if (bytes >= kGridPagesFrom) {
@@ -57,7 +62,37 @@ bool CellArray::Allocate(uint64_t n) {
   if (!cells_) {
     cells_ = std::unique_ptr<int32_t[], Release>(new (std::nothrow) int32_t[static_cast<size_t>(n)]);
   }
-  return cells_ != nullptr;
+  if (!cells_) return false;
+  count_ = n;
+  return true;
+}
+
+class LabelWork {
+ public:
+  std::atomic<bool> held{false};  // by a call
+  std::unique_ptr<uint64_t[]> bits;  // MatchBits
+  size_t bitWords = 0;
+  CellArray runs;                    // RunComponents
+  CellArray grid;                    // the walks of the uncertain components
+
+  size_t Bytes() const { return bitWords * sizeof(uint64_t) + runs.bytes() + grid.bytes(); }
+  void Free() {
+    bits.reset();
+    bitWords = 0;
+    runs.Free();
+    grid.Free();
+  }
+};
+
+std::shared_ptr<LabelWork> KeptLabelWork(Platform& platform) {
+  return std::static_pointer_cast<LabelWork>(
+      platform.Kept(KeptSlot::kBlockLabelling, []() -> std::shared_ptr<void> {
+        try {
+          return std::make_shared<LabelWork>();
+        } catch (const std::bad_alloc&) {
+          return nullptr;
+        }
+      }));
 }
 
 bool LabelGrid::Allocate(int64_t columns, int64_t rows) {
@@ -518,14 +553,22 @@ LabelStatus Label(const PixelImage& image, const LabelRequest& request,
 // x / 64 of row y stands for pixel (x, y) of the rectangle.
 class MatchBits {
  public:
-  bool Allocate(int64_t width, int64_t height) {
+  // The bits in `work`'s, grown when they are fewer.
+  bool Allocate(int64_t width, int64_t height, LabelWork& work) {
     width_ = width;
     height_ = height;
     words_ = WordsFor(static_cast<size_t>(width));
     const uint64_t n = static_cast<uint64_t>(words_) * static_cast<uint64_t>(height);
     if (n > SIZE_MAX / sizeof(uint64_t)) return false;
-    bits_.reset(new (std::nothrow) uint64_t[static_cast<size_t>(n)]);
-    return bits_ != nullptr;
+    if (!work.bits || work.bitWords < n) {
+      work.bits.reset();
+      work.bitWords = 0;
+      work.bits.reset(new (std::nothrow) uint64_t[static_cast<size_t>(n)]);
+      if (!work.bits) return false;
+      work.bitWords = static_cast<size_t>(n);
+    }
+    bits_ = work.bits.get();
+    return true;
   }
   // The rectangle's rows, each written once from its cells.
   bool Fill(RectRows& rectRows) {
@@ -547,7 +590,7 @@ class MatchBits {
 
   int64_t width() const { return width_; }
   int64_t height() const { return height_; }
-  const uint64_t* Row(int64_t y) const { return bits_.get() + static_cast<size_t>(y) * words_; }
+  const uint64_t* Row(int64_t y) const { return bits_ + static_cast<size_t>(y) * words_; }
   // False off the rectangle, as the grid's border reads.
   bool At(int64_t x, int64_t y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
@@ -555,9 +598,9 @@ class MatchBits {
   }
 
  private:
-  uint64_t* WritableRow(int64_t y) { return bits_.get() + static_cast<size_t>(y) * words_; }
+  uint64_t* WritableRow(int64_t y) { return bits_ + static_cast<size_t>(y) * words_; }
 
-  std::unique_ptr<uint64_t[]> bits_;
+  uint64_t* bits_ = nullptr;
   int64_t width_ = 0, height_ = 0;
   size_t words_ = 0;
 };
@@ -652,7 +695,8 @@ struct PlacedRun {
 // memory cannot be had.
 class RunComponents {
  public:
-  explicit RunComponents(const MatchBits& match) : match_(match) {}
+  // The runs' arrays in `work`'s cells.
+  RunComponents(const MatchBits& match, LabelWork& work) : match_(match), block_(work.runs) {}
 
   // Finds the runs and joins them; every component's root is its first run.
   void Join() {
@@ -665,7 +709,7 @@ class RunComponents {
       runs += CountRuns(match_.Row(y), words);
     }
     rowStart_[static_cast<size_t>(height)] = static_cast<size_t>(runs);
-    if (runs >= INT32_MAX || !block_.Allocate(3 * runs + runs / 32 + 1)) throw std::bad_alloc();
+    if (runs >= INT32_MAX || !block_.Fit(3 * runs + runs / 32 + 1)) throw std::bad_alloc();
     first_ = block_.get();
     last_ = first_ + runs;
     link_ = last_ + runs;
@@ -803,7 +847,7 @@ class RunComponents {
 
   const MatchBits& match_;
   std::vector<size_t> rowStart_;  // runs of row y: rowStart_[y] .. rowStart_[y + 1] - 1
-  CellArray block_;               // the four arrays below
+  CellArray& block_;              // the four arrays below
   int32_t* first_ = nullptr;      // columns of each run
   int32_t* last_ = nullptr;
   int32_t* link_ = nullptr;       // parent while joining, then the component's number
@@ -818,11 +862,10 @@ class RunComponents {
 // False when the memory cannot be had.
 bool WalkRuns(const std::vector<PlacedRun>& runs, size_t from, size_t to, int32_t x0,
               int32_t y0, int32_t x1, int32_t y1, int32_t depthLimit, Frame* stack,
-              const LabelArea& area, std::vector<KeyedRoot>& roots) {
-  LabelGrid grid;
+              const LabelArea& area, CellArray& grid, std::vector<KeyedRoot>& roots) {
   const int64_t columns = int64_t{x1} - x0 + 3, rows = int64_t{y1} - y0 + 3;
-  if (!grid.Allocate(columns, rows)) return false;
-  int32_t* cells = grid.cells();
+  if (!grid.Fit(static_cast<uint64_t>(columns) * static_cast<uint64_t>(rows))) return false;
+  int32_t* cells = grid.get();
   std::fill(cells, cells + columns * rows, -1);
   for (size_t i = from; i < to; ++i) {
     int32_t* run = cells + (int64_t{runs[i].row} - y0 + 1) * columns + (runs[i].first - x0 + 1);
@@ -863,7 +906,7 @@ bool WalkRuns(const std::vector<PlacedRun>& runs, size_t from, size_t to, int32_
 // when those grids would hold more cells than one over all of them, all on
 // that one grid. Throws std::bad_alloc.
 std::vector<KeyedRoot> WalkUncertain(const RunComponents& components, int32_t depthLimit,
-                                     const LabelArea& area) {
+                                     const LabelArea& area, CellArray& grid) {
   std::vector<KeyedRoot> roots;
   if (!components.AnyUncertain()) return roots;
   const std::vector<PlacedRun> runs = components.UncertainRuns();
@@ -886,7 +929,7 @@ std::vector<KeyedRoot> WalkUncertain(const RunComponents& components, int32_t de
   }
   if (separate > cellsOf(all)) {
     if (!WalkRuns(runs, 0, runs.size(), all.minX, all.firstY, all.maxX, all.maxY, depthLimit,
-                  stack.get(), area, roots))
+                  stack.get(), area, grid, roots))
       throw std::bad_alloc();
     return roots;
   }
@@ -895,7 +938,7 @@ std::vector<KeyedRoot> WalkUncertain(const RunComponents& components, int32_t de
     while (to < runs.size() && runs[to].component == runs[from].component) ++to;
     const Component& c = comps[static_cast<size_t>(runs[from].component)];
     if (!WalkRuns(runs, from, to, c.minX, c.firstY, c.maxX, c.maxY, depthLimit, stack.get(),
-                  area, roots))
+                  area, grid, roots))
       throw std::bad_alloc();
     from = to;
   }
@@ -903,6 +946,29 @@ std::vector<KeyedRoot> WalkUncertain(const RunComponents& components, int32_t de
             [](const KeyedRoot& p, const KeyedRoot& q) { return p.key < q.key; });
   return roots;
 }
+
+// The working memory of one call: the kept one when it is free, else fresh
+// memory of the call's own. A kept one that the call left above
+// kMostKeptLabelBytes is released.
+class WorkLease {
+ public:
+  explicit WorkLease(const std::shared_ptr<LabelWork>& kept) {
+    if (kept && !kept->held.exchange(true, std::memory_order_acquire)) kept_ = kept.get();
+  }
+  ~WorkLease() {
+    if (!kept_) return;
+    if (kept_->Bytes() > kMostKeptLabelBytes) kept_->Free();
+    kept_->held.store(false, std::memory_order_release);
+  }
+  WorkLease(const WorkLease&) = delete;
+  WorkLease& operator=(const WorkLease&) = delete;
+
+  LabelWork& work() { return kept_ ? *kept_ : own_; }
+
+ private:
+  LabelWork* kept_ = nullptr;
+  LabelWork own_;
+};
 
 // The blocks of the rectangle in scan order of their first pixels, each
 // handed to `sink.Root(bounds)` (false from it: out of memory): the same
@@ -915,9 +981,11 @@ LabelStatus LabelRoots(const PixelImage& image, const LabelRequest& request, Sin
   if (status != LabelStatus::kOk || area.empty) return status;
   if (area.width() > INT32_MAX / 2 || area.height() > INT32_MAX / 2) return LabelStatus::kNoMemory;
   const int32_t depthLimit = std::max(request.depthLimit, 0);
+  WorkLease lease(request.work);
+  LabelWork& work = lease.work();
   MatchBits match;
   RectRows rectRows(image, area.rect, *memo);
-  if (!match.Allocate(area.width(), area.height()) || !match.Fill(rectRows))
+  if (!match.Allocate(area.width(), area.height(), work) || !match.Fill(rectRows))
     return LabelStatus::kNoMemory;
   memo.reset();
   if (depthLimit == 0) {
@@ -932,12 +1000,12 @@ LabelStatus LabelRoots(const PixelImage& image, const LabelRequest& request, Sin
     return LabelStatus::kOk;
   }
   try {
-    RunComponents components(match);
+    RunComponents components(match, work);
     components.Join();
     sink.Expect(components.runs());  // no more blocks than runs
     const std::unique_ptr<MeetProof> proof(new MeetProof);
     components.Describe(depthLimit, *proof);
-    const std::vector<KeyedRoot> walked = WalkUncertain(components, depthLimit, area);
+    const std::vector<KeyedRoot> walked = WalkUncertain(components, depthLimit, area, work.grid);
     // The components' blocks, at their first runs, and the walked roots,
     // merged in scan order.
     size_t next = 0;

@@ -14,6 +14,7 @@
 // piece are the blocks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,7 +66,17 @@ class CellArray {
   // Allocates n cells, uninitialised. False when the memory cannot be had
   // (nothing is thrown).
   bool Allocate(uint64_t n);
+  // At least n cells, uninitialised: the cells it holds when they are
+  // enough, else n cells allocated afresh. False when the memory cannot be
+  // had (the cells it held are gone then).
+  bool Fit(uint64_t n);
   int32_t* get() const { return cells_.get(); }
+  // The bytes it holds.
+  size_t bytes() const { return cells_ ? static_cast<size_t>(count_) * sizeof(int32_t) : 0; }
+  void Free() {
+    cells_.reset();
+    count_ = 0;
+  }
 
  private:
   // Frees the cells: a mapping of `mappedBytes`, or an array when 0.
@@ -76,7 +87,23 @@ class CellArray {
     void operator()(int32_t* cells) const;
   };
   std::unique_ptr<int32_t[], Release> cells_;
+  uint64_t count_ = 0;
 };
+
+// The working memory of the labelling (its match bits, its runs and its
+// walks' grid), which a platform object keeps from call to call
+// (KeptLabelWork): fresh pages cost their first touch, which for the arrays
+// of a whole screen costs more than the labelling itself where memory is
+// handed out a mapping at a time (Windows' heap for large blocks). Each array
+// is as large as the largest call since has needed; a call that leaves them
+// above kMostKeptLabelBytes together releases them at its end. One call at a
+// time uses it; another call at the same moment works on fresh memory.
+class LabelWork;
+constexpr size_t kMostKeptLabelBytes = size_t{64} << 20;
+
+// The working memory `platform` keeps for the labelling; null when none can
+// be had (each call then works on fresh memory).
+std::shared_ptr<LabelWork> KeptLabelWork(Platform& platform);
 
 // The grid of one labelling: the rectangle with a border one cell wide on
 // every side, (W + 3) x (H + 3) cells for W = right - left, H = bottom - top.
@@ -118,6 +145,9 @@ struct LabelRequest {
   float threshold = 1.0f;
   int32_t depthLimit = kFillDepthLimit;
   uint64_t maxGridCells = kMaxLabelGridCells;
+  // Working memory kept from call to call; null: fresh memory for this call.
+  // The answer is the same either way.
+  std::shared_ptr<LabelWork> work;
 };
 
 enum class LabelStatus {

@@ -26,6 +26,7 @@ LabelRequest RequestFor(Platform& platform, int32_t nLeft, int32_t nTop, int32_t
   request.bottom = nBottom;
   request.target = ParseColorTarget(ptszColor.c_str());
   request.threshold = fSimilarity;
+  request.work = KeptLabelWork(platform);
   return request;
 }
 

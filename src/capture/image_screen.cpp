@@ -55,7 +55,8 @@ ImageScreen::ImageScreen(int32_t width, int32_t height,
       kept_(std::make_unique<KeptBuffers>()) {}
 
 ImageScreen::ImageScreen(const ImageScreen& other)
-    : width_(other.width_),
+    : Platform(other),
+      width_(other.width_),
       height_(other.height_),
       pixels_(other.pixels_),
       kept_(std::make_unique<KeptBuffers>()) {}

@@ -4,7 +4,10 @@
 // fakes (tests/unit/fake_platform.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include "capture/pixel_image.h"
 
@@ -15,9 +18,31 @@ constexpr uint32_t kSrcCopy = 0x00CC0020u;
 constexpr uint32_t kCaptureBlt = 0x40000000u;
 constexpr uint32_t kSrcCopyCaptureBlt = kSrcCopy | kCaptureBlt;  // 0x40CC0020
 
+// What a search keeps with a platform object from one call to the next.
+enum class KeptSlot {
+  kBlockLabelling,  // the block labelling's working memory (blocks/block_label.h)
+  kCount
+};
+
 class Platform {
  public:
+  Platform() = default;
+  // A copy keeps nothing of what the original keeps (see Kept).
+  Platform(const Platform&) noexcept {}
+  Platform& operator=(const Platform&) noexcept { return *this; }
   virtual ~Platform() = default;
+
+  // What the search of `slot` keeps with this object between calls (large
+  // working arrays, whose fresh pages would cost their first touch in every
+  // call): made by `make` (null when it cannot be had) at the first call
+  // that asks, released with the object. Safe to call from several threads;
+  // what is kept says itself how calls share it.
+  std::shared_ptr<void> Kept(KeptSlot slot, std::shared_ptr<void> (*make)()) {
+    std::lock_guard<std::mutex> lock(keptLock_);
+    std::shared_ptr<void>& kept = kept_[static_cast<size_t>(slot)];
+    if (!kept) kept = make();
+    return kept;
+  }
 
   // GetSystemMetrics(SM_CXSCREEN) and (SM_CYSCREEN).
   virtual int32_t ScreenWidth() = 0;
@@ -53,6 +78,10 @@ class Platform {
   virtual uint32_t TickCount() = 0;
   // Sleep: waits at least `milliseconds`; never spins.
   virtual void Sleep(uint32_t milliseconds) = 0;
+
+ private:
+  std::mutex keptLock_;
+  std::shared_ptr<void> kept_[static_cast<size_t>(KeptSlot::kCount)];
 };
 
 }  // namespace vesk

@@ -13,6 +13,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "blocks/block_label.h"
@@ -177,6 +178,14 @@ LabelRequest Request(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t target
 }
 
 // Labels with both walks and checks pieces, blocks and count agree.
+// Working memory kept across the calls of every test here, as a platform
+// object keeps it across a script's calls: calls of every size in turn, so
+// that each finds the arrays as a larger or a smaller call left them.
+std::shared_ptr<LabelWork> SharedWork() {
+  static ImageScreen keeper(1, 1, std::vector<uint32_t>(1));
+  return KeptLabelWork(keeper);
+}
+
 void ExpectSameAsReference(const PixelImage& image, const LabelRequest& q,
                            const std::string& what) {
   SCOPED_TRACE(what);
@@ -197,6 +206,16 @@ void ExpectSameAsReference(const PixelImage& image, const LabelRequest& q,
   EXPECT_EQ(FormatBlockRangesLastFirst(roots), FormatBlockRanges(blocks));
   int32_t count = -1;
   ASSERT_EQ(CountRootPieces(image, q, count), LabelStatus::kOk);
+  EXPECT_EQ(static_cast<size_t>(count), blocks.size());
+  // The same on the kept working memory.
+  LabelRequest kept = q;
+  kept.work = SharedWork();
+  ASSERT_NE(kept.work, nullptr);
+  std::vector<BlockBounds> keptRoots;
+  ASSERT_EQ(LabelBlockRoots(image, kept, keptRoots), LabelStatus::kOk);
+  EXPECT_EQ(keptRoots, roots);
+  count = -1;
+  ASSERT_EQ(CountRootPieces(image, kept, count), LabelStatus::kOk);
   EXPECT_EQ(static_cast<size_t>(count), blocks.size());
 }
 
@@ -695,6 +714,53 @@ TEST(BlockLabelling, GridSize) {
     EXPECT_EQ(columns, c.columns);
     EXPECT_EQ(rows, c.rows);
   }
+}
+
+// The working memory a platform object keeps: one for the object, its own
+// for another object and for a copy, and shared by calls on several threads
+// at once (one works on it, the others on fresh memory), each answering as
+// a call on fresh memory does.
+TEST(BlockLabelling, KeptWorkingMemory) {
+  ImageScreen one(1, 1, std::vector<uint32_t>(1)), other(1, 1, std::vector<uint32_t>(1));
+  const std::shared_ptr<LabelWork> work = KeptLabelWork(one);
+  ASSERT_NE(work, nullptr);
+  EXPECT_EQ(KeptLabelWork(one), work);
+  EXPECT_NE(KeptLabelWork(other), work);
+  ImageScreen copy(one);
+  EXPECT_NE(KeptLabelWork(copy), work);
+
+  std::mt19937 rng(8);
+  std::vector<PixelImage> images;
+  std::vector<int32_t> want;
+  for (int i = 0; i < 8; ++i) {
+    TestImage s(40 + rng() % 200, 30 + rng() % 150, kInk);
+    for (uint32_t& c : s.pixels) c = rng() % (2 + i) == 0 ? kWhite : kInk;
+    images.push_back(s.Image());
+    int32_t count = -1;
+    ASSERT_EQ(CountRootPieces(images.back(), Request(0, 0, s.width - 1, s.height - 1, kInk, 1.0f),
+                              count),
+              LabelStatus::kOk);
+    want.push_back(count);
+  }
+  std::vector<std::string> wrong(4);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < wrong.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 30; ++round) {
+        const size_t i = (t * 3 + static_cast<size_t>(round)) % images.size();
+        LabelRequest q = Request(0, 0, images[i].width - 1, images[i].height - 1, kInk, 1.0f);
+        q.work = work;
+        int32_t count = -1;
+        if (CountRootPieces(images[i], q, count) != LabelStatus::kOk || count != want[i]) {
+          wrong[t] = "image " + std::to_string(i) + ": " + std::to_string(count) + " blocks, not " +
+                     std::to_string(want[i]);
+          return;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::string& w : wrong) EXPECT_EQ(w, "");
 }
 
 TEST(BlockLabelling, StatusOfCallsThatCannotLabel) {
