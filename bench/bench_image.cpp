@@ -231,6 +231,13 @@ void BM_MatchTemplate(benchmark::State& state, Scene (*make)()) {
 }
 #endif
 
+// The streaming read of the desktop itself, beside the noise of
+// BM_StreamingRead: the searches read the desktop.
+void BM_StreamingReadDesktop(benchmark::State& state) {
+  StreamingRead(state, Desktop().data(), Desktop().size());
+}
+BENCHMARK(BM_StreamingReadDesktop)->Unit(benchmark::kMicrosecond);
+
 Scene D16Absent() { return DesktopScene(16, true); }
 Scene D16Present() { return DesktopScene(16, false); }
 Scene D40Absent() { return DesktopScene(40, true); }
