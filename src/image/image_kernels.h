@@ -85,7 +85,15 @@ bool VisitNearColumns(const uint32_t* row, int32_t c0, int32_t c1, bool forward,
         if (visit(c + __builtin_ctz(static_cast<unsigned>(bits)))) return true;
       }
     }
-    return stop <= c1 && VisitNearColumnsPlain(row, stop, c1, true, color, tolerance, visit);
+    if (stop > c1) return false;
+    if (c1 - c0 < 15) return VisitNearColumnsPlain(row, stop, c1, true, color, tolerance, visit);
+    // The last 16 columns, of which those from `stop` on are still to visit.
+    const int32_t last = c1 - 15;
+    bits = Inside16(near, row + last) & ~((1 << (stop - last)) - 1);
+    for (; bits != 0; bits &= bits - 1) {
+      if (visit(last + __builtin_ctz(static_cast<unsigned>(bits)))) return true;
+    }
+    return false;
   }
   const int32_t stop = c0 + (c1 + 1 - c0) % 16;  // the first column of the last whole chunk
   for (int32_t c = c1;; c -= 16) {
@@ -96,7 +104,14 @@ bool VisitNearColumns(const uint32_t* row, int32_t c0, int32_t c1, bool forward,
       if (visit(first + 31 - __builtin_clz(b))) return true;
     }
   }
-  return stop > c0 && VisitNearColumnsPlain(row, c0, stop - 1, false, color, tolerance, visit);
+  if (stop == c0) return false;
+  if (c1 - c0 < 15) return VisitNearColumnsPlain(row, c0, stop - 1, false, color, tolerance, visit);
+  // The first 16 columns, of which those before `stop` are still to visit.
+  for (unsigned b = static_cast<unsigned>(Inside16(near, row + c0)) & ((1u << (stop - c0)) - 1); b != 0;
+       b &= ~(1u << (31 - __builtin_clz(b)))) {
+    if (visit(c0 + 31 - __builtin_clz(b))) return true;
+  }
+  return false;
 #else
   return VisitNearColumnsPlain(row, c0, c1, forward, color, tolerance, visit);
 #endif
