@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace vesk {
 namespace {
@@ -22,6 +23,7 @@ constexpr size_t kKillers = 4;
 // Up to n values from lo to hi (lo <= hi), evenly spaced, both ends included.
 std::vector<int32_t> Spaced(int32_t lo, int32_t hi, int32_t n) {
   std::vector<int32_t> at;
+  at.reserve(static_cast<size_t>(n));
   const int64_t span = int64_t{hi} - lo;
   if (span + 1 <= n) {
     for (int64_t v = lo; v <= hi; ++v) at.push_back(static_cast<int32_t>(v));
@@ -32,9 +34,11 @@ std::vector<int32_t> Spaced(int32_t lo, int32_t hi, int32_t n) {
 }
 
 uint32_t ReverseBits(uint32_t v) {
-  uint32_t r = 0;
-  for (int i = 0; i < 32; ++i) r |= ((v >> i) & 1u) << (31 - i);
-  return r;
+  v = ((v >> 1) & 0x55555555u) | ((v & 0x55555555u) << 1);
+  v = ((v >> 2) & 0x33333333u) | ((v & 0x33333333u) << 2);
+  v = ((v >> 4) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4);
+  v = ((v >> 8) & 0x00FF00FFu) | ((v & 0x00FF00FFu) << 8);
+  return (v >> 16) | (v << 16);
 }
 
 }  // namespace
@@ -68,11 +72,15 @@ ImageSearch::ImageSearch(const PixelImage& image, const Needle& needle, const Pl
                          int32_t tolerance)
     : image_(image), needle_(needle), places_(places), tolerance_(tolerance) {
   if (needle_.colors.empty() || places_.empty()) places_ = PlaceRange();
-  const size_t runs = needle_.runs.size();
-  for (size_t i = 0; i < runs; ++i) runOrder_.push_back(static_cast<int32_t>(i));
-  std::sort(runOrder_.begin(), runOrder_.end(), [](int32_t a, int32_t b) {
-    return ReverseBits(static_cast<uint32_t>(a)) < ReverseBits(static_cast<uint32_t>(b));
-  });
+  // The runs in the order of their numbers' bits reversed, spread over the
+  // picture (of 8 runs: 0, 4, 2, 6, 1, 5, 3, 7).
+  std::vector<std::pair<uint32_t, int32_t>> keyed(needle_.runs.size());
+  for (size_t i = 0; i < keyed.size(); ++i) {
+    keyed[i] = {ReverseBits(static_cast<uint32_t>(i)), static_cast<int32_t>(i)};
+  }
+  std::sort(keyed.begin(), keyed.end());
+  runOrder_.reserve(keyed.size());
+  for (const auto& k : keyed) runOrder_.push_back(k.second);
   if (!places_.empty()) ChooseProbes();
 }
 
@@ -91,11 +99,11 @@ void ImageSearch::ChooseProbes() {
 
   // A sample of the part of the screen the places cover.
   std::vector<uint32_t> sample;
+  sample.reserve(static_cast<size_t>(kSampleLines) * kSampleLines);
+  const std::vector<int32_t> columns = Spaced(places_.x0, places_.x1 + needle_.width - 1, kSampleLines);
   for (int32_t y : Spaced(places_.y0, places_.y1 + needle_.height - 1, kSampleLines)) {
     const uint32_t* row = Row(y);
-    for (int32_t x : Spaced(places_.x0, places_.x1 + needle_.width - 1, kSampleLines)) {
-      sample.push_back(row[x]);
-    }
+    for (int32_t x : columns) sample.push_back(row[x]);
   }
 
   // Distinct colors of the picture, looked for over all of it, each with the
