@@ -77,17 +77,14 @@ const char* TypeName(char typeCode) {
   }
 }
 
-DispatchStatus Dispatch(Host& host, int id, ArgumentSource& source,
-                        CallResult& result, std::vector<Argument>* converted) {
-  const MethodEntry* entry = FindMethod(id);
-  if (entry == nullptr) return DispatchStatus::kMemberNotFound;
-  const size_t count = ParamCount(*entry);
+DispatchStatus ConvertArguments(const MethodEntry& entry, ArgumentSource& source,
+                                std::vector<Argument>& args) {
+  const size_t count = ParamCount(entry);
   if (source.Count() != count) return DispatchStatus::kBadParamCount;
-
-  std::vector<Argument> args(count);
+  args.assign(count, Argument());
   for (size_t i = 0; i < count; ++i) {
     bool ok = false;
-    switch (static_cast<uint8_t>(entry->paramTypes[i])) {
+    switch (static_cast<uint8_t>(entry.paramTypes[i])) {
       case kTypeInt: ok = source.GetInt(i, args[i].i); break;
       case kTypeFloat: ok = source.GetFloat(i, args[i].f); break;
       case kTypeText: ok = source.GetText(i, args[i].text); break;
@@ -96,12 +93,17 @@ DispatchStatus Dispatch(Host& host, int id, ArgumentSource& source,
     }
     if (!ok) return DispatchStatus::kTypeMismatch;
   }
+  return DispatchStatus::kOk;
+}
 
+DispatchStatus RunConverted(Host& host, const MethodEntry& entry, ArgumentSource& source,
+                            std::vector<Argument>& args, CallResult& result) {
+  const size_t count = args.size();
   CallResult out;
-  out.type = entry->resultType;
-  entry->fn(host, args, out);
+  out.type = entry.resultType;
+  entry.fn(host, args, out);
   const auto isOut = [&](size_t i) {
-    return IsOutParam(*entry, i) && args[i].out.kind != OutValue::Kind::Unset;
+    return IsOutParam(entry, i) && args[i].out.kind != OutValue::Kind::Unset;
   };
   for (size_t i = 0; i < count; ++i) {
     if (isOut(i) && !source.CanSetOut(i, args[i].out)) {
@@ -112,6 +114,18 @@ DispatchStatus Dispatch(Host& host, int id, ArgumentSource& source,
     if (isOut(i)) source.SetOut(i, args[i].out);
   }
   result = std::move(out);
+  return DispatchStatus::kOk;
+}
+
+DispatchStatus Dispatch(Host& host, int id, ArgumentSource& source,
+                        CallResult& result, std::vector<Argument>* converted) {
+  const MethodEntry* entry = FindMethod(id);
+  if (entry == nullptr) return DispatchStatus::kMemberNotFound;
+  std::vector<Argument> args;
+  DispatchStatus status = ConvertArguments(*entry, source, args);
+  if (status != DispatchStatus::kOk) return status;
+  status = RunConverted(host, *entry, source, args, result);
+  if (status != DispatchStatus::kOk) return status;
   if (converted != nullptr) *converted = std::move(args);
   return DispatchStatus::kOk;
 }

@@ -167,6 +167,16 @@ DispatchStatus Dispatch(Host& host, int id, ArgumentSource& source,
                         CallResult& result,
                         std::vector<Argument>* converted = nullptr);
 
+// Dispatch's two steps, for a host that looks at a call's arguments before
+// it runs: ConvertArguments checks the count and converts every argument in
+// order (kOk, kBadParamCount or kTypeMismatch); RunConverted runs the method
+// on what ConvertArguments gave, hands the out-values back to `source` and
+// fills `result`, as Dispatch does.
+DispatchStatus ConvertArguments(const MethodEntry& entry, ArgumentSource& source,
+                                std::vector<Argument>& args);
+DispatchStatus RunConverted(Host& host, const MethodEntry& entry, ArgumentSource& source,
+                            std::vector<Argument>& args, CallResult& result);
+
 const char* DispatchStatusMessage(DispatchStatus status);
 
 }  // namespace vesk

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "color/text_readers.h"
 
 namespace vesk {
 
@@ -20,20 +19,9 @@ FeatureValues ParseFeatureString(const char* text) {
     out.ok = false;
     return out;
   }
-  // The readers stop at the first byte that is not white space, a sign, an
-  // 0x prefix or a digit; "|", "," and the final NUL are none of these, so
-  // reading a token in place never reads past its terminator.
-  size_t start = 0;
-  for (size_t i = 0; i < length; ++i) {
-    const char c = text[i];
-    if (c == '|') {
-      out.values[out.count++] = AtoL32(text + start);
-      start = i + 1;
-    } else if (c == ',' || i + 1 == length) {
-      out.values[out.count++] = ReadHexColor(text + start);
-      start = i + 1;
-    }
-  }
+  ForEachFeatureToken(text, length, [&](const FeatureToken& token) {
+    out.values[out.count++] = token.value;
+  });
   return out;
 }
 

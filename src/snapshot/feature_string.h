@@ -10,6 +10,7 @@
 
 #include "capture/display_snapshot.h"
 #include "capture/platform.h"
+#include "color/text_readers.h"
 #include "color/tolerance.h"
 
 namespace vesk {
@@ -24,11 +25,44 @@ struct FeatureValues {
   size_t groupCount() const { return count / 3; }
 };
 
-// Splits the text (up to its first NUL byte) into tokens: one ended by "|" is
-// read as atol reads it, one ended by "," (at any position but the last) or by
-// the end of the text with ReadHexColor. Each ended token adds one value, an
-// empty one too; a "," or "|" in the last position adds no value after it.
-// A null text gives no values.
+// One token of a feature string: the bytes [start, start + length) of the
+// text, its terminator ('|', ',' or 0 for the end of the text) and its value:
+// as atol reads it when "|" ends it (decimal), else with ReadHexColor.
+struct FeatureToken {
+  size_t start = 0;
+  size_t length = 0;
+  char terminator = 0;
+  int32_t value = 0;
+  bool decimal() const { return terminator == '|'; }
+};
+
+// Walks the tokens of the text (its first `length` bytes, none of them NUL) in
+// order, calling visit(const FeatureToken&) for each: one ended by "|" is
+// decimal, one ended by "," (at any position but the last) or by the end of
+// the text hexadecimal. Each ended token is visited, an empty one too; a ","
+// or "|" in the last position ends the last token and none follows it.
+template <typename Visit>
+void ForEachFeatureToken(const char* text, size_t length, Visit&& visit) {
+  // The readers stop at the first byte that is not white space, a sign, an
+  // 0x prefix or a digit; "|", "," and the final NUL are none of these, so
+  // reading a token in place never reads past its terminator.
+  size_t start = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    const bool last = i + 1 == length;
+    if (c != '|' && c != ',' && !last) continue;
+    FeatureToken token;
+    token.start = start;
+    token.terminator = (c == '|' || c == ',') ? c : 0;
+    token.length = (token.terminator != 0 ? i : i + 1) - start;
+    token.value = token.decimal() ? AtoL32(text + start) : ReadHexColor(text + start);
+    visit(static_cast<const FeatureToken&>(token));
+    start = i + 1;
+  }
+}
+
+// Splits the text (up to its first NUL byte) into tokens (ForEachFeatureToken)
+// and keeps their values. A null text gives no values.
 FeatureValues ParseFeatureString(const char* text);
 
 // The display snapshot of the rectangle with room for every offset point of

@@ -59,6 +59,39 @@ TEST(ParseFeatureString, TheTerminatorSetsTheKindOfEachToken) {
   EXPECT_TRUE(none.ok);
 }
 
+TEST(ForEachFeatureToken, GivesEachTokensBytesTerminatorAndValue) {
+  struct Token {
+    size_t start, length;
+    char terminator;
+    int32_t value;
+    bool operator==(const Token& o) const {
+      return start == o.start && length == o.length && terminator == o.terminator &&
+             value == o.value;
+    }
+  };
+  struct Row {
+    std::string text;
+    std::vector<Token> tokens;
+  };
+  const std::vector<Row> rows = {
+      {"16|12|FFFFFF", {{0, 2, '|', 16}, {3, 2, '|', 12}, {6, 6, 0, 0xFFFFFF}}},
+      {"6|6|00FFFF;9|9|00FFFF",
+       {{0, 1, '|', 6}, {2, 1, '|', 6}, {4, 8, '|', 0}, {13, 1, '|', 9}, {15, 6, 0, 0xFFFF}}},
+      {"10,20,", {{0, 2, ',', 16}, {3, 2, ',', 32}}},
+      {"1||FF|", {{0, 1, '|', 1}, {2, 0, '|', 0}, {3, 2, '|', 0}}},
+      {",", {{0, 0, ',', 0}}},
+      {"", {}},
+  };
+  for (const Row& row : rows) {
+    std::vector<Token> got;
+    ForEachFeatureToken(row.text.c_str(), row.text.size(), [&](const FeatureToken& t) {
+      got.push_back({t.start, t.length, t.terminator, t.value});
+      EXPECT_EQ(t.decimal(), t.terminator == '|');
+    });
+    EXPECT_TRUE(got == row.tokens) << "'" << row.text << "'";
+  }
+}
+
 TEST(ParseFeatureString, AWholeGroupOfThreeOrNothing) {
   struct Row {
     const char* text;
