@@ -31,7 +31,8 @@ trap 'rm -rf "$dir"' EXIT
 "$s2p" "$dir/ramp.scene" "$dir/ramp.png"
 printf 'size 1 1\nfill 000000\n' >"$dir/black.scene"
 "$s2p" "$dir/black.scene" "$dir/black.png"
-call() { "$vc" --screen "$dir/ramp.png" "$@"; }
+# The warnings that the similarities outside 0..1 draw are no part of the table.
+call() { "$vc" --screen "$dir/ramp.png" "$@" 2>/dev/null; }
 
 # The largest difference that FindColor still accepts in row y, or "-".
 region() {

@@ -7,6 +7,7 @@
 
 #include "plugin/code_page.h"
 #include "plugin/method_table.h"
+#include "quoted.h"
 #include "spelling.h"
 
 namespace vesk::cli {
@@ -45,6 +46,7 @@ class CommandLineArguments : public ArgumentSource {
   }
 
   const std::string& value(size_t index) const { return values_[index]; }
+  const std::vector<std::string>& values() const { return values_; }
   // The argument whose conversion was tried last: the one that failed when
   // the call stops at a type mismatch.
   size_t failed() const { return failed_; }
@@ -61,10 +63,7 @@ const MethodEntry* ResolveCall(const std::vector<std::string>& fields, std::stri
     return nullptr;
   }
   const MethodEntry* entry = FindMethod(ResolveMethodName(fields[0]));
-  if (entry == nullptr) {
-    error = "unknown method '" + fields[0] + "'" + MethodHint(fields[0]) +
-            "; vesk-color --help lists the methods";
-  }
+  if (entry == nullptr) error = UnknownMethodMessage(fields[0]);
   return entry;
 }
 
@@ -80,14 +79,14 @@ std::vector<std::string> CallValues(const MethodEntry& entry,
   return values;
 }
 
-// Dispatch, with what the method says about a failure answer on stderr.
-DispatchStatus DispatchNoting(Host& host, const MethodEntry& entry, ArgumentSource& source,
-                              CallResult& result, std::vector<Argument>& args) {
+// The method run on its converted arguments, with what it says about a
+// failure answer on stderr.
+DispatchStatus RunNoting(Host& host, const MethodEntry& entry, ArgumentSource& source,
+                         std::vector<Argument>& args, CallResult& result) {
   std::string notes;
   std::string* const callersNotes = host.notes;
   host.notes = &notes;
-  const DispatchStatus status =
-      Dispatch(host, static_cast<int>(entry.id), source, result, &args);
+  const DispatchStatus status = RunConverted(host, entry, source, args, result);
   host.notes = callersNotes;
   if (!notes.empty()) std::fprintf(stderr, "vesk-color: %s\n", notes.c_str());
   return status;
@@ -166,6 +165,11 @@ bool ParseFloatArgument(const std::string& s, float& value) {
   return true;
 }
 
+std::string UnknownMethodMessage(const std::string& name, const std::string& note) {
+  return "unknown method " + Quoted(name) + MethodHint(name) + (note.empty() ? "" : "; ") + note +
+         "; vesk-color --help lists the methods";
+}
+
 bool ScreenReady(ScreenGate* gate, const std::string& what, std::string& error) {
   std::string problem;
   if (gate == nullptr || gate->Ready(problem)) return true;
@@ -175,17 +179,29 @@ bool ScreenReady(ScreenGate* gate, const std::string& what, std::string& error) 
   return false;
 }
 
-CallOutput RunCall(Host& host, const std::vector<std::string>& fields, ScreenGate* gate) {
+CallOutput RunCall(Host& host, const std::vector<std::string>& fields, ScreenGate* gate,
+                   const WarningPolicy& warnings) {
   CallOutput output;
   const MethodEntry* entry = ResolveCall(fields, output.line);
   if (entry == nullptr) return output;
-  ScreenGate* const screen = HasFlag(*entry, kReadsScreen) ? gate : nullptr;
+  const bool readsScreen = HasFlag(*entry, kReadsScreen);
+  ScreenGate* const screen = readsScreen ? gate : nullptr;
   if (!ScreenReady(screen, entry->name, output.line)) return output;
 
   CommandLineArguments source(CallValues(*entry, fields));
-  CallResult result;
   std::vector<Argument> args;
-  const DispatchStatus status = DispatchNoting(host, *entry, source, result, args);
+  DispatchStatus status = ConvertArguments(*entry, source, args);
+  if (status == DispatchStatus::kOk) {
+    GivenCall given{*entry, args, source.values(), 0, 0};
+    if (readsScreen) {
+      given.screenWidth = host.platform.ScreenWidth();
+      given.screenHeight = host.platform.ScreenHeight();
+    }
+    if (!SayWarnings(warnings, ReadingWarnings(given), output.line)) return output;
+    CallResult result;
+    status = RunNoting(host, *entry, source, args, result);
+    if (status == DispatchStatus::kOk) output.line = AnswerLine(*entry, result, args);
+  }
   if (status != DispatchStatus::kOk) {
     output.line = BoundaryError(*entry, status, source);
     return output;
@@ -197,7 +213,6 @@ CallOutput RunCall(Host& host, const std::vector<std::string>& fields, ScreenGat
   }
   output.ok = true;
   output.method = entry;
-  output.line = AnswerLine(*entry, result, args);
   output.args = std::move(args);
   return output;
 }

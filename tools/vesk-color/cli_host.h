@@ -6,6 +6,7 @@
 
 #include "plugin/host.h"
 #include "plugin/method_table.h"
+#include "warnings.h"
 
 namespace vesk::cli {
 
@@ -22,6 +23,10 @@ struct CallOutput {
 // after the digits, within the 32-bit range), a float as strtof reads it.
 bool ParseInt32Argument(const std::string& text, int32_t& value);
 bool ParseFloatArgument(const std::string& text, float& value);
+
+// "unknown method 'NAME' (did you mean ...?); NOTE; vesk-color --help lists
+// the methods", without the note when it is empty.
+std::string UnknownMethodMessage(const std::string& name, const std::string& note = "");
 
 // A screen that can be missing or go away while the host runs (the live
 // display): asked before each call that reads the screen, and after it.
@@ -43,7 +48,10 @@ bool ScreenReady(ScreenGate* gate, const std::string& what, std::string& error);
 
 // Runs one call: fields[0] is the method name, the rest its arguments. A
 // screen method is an error instead of a capture when `gate` is not ready.
+// What its arguments read other than they most likely meant is said before
+// it runs (warnings.h); with warnings.strict the first of it is the call's
+// error and the method does not run.
 CallOutput RunCall(Host& host, const std::vector<std::string>& fields,
-                   ScreenGate* gate = nullptr);
+                   ScreenGate* gate = nullptr, const WarningPolicy& warnings = WarningPolicy());
 
 }  // namespace vesk::cli

@@ -24,6 +24,7 @@ struct Options {
   bool version = false;    // --version
   std::string markPath;    // --mark OUT.png (a folder with --batch)
   bool explain = false;    // --explain
+  bool strict = false;     // --strict: an argument that reads other than written is an error
   std::string radius;      // --radius N, for pattern
   std::string similarity;  // --similarity S, for pattern
   std::string wait;        // --wait SECONDS: the call again until it finds

@@ -51,6 +51,11 @@ std::string NearestName(const std::string& word, const std::vector<std::string>&
   std::string best;
   size_t bestDistance = 3;
   for (const std::string& name : names) {
+    // Two words differ by at least their difference in length: a word much
+    // longer or shorter than every name is measured against none.
+    const size_t gap = word.size() > name.size() ? word.size() - name.size()
+                                                 : name.size() - word.size();
+    if (gap >= bestDistance) continue;
     const size_t d = Distance(word, name);
     if (d < bestDistance && 2 * d < name.size()) {
       best = name;
