@@ -44,6 +44,7 @@ awk -v dir="$work/blocks" '
     flush_want(); ++k
     want = dir "/" n "." k ".want"; printf "" > want
     print NR > (dir "/" n "." k ".line"); close(dir "/" n "." k ".line")
+    print substr($0, 3) > (dir "/" n "." k ".cmd"); close(dir "/" n "." k ".cmd")
     printf "{ %s\n} >\"$out/%d.%d.got\" 2>&1\n", substr($0, 3), n, k >> script
     next
   }
@@ -67,6 +68,58 @@ for script in "$work/blocks"/*.sh; do
       diff "$want" "$got" | sed 's/^/      /'
     fi
   done
+done
+
+# The same calls pasted into a batch file, as the guide writes them (quotes
+# and all), give the same answers line for line: every command that is one
+# call of a method, with no option but --screen screen.png (those with it in
+# one batch, those without in another), no pipe and no redirection. Its
+# answer is the line of its output that is not vesk-color's own; a call
+# that shows only "vesk-color: MESSAGE" answers "error: MESSAGE"; each
+# warning it shows comes with the line's number.
+methods=$(grep -v '^#' "$VESK_METHODS" | cut -f2)
+pasted=$work/pasted
+mkdir -p "$pasted"
+: >"$pasted/screen.calls"; : >"$pasted/none.calls"
+: >"$pasted/screen.want"; : >"$pasted/none.want"
+: >"$pasted/screen.warnings"; : >"$pasted/none.warnings"
+for cmd in "$work/blocks"/*.cmd; do
+  text=$(cat "$cmd")
+  [[ $text == "vesk-color "* ]] || continue
+  call=${text#vesk-color }
+  group=none
+  if [[ $call == "--screen screen.png "* ]]; then group=screen; call=${call#--screen screen.png }; fi
+  unquoted=$(sed "s/'[^']*'//g; s/\"[^\"]*\"//g" <<<"$call")
+  [[ $unquoted == *--* || $unquoted =~ [\|\<\>\;\&\$\`] ]] && continue
+  grep -qxF -- "${call%% *}" <<<"$methods" || continue
+  want=${cmd%.cmd}.want
+  answers=$(grep -cv '^vesk-color: ' "$want")
+  if [ "$answers" -eq 1 ]; then
+    grep -v '^vesk-color: ' "$want" >>"$pasted/$group.want"
+  elif [ "$answers" -eq 0 ] && [ "$(wc -l <"$want")" -eq 1 ]; then
+    sed 's/^vesk-color: /error: /' "$want" >>"$pasted/$group.want"
+  else
+    continue
+  fi
+  printf '%s\n' "$call" >>"$pasted/$group.calls"
+  n=$(wc -l <"$pasted/$group.calls")
+  sed -n "s/^vesk-color: warning: /vesk-color: line $n: warning: /p" "$want" >>"$pasted/$group.warnings"
+done
+[ "$(wc -l <"$pasted/screen.calls")" -ge 50 ] || fail "only $(wc -l <"$pasted/screen.calls") of the guide's calls pasted into a batch"
+for group in screen none; do
+  run=$work/run.pasted.$group
+  mkdir -p "$run"
+  cp "$top"/docs/examples/* "$work"/pictures/* "$run"/
+  options=(); [ "$group" = screen ] && options=(--screen screen.png)
+  (cd "$run" && "$VESK_COLOR" "${options[@]}" --batch <"$pasted/$group.calls" >"$pasted/$group.got" 2>"$pasted/$group.err")
+  if ! cmp -s "$pasted/$group.want" "$pasted/$group.got"; then
+    fail "the guide's calls pasted into a batch ($group) answer otherwise:"
+    diff <(paste -d '\t' "$pasted/$group.calls" "$pasted/$group.want") \
+         <(paste -d '\t' "$pasted/$group.calls" "$pasted/$group.got") | sed 's/^/      /'
+  fi
+  while IFS= read -r w; do
+    grep -qxF -- "$w" "$pasted/$group.err" || fail "pasted ($group): no '$w' on stderr"
+  done <"$pasted/$group.warnings"
 done
 
 # Every link to a section of the guide, from the guide and from the README,

@@ -26,7 +26,7 @@ const OptionRow kOptions[] = {
     {"--lang-file", "INI",
      "the language file of the two description methods (without it they read and write none)",
      &Options::langPath, nullptr},
-    {"--batch", nullptr, "one call a line from stdin (TAB- or space-separated), one answer a line",
+    {"--batch", nullptr, "one call a line from stdin (split at TABs, else as a shell splits it), one answer a line",
      nullptr, &Options::batch},
     {"--strict", nullptr,
      "an argument that a method reads other than written is an error, not a warning",
