@@ -73,7 +73,8 @@ done
 # The same calls pasted into a batch file, as the guide writes them (quotes
 # and all), give the same answers line for line: every command that is one
 # call of a method, with no option but --screen screen.png (those with it in
-# one batch, those without in another), no pipe and no redirection. Its
+# one batch, those without in another), no pipe and no redirection, run
+# where the files that the blocks wrote lie. Its
 # answer is the line of its output that is not vesk-color's own; a call
 # that shows only "vesk-color: MESSAGE" answers "error: MESSAGE"; each
 # warning it shows comes with the line's number.
@@ -107,9 +108,11 @@ for cmd in "$work/blocks"/*.cmd; do
 done
 [ "$(wc -l <"$pasted/screen.calls")" -ge 50 ] || fail "only $(wc -l <"$pasted/screen.calls") of the guide's calls pasted into a batch"
 for group in screen none; do
+  # In a folder with the files that the blocks' commands wrote (the
+  # pictures they cut, ...) beside those of docs/examples.
   run=$work/run.pasted.$group
   mkdir -p "$run"
-  cp "$top"/docs/examples/* "$work"/pictures/* "$run"/
+  for block in "$work"/run.[0-9]*; do cp -rn "$block"/. "$run"/; done
   options=(); [ "$group" = screen ] && options=(--screen screen.png)
   (cd "$run" && "$VESK_COLOR" "${options[@]}" --batch <"$pasted/$group.calls" >"$pasted/$group.got" 2>"$pasted/$group.err")
   if ! cmp -s "$pasted/$group.want" "$pasted/$group.got"; then

@@ -80,15 +80,13 @@ std::vector<std::string> CallValues(const MethodEntry& entry,
 }
 
 // The method run on its converted arguments, with what it says about a
-// failure answer on stderr.
+// failure answer in `notes`.
 DispatchStatus RunNoting(Host& host, const MethodEntry& entry, ArgumentSource& source,
-                         std::vector<Argument>& args, CallResult& result) {
-  std::string notes;
+                         std::vector<Argument>& args, CallResult& result, std::string& notes) {
   std::string* const callersNotes = host.notes;
   host.notes = &notes;
   const DispatchStatus status = RunConverted(host, entry, source, args, result);
   host.notes = callersNotes;
-  if (!notes.empty()) std::fprintf(stderr, "vesk-color: %s\n", notes.c_str());
   return status;
 }
 
@@ -190,6 +188,7 @@ CallOutput RunCall(Host& host, const std::vector<std::string>& fields, ScreenGat
 
   CommandLineArguments source(CallValues(*entry, fields));
   std::vector<Argument> args;
+  std::string notes;
   DispatchStatus status = ConvertArguments(*entry, source, args);
   if (status == DispatchStatus::kOk) {
     GivenCall given{*entry, args, source.values(), 0, 0};
@@ -197,9 +196,11 @@ CallOutput RunCall(Host& host, const std::vector<std::string>& fields, ScreenGat
       given.screenWidth = host.platform.ScreenWidth();
       given.screenHeight = host.platform.ScreenHeight();
     }
-    if (!SayWarnings(warnings, ReadingWarnings(given), output.line)) return output;
+    if (!SayWarnings(warnings, Remark::kWarning, ReadingWarnings(given), output.line)) {
+      return output;
+    }
     CallResult result;
-    status = RunNoting(host, *entry, source, args, result);
+    status = RunNoting(host, *entry, source, args, result, notes);
     if (status == DispatchStatus::kOk) output.line = AnswerLine(*entry, result, args);
   }
   if (status != DispatchStatus::kOk) {
@@ -209,6 +210,9 @@ CallOutput RunCall(Host& host, const std::vector<std::string>& fields, ScreenGat
   std::string problem;
   if (screen != nullptr && screen->Lost(problem)) {
     output.line = std::string(entry->name) + ": " + problem;
+    return output;
+  }
+  if (!notes.empty() && !SayWarnings(warnings, Remark::kNote, {notes}, output.line)) {
     return output;
   }
   output.ok = true;

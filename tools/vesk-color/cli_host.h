@@ -49,8 +49,9 @@ bool ScreenReady(ScreenGate* gate, const std::string& what, std::string& error);
 // Runs one call: fields[0] is the method name, the rest its arguments. A
 // screen method is an error instead of a capture when `gate` is not ready.
 // What its arguments read other than they most likely meant is said before
-// it runs (warnings.h); with warnings.strict the first of it is the call's
-// error and the method does not run.
+// it runs, and the method's note on a failure answer after it (warnings.h);
+// with warnings.strict the first of these is the call's error instead (a
+// warning's call does not run).
 CallOutput RunCall(Host& host, const std::vector<std::string>& fields,
                    ScreenGate* gate = nullptr, const WarningPolicy& warnings = WarningPolicy());
 

@@ -446,15 +446,16 @@ std::vector<std::string> ReadingWarnings(const GivenCall& call) {
   return out;
 }
 
-bool SayWarnings(const WarningPolicy& policy, const std::vector<std::string>& warnings,
+bool SayWarnings(const WarningPolicy& policy, Remark kind, const std::vector<std::string>& lines,
                  std::string& error) {
-  if (warnings.empty()) return true;
+  if (lines.empty()) return true;
   if (policy.strict) {
-    error = warnings.front();
+    error = lines.front();
     return false;
   }
-  for (const std::string& w : warnings) {
-    std::fprintf(stderr, "vesk-color: %swarning: %s\n", policy.where.c_str(), w.c_str());
+  const char* label = kind == Remark::kWarning ? "warning: " : "";
+  for (const std::string& line : lines) {
+    std::fprintf(stderr, "vesk-color: %s%s%s\n", policy.where.c_str(), label, line.c_str());
   }
   return true;
 }

@@ -11,7 +11,7 @@
 // cmpColor, fSimilarity, Similar), so a new method with such a parameter is
 // checked as the others are. A check of a new kind of argument adds its
 // lines to ReadingWarnings' list; SayWarnings is the one place that says
-// them.
+// them, and the methods' notes too.
 #pragma once
 
 #include <cstdint>
@@ -45,10 +45,16 @@ struct WarningPolicy {
   std::string where;
 };
 
-// Says the warnings on stderr, "vesk-color: WHEREwarning: TEXT" each, and
-// returns true; with --strict says nothing and returns false with the first
-// of them in `error`.
-bool SayWarnings(const WarningPolicy& policy, const std::vector<std::string>& warnings,
+// What a line says: a warning about an argument, before the call runs, or
+// the method's note on why its answer is the failure answer (a picture that
+// cannot be read, a block grid too large), after it.
+enum class Remark { kWarning, kNote };
+
+// The one place where both are said: on stderr, "vesk-color: WHEREwarning:
+// TEXT" or "vesk-color: WHERETEXT" each, returning true; with --strict
+// nothing is said, and false returns the first of them in `error`, which
+// the call answers in place of its answer.
+bool SayWarnings(const WarningPolicy& policy, Remark kind, const std::vector<std::string>& lines,
                  std::string& error);
 
 }  // namespace vesk::cli
