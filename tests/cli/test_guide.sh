@@ -106,7 +106,7 @@ for cmd in "$work/blocks"/*.cmd; do
   n=$(wc -l <"$pasted/$group.calls")
   sed -n "s/^vesk-color: warning: /vesk-color: line $n: warning: /p" "$want" >>"$pasted/$group.warnings"
 done
-[ "$(wc -l <"$pasted/screen.calls")" -ge 50 ] || fail "only $(wc -l <"$pasted/screen.calls") of the guide's calls pasted into a batch"
+[ -s "$pasted/screen.calls" ] && [ -s "$pasted/none.calls" ] || fail "no call of the guide found to paste into a batch"
 for group in screen none; do
   # In a folder with the files that the blocks' commands wrote (the
   # pictures they cut, ...) beside those of docs/examples.

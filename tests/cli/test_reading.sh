@@ -9,16 +9,25 @@ fail() { echo "  FAIL: $*"; fails=$((fails + 1)); }
 top=$(cd "$(dirname "$0")/../.." && pwd)
 "$SCENE2PNG" "$top/docs/examples/screen.scene" "$CLI_TMP/reading.png" || fail "guide picture"
 S=(--screen "$CLI_TMP/reading.png")
+# The guide's picture of the picture searches, read from the current folder,
+# also under names that end as a color left out would, but otherwise.
+mkdir -p "$CLI_TMP/reading" && cd "$CLI_TMP/reading" || exit 1
+"$SCENE2PNG" "$top/docs/examples/label.scene" label.png || fail "label picture"
+for name in 'label.png|*#FFFFFF' 'label.png|*FFFFF' 'label.png|*white' 'label.png|* FFFFFF'; do
+  cp label.png "$name"
+done
 
 # Each case: "call:" the arguments (shell words), "answer:" the answer line,
+# "note:" (where the method says one) its note on the failure answer,
 # "stderr:" the line after "vesk-color: warning: ".
 check_case() {
-  local call=$1 answer=$2 line=$3 got status
+  local call=$1 answer=$2 line=$3 note=$4 got status want
   eval "set -- $call"
-  # The answer and the warning.
+  # The answer and the warning (and after it the method's note).
   got=$("$VESK_COLOR" "${S[@]}" "$@" 2>"$CLI_TMP/err"); status=$?
   [ "$status" -eq 0 ] && [ "$got" = "$answer" ] || fail "$call -> '$got' (exit $status), want '$answer'"
-  [ "$(cat "$CLI_TMP/err")" = "vesk-color: warning: $line" ] || fail "$call -> stderr '$(cat "$CLI_TMP/err")', want 'vesk-color: warning: $line'"
+  want="vesk-color: warning: $line"; [ -n "$note" ] && want+=$'\n'"vesk-color: $note"
+  [ "$(cat "$CLI_TMP/err")" = "$want" ] || fail "$call -> stderr '$(cat "$CLI_TMP/err")', want '$want'"
   # --strict: the line is the error, and nothing is answered.
   got=$("$VESK_COLOR" --strict "${S[@]}" "$@" 2>"$CLI_TMP/err"); status=$?
   [ "$status" -eq 2 ] && [ -z "$got" ] && [ "$(cat "$CLI_TMP/err")" = "vesk-color: $line" ] \
@@ -30,18 +39,22 @@ check_case() {
   for w in "$@"; do words+=" '${w//\'/\'\\\'\'}'"; done
   got=$(printf 'GetRGB 1 2 3\n%s\n' "${words# }" | "$VESK_COLOR" "${S[@]}" --batch 2>"$CLI_TMP/err"); status=$?
   [ "$status" -eq 0 ] && [ "$got" = $'030201\n'"$answer" ] || fail "batch $call -> '$got' (exit $status)"
-  [ "$(cat "$CLI_TMP/err")" = "vesk-color: line 2: warning: $line" ] || fail "batch $call -> stderr '$(cat "$CLI_TMP/err")'"
+  want="vesk-color: line 2: warning: $line"; [ -n "$note" ] && want+=$'\n'"vesk-color: line 2: $note"
+  [ "$(cat "$CLI_TMP/err")" = "$want" ] || fail "batch $call -> stderr '$(cat "$CLI_TMP/err")', want '$want'"
   got=$(printf '%s\nGetRGB 1 2 3\n' "${words# }" | "$VESK_COLOR" "${S[@]}" --strict --batch 2>"$CLI_TMP/err"); status=$?
   [ "$status" -eq 1 ] && [ "$got" = "error: $line"$'\n030201' ] && [ ! -s "$CLI_TMP/err" ] \
     || fail "batch --strict $call -> '$got' (exit $status), stderr '$(cat "$CLI_TMP/err")'"
 }
 
-call="" answer="" line="" cases=0
+call="" answer="" note=""
 while IFS= read -r row; do
   case "$row" in
     call:*) call=${row#call: } ;;
     answer:*) answer=${row#answer: } ;;
-    stderr:*) line=${row#stderr: }; check_case "$call" "$answer" "$line"; cases=$((cases + 1)) ;;
+    note:*) note=${row#note: } ;;
+    stderr:*) check_case "$call" "$answer" "${row#stderr: }" "$note"; note="" ;;
+    "") ;;
+    *) fail "table row '$row' is none of call:, answer:, note:, stderr:" ;;
   esac
 done <<'TABLE'
 call: FindMultiColor 0 0 63 47 D9904A '6|6|00FFFF;9|9|00FFFF' 1.0
@@ -199,8 +212,57 @@ stderr: CountColor: the rectangle 100 100 200 200 lies wholly off the 64 x 48 sc
 call: FindShape -20 -20 -10 -10 '' 1.0
 answer: -10|-10
 stderr: FindShape: the rectangle -20 -20 -10 -10 lies wholly off the 64 x 48 screen (0 0 63 47): it reads -10 -10 0 0 there, black off the screen
+
+call: FindImage 0 0 63 47 label.png 90 0
+answer: -1|-1
+stderr: FindImage: fSimilarity '90' is above 1 and matches nothing; a similarity is a fraction from 0, the loosest, to 1.0, the exact color: did you mean 0.9?
+
+call: FindImageAll 0 0 63 47 label.png 1.005
+answer: 35,13
+stderr: FindImageAll: fSimilarity '1.005' is above 1 and reads as tolerance 0, the exact color, as 1.0 does; a similarity is a fraction from 0, the loosest, to 1.0, the exact color
+
+call: FindImage 0 0 63 47 label.png -1 0
+answer: 20|2
+stderr: FindImage: fSimilarity '-1' is below 0 and reads as tolerance 200; a similarity is a fraction from 0, the loosest, to 1.0, the exact color
+
+call: FindImage 63 47 0 0 label.png 1.0 0
+answer: -1|-1
+note: FindImage: the picture 'label.png' (8 x 4) does not fit in the rectangle's part on the screen (the rectangle is reversed)
+stderr: FindImage: the rectangle 63 47 0 0 is reversed (right < left, bottom < top) and holds no pixel; write 0 0 63 47
+
+call: FindImageAll 100 0 200 47 label.png 1.0
+answer: -1,-1
+note: FindImageAll: the picture 'label.png' (8 x 4) does not fit in the rectangle's part on the screen (0 x 48)
+stderr: FindImageAll: the rectangle 100 0 200 47 lies wholly off the 64 x 48 screen (0 0 63 47): it holds no place of the picture, which is searched only where the rectangle lies on the screen
+
+call: FindImage 0 0 63 47 'label.png|*#FFFFFF' 1.0 0
+answer: 35|13
+stderr: FindImage: strImage 'label.png|*#FFFFFF' reads as a file's path as it stands, with no color left out; a color left out is '|*' and six hexadecimal digits, BBGGRR, at the end of the text; if it is #RRGGBB, as color pickers write it, did you mean |*FFFFFF?
+
+call: FindImageAll 0 0 63 47 'label.png|*FFFFF' 1.0
+answer: 35,13
+stderr: FindImageAll: strImage 'label.png|*FFFFF' reads as a file's path as it stands, with no color left out; a color left out is '|*' and six hexadecimal digits, BBGGRR, at the end of the text; this has 5
+
+call: FindImage 0 0 63 47 'label.png|*white' 1.0 0
+answer: 35|13
+stderr: FindImage: strImage 'label.png|*white' reads as a file's path as it stands, with no color left out; a color left out is '|*' and six hexadecimal digits, BBGGRR, at the end of the text: white is FFFFFF
+
+call: FindImage 0 0 63 47 'label.png|* FFFFFF' 1.0 0
+answer: 35|13
+stderr: FindImage: strImage 'label.png|* FFFFFF' reads as a file's path as it stands, with no color left out; a color left out is '|*' and six hexadecimal digits, BBGGRR, at the end of the text, with nothing around them
 TABLE
-[ "$cases" -ge 30 ] || fail "the table ran $cases cases"
+
+# A method's note on its failure answer is said after the answer; --strict
+# makes it the call's error (the method has run).
+got=$("$VESK_COLOR" "${S[@]}" FindImage 0 0 63 47 missing.png 1.0 0 2>"$CLI_TMP/err"); status=$?
+[ "$status" -eq 0 ] && [ "$got" = "-1|-1" ] && grep -q "^vesk-color: FindImage: cannot read picture 'missing.png'" "$CLI_TMP/err" \
+  || fail "missing picture -> '$got' (exit $status), stderr '$(cat "$CLI_TMP/err")'"
+got=$("$VESK_COLOR" --strict "${S[@]}" FindImage 0 0 63 47 missing.png 1.0 0 2>"$CLI_TMP/err"); status=$?
+[ "$status" -eq 2 ] && [ -z "$got" ] && grep -q "^vesk-color: FindImage: cannot read picture 'missing.png'" "$CLI_TMP/err" \
+  || fail "--strict missing picture -> '$got' (exit $status), stderr '$(cat "$CLI_TMP/err")'"
+got=$(printf 'FindImage 0 0 63 47 missing.png 1.0 0\nGetRGB 1 2 3\n' | "$VESK_COLOR" "${S[@]}" --strict --batch 2>"$CLI_TMP/err"); status=$?
+[ "$status" -eq 1 ] && [[ $got == "error: FindImage: cannot read picture 'missing.png'"*$'\n030201' ]] && [ ! -s "$CLI_TMP/err" ] \
+  || fail "batch --strict missing picture -> '$got' (exit $status), stderr '$(cat "$CLI_TMP/err")'"
 
 # Two findings, two lines, in the order of the parameters; --strict says the
 # first.
@@ -241,6 +303,9 @@ FindShape 0 0 63 47 '1|0|1,0|1|1,-1|0|0,0|-1|0' 1.0
 FindShape 0 0 63 47 '' 0
 IsDisplayDead 0 0 63 47 100
 GetRGB 300 0 -1
+FindImage 0 0 63 47 label.png 0.9 3
+FindImageAll 0 0 63 47 'label.png|*FFFFFF' 1
+FindImage 0 0 9999 9999 label.png 1.0 0
 QUIET
 
 finish

@@ -229,6 +229,56 @@ TEST(ReadingWarnings, AHostilePatternGivesOneBoundedLine) {
   EXPECT_NE(w[0].find("more"), std::string::npos) << w[0];
 }
 
+// ---- the picture searches ------------------------------------------------------
+
+TEST(ReadingWarnings, APictureSearchsSimilarityReadsAsItsTolerance) {
+  std::mt19937 rng(25);
+  for (int round = 0; round < 2000; ++round) {
+    const float v = static_cast<float>(static_cast<int32_t>(rng() % 4001) - 1500) / 1000.0f;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", v);
+    float read = 0;
+    ASSERT_TRUE(ParseFloatArgument(text, read));
+    const std::vector<std::string> w =
+        Warnings("FindImage", {"0", "0", "63", "47", "p.png", text, "0"});
+    ASSERT_EQ(w.size(), read >= 0.0f && read <= 1.0f ? 0u : 1u) << text;
+    if (w.empty()) continue;
+    const int32_t tolerance = ToleranceFromSimilar(read);
+    // What the line says it reads is what the search's tolerance is.
+    if (tolerance < 0) {
+      EXPECT_NE(w[0].find("matches nothing"), std::string::npos) << text << ": " << w[0];
+    } else {
+      EXPECT_NE(w[0].find("reads as tolerance " + std::to_string(tolerance) +
+                          (tolerance == 0 ? ", the exact color" : ";")),
+                std::string::npos)
+          << text << ": " << w[0];
+    }
+  }
+}
+
+TEST(ReadingWarnings, APictureTextWarnsWhenItsColorLeftOutIsNoColor) {
+  // Quiet exactly where the text is a plain path or ends in "|*BBGGRR".
+  const struct {
+    const char* text;
+    bool warns;
+  } rows[] = {
+      {"p.png", false},          {"p.png|*FFFFFF", false},   {"a|*b/p.png|*00ff00", false},
+      {"p|*.png", true},         {"p.png|*FFFFF", true},     {"p.png|*#4A90D9", true},
+      {"p.png|*white", true},    {"p.png|*FFFFFF ", true},   {"p.png|*", true},
+      {"p.png|FFFFFF", false},   {"p.png*FFFFFF", false},
+  };
+  for (const auto& row : rows) {
+    const std::vector<std::string> w =
+        Warnings("FindImageAll", {"0", "0", "63", "47", row.text, "1.0"});
+    EXPECT_EQ(w.size(), row.warns ? 1u : 0u) << row.text;
+    if (row.warns && !w.empty()) EXPECT_NE(w[0].find("strImage"), std::string::npos) << w[0];
+  }
+  const std::vector<std::string> hash =
+      Warnings("FindImage", {"0", "0", "63", "47", "p.png|*#4A90D9", "1.0", "0"});
+  ASSERT_EQ(hash.size(), 1u);
+  EXPECT_NE(hash[0].find("did you mean |*D9904A?"), std::string::npos) << hash[0];
+}
+
 // ---- --strict -------------------------------------------------------------------
 
 TEST(RunCall, StrictMakesTheWarningTheErrorAndRunsNothing) {

@@ -10,6 +10,7 @@
 #include "color/similarity.h"
 #include "color/text_readers.h"
 #include "color/tolerance.h"
+#include "image/picture.h"
 #include "plugin/ascii_case.h"
 #include "quoted.h"
 #include "snapshot/feature_string.h"
@@ -94,6 +95,16 @@ const ColorName kColorNames[] = {
 
 constexpr const char kSixDigits[] = "color text is six hexadecimal digits, BBGGRR";
 
+// What a color text that is no six digits is most likely: a color's name,
+// or digits of another count ("" for anything else).
+std::string ColorHint(std::string_view t) {
+  for (const ColorName& n : kColorNames) {
+    if (EqualsIgnoringAsciiCase(t, n.name)) return std::string(": ") + n.name + " is " + n.text;
+  }
+  if (!t.empty() && AllHex(t)) return "; this has " + std::to_string(t.size());
+  return "";
+}
+
 // How a color text reads and how to write it, or "" when it reads as written.
 std::string ColorFinding(std::string_view text, const ColorReading& read, bool minusAllowed) {
   const std::string reads = "reads as " + Shown(read);
@@ -117,15 +128,7 @@ std::string ColorFinding(std::string_view text, const ColorReading& read, bool m
     if (!(read == asWritten)) s += " As BBGGRR write " + FormatColorWord(asWritten.word) + ".";
     return s;
   }
-  for (const ColorName& n : kColorNames) {
-    if (EqualsIgnoringAsciiCase(t, n.name)) {
-      return reads + "; " + kSixDigits + ": " + n.name + " is " + n.text;
-    }
-  }
-  if (!t.empty() && AllHex(t)) {
-    return reads + "; " + kSixDigits + "; this has " + std::to_string(t.size());
-  }
-  return reads + "; " + kSixDigits;
+  return reads + "; " + kSixDigits + ColorHint(t);
 }
 
 // ---- parameters by name -------------------------------------------------------
@@ -177,6 +180,30 @@ void CheckColor(const GivenCall& call, size_t i, const ColorParam& param,
   if (!finding.empty()) out.push_back(Lead(call, i) + finding);
 }
 
+// A picture text with a "|*" that does not end it as the picture searches
+// read a color left out ("|*" and six hexadecimal digits): the whole text
+// is the file's path and every pixel is compared.
+void CheckPictureText(const GivenCall& call, size_t i, std::vector<std::string>& out) {
+  const std::string& text = call.args[i].text;
+  const size_t mark = text.rfind("|*");
+  if (mark == std::string::npos || ReadPictureText(text).ignores) return;
+  const std::string_view color = Trimmed(std::string_view(text).substr(mark + 2));
+  std::string finding =
+      "reads as a file's path as it stands, with no color left out; a color left out is '|*' "
+      "and six hexadecimal digits, BBGGRR, at the end of the text";
+  ColorReading meant;
+  if (MeantColor(color, false, meant)) {
+    finding += ", with nothing around them";
+  } else if (color.size() == 7 && color[0] == '#' && SixDigits(color.substr(1))) {
+    const uint32_t asWritten = WordOfDigits(color.substr(1));
+    finding += "; if it is #RRGGBB, as color pickers write it, did you mean |*" +
+               FormatColorWord(SwappedPairs(asWritten)) + "?";
+  } else {
+    finding += ColorHint(color);
+  }
+  out.push_back(Lead(call, i) + finding);
+}
+
 // ---- similarities ---------------------------------------------------------------
 
 std::string FloatShown(double v) {
@@ -185,8 +212,8 @@ std::string FloatShown(double v) {
   return buffer;
 }
 
-// fSimilarity (the whole-screen searches' threshold) or Similar (the
-// multi-point family's tolerance).
+// fSimilarity (the whole-screen searches' threshold) or Similar and the
+// picture searches' fSimilarity (read as a tolerance, ToleranceFromSimilar).
 void CheckSimilarity(const GivenCall& call, size_t i, bool tolerance,
                      std::vector<std::string>& out) {
   const float v = call.args[i].f;
@@ -227,9 +254,12 @@ std::string ScreenShown(const GivenCall& call) {
 }
 
 // prefix "n": walked as given, each read clamped onto the screen (the
-// whole-screen searches, the blocks, IsDisplayDead); prefix "i": fitted to
-// the screen, then put in order (the multi-point family).
-void CheckRectangle(const GivenCall& call, const char* prefix, std::vector<std::string>& out) {
+// whole-screen searches, the blocks, IsDisplayDead), or, for a picture, its
+// places only where it lies wholly on the rectangle's part on the screen;
+// prefix "i": fitted to the screen, then put in order (the multi-point
+// family).
+void CheckRectangle(const GivenCall& call, const char* prefix, bool picture,
+                    std::vector<std::string>& out) {
   int index[4];
   const char* const sides[4] = {"Left", "Top", "Right", "Bottom"};
   for (int k = 0; k < 4; ++k) {
@@ -254,7 +284,9 @@ void CheckRectangle(const GivenCall& call, const char* prefix, std::vector<std::
                     Edges(ol, ot, orr, ob));
     } else if (off) {
       out.push_back(lead + " lies wholly off the " + ScreenShown(call) +
-                    ": each of its points reads a pixel of the screen's edge");
+                    (picture ? ": it holds no place of the picture, which is searched only "
+                               "where the rectangle lies on the screen"
+                             : ": each of its points reads a pixel of the screen's edge"));
     }
     return;
   }
@@ -430,17 +462,20 @@ std::vector<std::string> ReadingWarnings(const GivenCall& call) {
   std::vector<std::string> out;
   const MethodEntry& entry = call.entry;
   const bool hasFirstColor = ParamIndex(entry, "strColor") >= 0;
+  // The picture searches read their similarity as a tolerance.
+  const bool picture = ParamIndex(entry, "strImage") >= 0;
   for (size_t i = 0; i < ParamCount(entry) && i < call.args.size() && i < call.given.size(); ++i) {
     const std::string name = ParamName(entry, i);
-    if (name == "nLeft") CheckRectangle(call, "n", out);
-    if (name == "iLeft") CheckRectangle(call, "i", out);
+    if (name == "nLeft") CheckRectangle(call, "n", picture, out);
+    if (name == "iLeft") CheckRectangle(call, "i", false, out);
+    if (name == "strImage") CheckPictureText(call, i, out);
     for (const ColorParam& p : kColorParams) {
       if (name == p.name) CheckColor(call, i, p, out);
     }
     if (name == "cmpColor") {
       CheckFeatureString(call, i, hasFirstColor ? Members::kColors : Members::kConditions, out);
     }
-    if (name == "fSimilarity") CheckSimilarity(call, i, false, out);
+    if (name == "fSimilarity") CheckSimilarity(call, i, picture, out);
     if (name == "Similar") CheckSimilarity(call, i, true, out);
   }
   return out;

@@ -2,14 +2,15 @@
 // the method reads other than its writer most likely meant (an offset group
 // dropped or cut short, a color word that is not six hexadecimal digits, a
 // similarity outside 0..1, a reversed rectangle, a rectangle wholly off the
-// screen). The method still reads it as it always does and its answer line
+// screen, a picture's color left out written otherwise than "|*BBGGRR"). The method still reads it as it always does and its answer line
 // stays what it answers; the warning goes to stderr, or, with --strict, is
 // the call's error in place of its answer.
 //
 // Each check finds the parameters it knows by their names in the method
 // table (nLeft ... nBottom, iLeft ... iBottom, rgb, ptszColor, strColor,
-// cmpColor, fSimilarity, Similar), so a new method with such a parameter is
-// checked as the others are. A check of a new kind of argument adds its
+// cmpColor, strImage, fSimilarity, Similar; a method with a strImage reads
+// its fSimilarity as a tolerance, as the picture searches do), so a new
+// method with such a parameter is checked as the others are. A check of a new kind of argument adds its
 // lines to ReadingWarnings' list; SayWarnings is the one place that says
 // them, and the methods' notes too.
 #pragma once
