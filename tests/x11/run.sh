@@ -35,8 +35,12 @@ grep -v '^#' "$here/cases.txt" | sed 's/.* => //' >"$tmp/want.txt"
 # check_table LABEL: the table on the live $DISPLAY and on the file.
 check_table() {
   local label=$1
-  "$V" --screen "$tmp/screen.png" --batch <"$tmp/calls.tsv" >"$tmp/file.txt" 2>&1
-  "$V" --batch <"$tmp/calls.tsv" >"$tmp/live.txt" 2>&1
+  # The answers line for line; what is said on stderr (the warnings of the
+  # reversed rectangles, ...) the same on both.
+  "$V" --screen "$tmp/screen.png" --batch <"$tmp/calls.tsv" >"$tmp/file.txt" 2>"$tmp/file.err"
+  "$V" --batch <"$tmp/calls.tsv" >"$tmp/live.txt" 2>"$tmp/live.err"
+  cmp -s "$tmp/file.err" "$tmp/live.err" ||
+    fail "$label: stderr live '$(cat "$tmp/live.err")', file '$(cat "$tmp/file.err")'"
   local i=0 call want file live
   while IFS= read -r call <&3 && IFS= read -r want <&4 && IFS= read -r file <&5 &&
         IFS= read -r live <&6; do
@@ -95,7 +99,7 @@ x11_stop_xvfb
 # calls given with spaces, answers one a line.
 expect_batch() {
   local label=$1 got
-  got=$(printf '%s\n' "$2" | tr ' ' '\t' | timeout 60 "$V" --batch 2>&1)
+  got=$(printf '%s\n' "$2" | tr ' ' '\t' | timeout 60 "$V" --batch 2>"$tmp/batch.err")
   [ "$got" = "$3" ] || fail "$label: got '$(echo "$got" | tr '\n' ' ')', want '$(echo "$3" | tr '\n' ' ')'"
 }
 
