@@ -36,6 +36,17 @@ for call in "FindColor 0 0 63 47 0000FF 0 1.0 => -1|-1" \
   done
 done
 
+# A call whose argument reads otherwise is warned of once, however often it
+# is made again; with --strict it is the error, and nothing is waited for.
+got=$("$VESK_COLOR" --screen "$BEFORE" --wait 0.3 --every 20 FindColor 0 0 63 47 '#FF0000' 0 1.0 2>"$CLI_TMP/err"); status=$?
+if [ "$status" -ne 1 ] || [ "$got" != "-1|-1" ] || [ "$(grep -c 'warning: FindColor: ptszColor' "$CLI_TMP/err")" -ne 1 ] ||
+   [ "$(wc -l <"$CLI_TMP/err")" -ne 1 ]; then
+  echo "  FAIL: --wait with a warning: exit $status, '$got', stderr '$(cat "$CLI_TMP/err")'"
+  fails=$((fails + 1))
+fi
+expect_fail 2 "vesk-color: FindColor: ptszColor '#FF0000' reads as FF0000 (BBGGRR)" \
+  --strict --screen "$BEFORE" --wait 5 FindColor 0 0 63 47 '#FF0000' 0 1.0
+
 # The screen file replaced while the calls go on: read again, and found.
 cp "$BEFORE" "$W"
 "$VESK_COLOR" --screen "$W" --wait 120 --every 20 FindColor 0 0 63 47 0000FF 0 1.0 \

@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
   bool found = true;
   const WarningPolicy warnings{opt.strict, ""};
   const CallOutput out =
-      wait.waiting ? WaitForCall(host, cl.words, gate, wait, [file] { if (file) file->Refresh(); }, found)
+      wait.waiting ? WaitForCall(host, cl.words, gate, wait, warnings,
+                                 [file] { if (file) file->Refresh(); }, found)
                    : RunCall(host, cl.words, gate, warnings);
   if (!out.ok) return Fail(out.line);
   std::printf("%s\n", out.line.c_str());

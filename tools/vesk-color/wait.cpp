@@ -70,14 +70,16 @@ bool CanWaitFor(const std::vector<std::string>& fields, std::string& error) {
 }
 
 CallOutput WaitForCall(Host& host, const std::vector<std::string>& fields, ScreenGate* gate,
-                       const WaitPlan& plan, const std::function<void()>& beforeAgain,
-                       bool& found) {
+                       const WaitPlan& plan, const WarningPolicy& warnings,
+                       const std::function<void()>& beforeAgain, bool& found) {
+  WarningPolicy again = warnings;
+  again.quiet = true;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + plan.limit;
   for (bool first = true;; first = false) {
     if (!first) beforeAgain();
     const Clock::time_point started = Clock::now();
-    CallOutput out = RunCall(host, fields, gate);
+    CallOutput out = RunCall(host, fields, gate, first ? warnings : again);
     found = out.ok && out.method != nullptr && out.method->notFound != nullptr &&
             out.line != out.method->notFound;
     if (!out.ok || found) return out;

@@ -34,10 +34,11 @@ bool CanWaitFor(const std::vector<std::string>& fields, std::string& error);
 
 // Calls `fields` until the answer is not the not-found one or the next call
 // would start after the limit, with `beforeAgain` run before each call but
-// the first (the screen file read again when it changed). Gives the last
-// call's output; `found` tells whether it found.
+// the first (the screen file read again when it changed). The first call
+// says its warnings and notes as `warnings` asks, the others none again.
+// Gives the last call's output; `found` tells whether it found.
 CallOutput WaitForCall(Host& host, const std::vector<std::string>& fields, ScreenGate* gate,
-                       const WaitPlan& plan, const std::function<void()>& beforeAgain,
-                       bool& found);
+                       const WaitPlan& plan, const WarningPolicy& warnings,
+                       const std::function<void()>& beforeAgain, bool& found);
 
 }  // namespace vesk::cli

@@ -488,6 +488,7 @@ bool SayWarnings(const WarningPolicy& policy, Remark kind, const std::vector<std
     error = lines.front();
     return false;
   }
+  if (policy.quiet) return true;
   const char* label = kind == Remark::kWarning ? "warning: " : "";
   for (const std::string& line : lines) {
     std::fprintf(stderr, "vesk-color: %s%s%s\n", policy.where.c_str(), label, line.c_str());

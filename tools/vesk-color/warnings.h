@@ -44,6 +44,7 @@ std::vector<std::string> ReadingWarnings(const GivenCall& call);
 struct WarningPolicy {
   bool strict = false;  // --strict: a warning is the call's error
   std::string where;
+  bool quiet = false;   // said already: a call made again by --wait says none
 };
 
 // What a line says: a warning about an argument, before the call runs, or
@@ -52,9 +53,9 @@ struct WarningPolicy {
 enum class Remark { kWarning, kNote };
 
 // The one place where both are said: on stderr, "vesk-color: WHEREwarning:
-// TEXT" or "vesk-color: WHERETEXT" each, returning true; with --strict
-// nothing is said, and false returns the first of them in `error`, which
-// the call answers in place of its answer.
+// TEXT" or "vesk-color: WHERETEXT" each (none when quiet), returning
+// true; with --strict nothing is said, and false returns the first of them
+// in `error`, which the call answers in place of its answer.
 bool SayWarnings(const WarningPolicy& policy, Remark kind, const std::vector<std::string>& lines,
                  std::string& error);
 
