@@ -58,6 +58,19 @@ if [ "$(cat "$CLI_TMP/batch.out")" != "$want" ]; then
   diff <(echo "$want") "$CLI_TMP/batch.out" | cut -c1-160 | head -20
 fi
 
+# Each line is answered as soon as it has come, before the next one is
+# written (a script that talks to the batch through a pipe waits on each
+# answer); the read's time limit only guards against a hang.
+coproc talk { exec "$VESK_COLOR" --batch 2>/dev/null; }
+printf 'GetRGB 1 2 3\n' >&"${talk[1]}"
+first=""; read -t 30 -r first <&"${talk[0]}"
+printf 'GetRGB 3 2 1\n' >&"${talk[1]}"
+second=""; read -t 30 -r second <&"${talk[0]}"
+exec {talk[1]}>&-
+wait "$talk_PID"; status=$?
+[ "$first" = 030201 ] && [ "$second" = 010203 ] && [ "$status" -eq 0 ] \
+  || fail "a batch on a pipe answered '$first', then '$second' (exit $status)"
+
 # A byte-order mark at the start of the input is skipped; at the start of a
 # later line it is part of that line.
 printf '\xEF\xBB\xBFGetRGB 1 2 3\n\xEF\xBB\xBFGetRGB 1 2 3\n' | batch

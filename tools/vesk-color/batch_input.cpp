@@ -4,39 +4,24 @@
 
 namespace vesk::cli {
 
-bool BatchInput::Fill() {
-  pos_ = 0;
-  end_ = std::fread(buffer_, 1, sizeof buffer_, in_);
-  return end_ > 0;
-}
-
 bool BatchInput::Next(BatchLine& line) {
   line.text.clear();
   line.length = 0;
   line.tooLong = false;
-  bool any = false;
+  // Byte by byte, so that a line is answered as soon as it has come (a
+  // read of a whole buffer would wait on a pipe for lines not yet written).
   // Room for the line and the CR of a CR LF end.
   const size_t room = kMaxBatchLineBytes + 1;
-  for (;;) {
-    if (pos_ == end_ && !Fill()) break;
-    any = true;
-    const char* start = buffer_ + pos_;
-    const char* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
-    const size_t n = newline ? static_cast<size_t>(newline - start) : end_ - pos_;
-    line.length += n;
-    if (line.length > room) {
+  int c = std::getc(in_);
+  if (c == EOF) return false;
+  for (; c != EOF && c != '\n'; c = std::getc(in_)) {
+    if (++line.length <= room) {
+      line.text += static_cast<char>(c);
+    } else if (!line.tooLong) {
       line.tooLong = true;
       std::string().swap(line.text);
-    } else {
-      line.text.append(start, n);
-    }
-    pos_ += n;
-    if (newline) {
-      ++pos_;
-      break;
     }
   }
-  if (!any) return false;
   line.number = ++number_;
   if (!line.tooLong && !line.text.empty() && line.text.back() == '\r') {
     line.text.pop_back();

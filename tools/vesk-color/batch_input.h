@@ -22,7 +22,7 @@ struct BatchLine {
   bool tooLong = false;
 };
 
-// Reads lines from a stream, a buffer of its own at a time. A UTF-8
+// Reads lines from a stream, each as soon as it has come. A UTF-8
 // byte-order mark at the start of the input is no part of the first line; a
 // last line without a line end is a line.
 class BatchInput {
@@ -35,12 +35,7 @@ class BatchInput {
   bool Next(BatchLine& line);
 
  private:
-  bool Fill();
-
   std::FILE* in_;
-  char buffer_[1 << 16];
-  size_t pos_ = 0;
-  size_t end_ = 0;
   size_t number_ = 0;
 };
 
