@@ -1,6 +1,8 @@
 // scene2png SCENE OUT.png
+// scene2png SCENE OUT.jpg QUALITY
 //
-// Draws a scene into a PNG. A scene is a text file of commands, one a line
+// Draws a scene into a PNG, or into a JPEG of that quality (1 to 100, the
+// noisy copies of a screen that some fixtures keep). A scene is a text file of commands, one a line
 // ('#' starts a comment); colors are color text, BBGGRR:
 //   size W H               the image size (first; default 64 x 64)
 //   fill BBGGRR            the whole image
@@ -42,8 +44,9 @@ unsigned long Color(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: scene2png SCENE OUT.png\n");
+  const int quality = argc == 4 ? std::atoi(argv[3]) : 0;
+  if ((argc != 3 && argc != 4) || (argc == 4 && (quality < 1 || quality > 100))) {
+    std::fprintf(stderr, "usage: scene2png SCENE OUT.png | scene2png SCENE OUT.jpg QUALITY\n");
     return 2;
   }
   std::ifstream in(argv[1]);
@@ -78,7 +81,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (!stbi_write_png(argv[2], img.w, img.h, 3, img.rgb.data(), img.w * 3)) {
+  const bool written = quality > 0 ? stbi_write_jpg(argv[2], img.w, img.h, 3, img.rgb.data(), quality) != 0
+                                    : stbi_write_png(argv[2], img.w, img.h, 3, img.rgb.data(), img.w * 3) != 0;
+  if (!written) {
     std::fprintf(stderr, "scene2png: cannot write %s\n", argv[2]);
     return 2;
   }

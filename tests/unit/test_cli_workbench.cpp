@@ -678,10 +678,12 @@ TEST(WorkbenchPattern, ButtonAmongNearDuplicatesGetsAUniquePattern) {
 TEST(WorkbenchPattern, FlatRegionIsReportedAsNotUnique) {
   ImageScreen screen = ButtonsScreen().Screen();
   PatternRequest request;
-  request.x = 5;  // the title bar: 320 x 12 of one color, wider than any radius
+  request.x = 5;  // the title bar: 320 x 12 of one color, wider than the radius
   request.y = 5;
+  request.widen = false;
   const BuiltPattern b = BuildPattern(screen, request);
   ASSERT_TRUE(b.ok) << b.error;
+  EXPECT_EQ(b.radius, 8);
   EXPECT_GT(b.otherCount, 0);
   EXPECT_LE(b.points, request.maxPoints);
   // Each other place it names passes every test of the printed call there.
@@ -702,6 +704,14 @@ TEST(WorkbenchPattern, FlatRegionIsReportedAsNotUnique) {
   const bool pointFirst = request.y < first.second || (request.y == first.second && request.x < first.first);
   EXPECT_EQ(b.answer, pointFirst ? Pt(request.x, request.y) : Pt(first.first, first.second));
   EXPECT_EQ(e.call.line, b.answer);
+
+  // Allowed to widen, it reaches the bar's edges and the rows below it.
+  request.widen = true;
+  const BuiltPattern wide = BuildPattern(screen, request);
+  ASSERT_TRUE(wide.ok) << wide.error;
+  EXPECT_GT(wide.radius, 8);
+  EXPECT_EQ(wide.otherCount, 0) << wide.features;
+  EXPECT_EQ(EveryMatch(screen, wide, 0.9f), std::vector<std::string>{Pt(5, 5)}) << wide.features;
 }
 
 TEST(WorkbenchPattern, RepeatedIconIsReportedWithItsOtherPlaces) {
@@ -710,6 +720,7 @@ TEST(WorkbenchPattern, RepeatedIconIsReportedWithItsOtherPlaces) {
   PatternRequest request;
   request.x = ButtonX(3) + 21;  // button 3 is a copy of button 0
   request.y = ButtonY() + 8;
+  request.widen = false;  // wider, the buttons beside each tell them apart
   const BuiltPattern b = BuildPattern(screen, request);
   ASSERT_TRUE(b.ok) << b.error;
   ASSERT_EQ(b.otherCount, 1);
@@ -720,7 +731,7 @@ TEST(WorkbenchPattern, RepeatedIconIsReportedWithItsOtherPlaces) {
   EXPECT_EQ(RunLine(screen, {"FindMultiColorEx", "0", "0", "319", "119", b.firstColor, b.features, "0.9", "0"}),
             Pt(request.x, request.y));
   const std::vector<std::string> lines = PatternLines(request, b, "");
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_GE(lines.size(), 5u);
   EXPECT_NE(lines[0].find("not unique"), std::string::npos) << lines[0];
   EXPECT_NE(lines[0].find(Pt(ButtonX(0) + 21, ButtonY() + 8)), std::string::npos) << lines[0];
 }
@@ -733,7 +744,7 @@ TEST(WorkbenchPattern, PrintedCallsCarryThePattern) {
   const BuiltPattern b = BuildPattern(screen, request);
   ASSERT_TRUE(b.ok);
   const std::vector<std::string> lines = PatternLines(request, b, "--screen shot.png");
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[1], "vesk-color --screen shot.png FindMultiColorEx 0 0 319 119 " + b.firstColor +
                           " '" + b.features + "' 0.9 1");
   EXPECT_EQ(lines[2].rfind("pos = vesk.FindMultiColorEx(0, 0, 319, 119, \"" + b.firstColor + "\", \"" +
@@ -743,6 +754,7 @@ TEST(WorkbenchPattern, PrintedCallsCarryThePattern) {
       << lines[2];
   EXPECT_EQ(lines[3], "check: FindMultiColorEx answers " + Pt(request.x, request.y) +
                           ", and no other point of the rectangle matches");
+  EXPECT_EQ(lines[4].rfind("noise: ", 0), 0u) << lines[4];
 }
 
 TEST(WorkbenchPattern, BadInputGetsClearAnswers) {

@@ -25,19 +25,27 @@ int32_t ColorValueOf(uint32_t word) {
 struct Offset {
   int32_t dx = 0, dy = 0;
   int32_t value = 0;     // the group's color value
-  int32_t steady = 0;    // neighbours of its point within the tolerance of its color
+  int32_t depth = 0;     // how deep inside a patch of its color its point lies (PatchDepth)
+  int32_t margin = 0;    // the tolerance its test leaves on the blurred copy; below 0 it fails there
   int32_t distinct = 0;  // its distance from the first color
+  // 0: deep in a patch that keeps its color on the blurred copy; 1: keeps
+  // its color there; 2: does not.
+  int tier() const { return margin < 0 ? 2 : depth < 2 ? 1 : 0; }
 };
+constexpr int kTiers = 3;
+// Rows of bits, one a candidate, that the choice keeps besides the offsets'.
+constexpr uint64_t kWorkRows = 8;
 
-// True when the offset is preferred over `other` at equal counts.
-// First the points inside a patch of their own color (six or more of their
-// eight neighbours share it: a one-pixel shift or a little noise keeps them),
-// then among those the color that stands out most from the first point's.
+// True when the offset is preferred over `other` at equal counts: first the
+// lower tier (a point deep in a flat patch survives a one-pixel shift, a
+// blur, a JPEG copy; an edge or corner pixel does not), then the deeper
+// point, the color that stands out most from the first point's, the larger
+// margin, the nearer point.
 bool Better(const Offset& a, const Offset& b) {
-  const bool aSteady = a.steady >= 6, bSteady = b.steady >= 6;
-  if (aSteady != bSteady) return aSteady;
+  if (a.tier() != b.tier()) return a.tier() < b.tier();
+  if (a.depth != b.depth) return a.depth > b.depth;
   if (a.distinct != b.distinct) return a.distinct > b.distinct;
-  if (a.steady != b.steady) return a.steady > b.steady;
+  if (a.margin != b.margin) return a.margin > b.margin;
   return std::abs(a.dx) + std::abs(a.dy) < std::abs(b.dx) + std::abs(b.dy);
 }
 
@@ -219,48 +227,338 @@ std::vector<uint64_t> RuleOutBits(const uint32_t* px, int32_t n, int32_t w, int6
   return rules;
 }
 
-BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
-  BuiltPattern out;
+namespace {
+
+// The largest radius that `pattern` widens to, and the steps it takes.
+constexpr int32_t kWiderRadii[] = {16, 32, 64};
+
+// The blurred copy of w x h pixels: each channel of each pixel weighted
+// 1 2 1 across and down with its neighbours (an edge pixel standing for
+// those past it), rounded. A flat patch keeps its color exactly; an edge or
+// a corner pixel drifts toward its neighbours, as in a scaled, shifted or
+// JPEG-compressed copy of the screen.
+std::vector<uint32_t> BlurredCopy(const uint32_t* px, int32_t w, int32_t h) {
+  // The channels 16 bits apart, so that the sums of 16 of them add as one.
+  auto spread = [](uint32_t p) {
+    return uint64_t{p & 0xFFu} | (uint64_t{(p >> 8) & 0xFFu} << 16) | (uint64_t{(p >> 16) & 0xFFu} << 32);
+  };
+  const size_t width = static_cast<size_t>(w);
+  // Rows summed across, three at a time (row y in slot y % 3).
+  std::vector<uint64_t> across(3 * width);
+  auto sumAcross = [&](int32_t y) {
+    const uint32_t* row = px + static_cast<size_t>(y) * width;
+    uint64_t* into = &across[static_cast<size_t>(y % 3) * width];
+    for (int32_t x = 0; x < w; ++x) {
+      into[x] = spread(row[x > 0 ? x - 1 : 0]) + 2 * spread(row[x]) + spread(row[x + 1 < w ? x + 1 : x]);
+    }
+  };
+  std::vector<uint32_t> out(width * static_cast<size_t>(h));
+  constexpr uint64_t kHalf = uint64_t{8} | (uint64_t{8} << 16) | (uint64_t{8} << 32);
+  sumAcross(0);
+  if (h > 1) sumAcross(1);
+  for (int32_t y = 0; y < h; ++y) {
+    if (y + 1 < h && y >= 1) sumAcross(y + 1);
+    const uint64_t* up = &across[static_cast<size_t>((y > 0 ? y - 1 : 0) % 3) * width];
+    const uint64_t* mid = &across[static_cast<size_t>(y % 3) * width];
+    const uint64_t* down = &across[static_cast<size_t>((y + 1 < h ? y + 1 : y) % 3) * width];
+    uint32_t* into = &out[static_cast<size_t>(y) * width];
+    for (int32_t x = 0; x < w; ++x) {
+      const uint64_t sum = (up[x] + 2 * mid[x] + down[x] + kHalf) >> 4;
+      into[x] = static_cast<uint32_t>((sum & 0xFFu) | ((sum >> 8) & 0xFF00u) | ((sum >> 16) & 0xFF0000u));
+    }
+  }
+  return out;
+}
+
+// How deep inside a patch of the group color `value` the point q lies: 2
+// when every point of the 5 x 5 square around it lies inside and passes the
+// group's test, 1 when those of the 3 x 3 square do, else 0.
+int32_t PatchDepth(const uint32_t* px, int32_t n, int32_t w, int64_t q, int32_t value, int32_t tolerance) {
+  int32_t depth = 0;
+  for (int32_t ring = 1; ring <= 2; ++ring) {
+    for (int32_t dy = -ring; dy <= ring; ++dy) {
+      for (int32_t dx = -ring; dx <= ring; ++dx) {
+        if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
+        const int64_t r = OffsetIndex(q, dx, dy, w, n);
+        if (r < 0 || !GroupHolds(px[r], value, tolerance)) return depth;
+      }
+    }
+    depth = ring;
+  }
+  return depth;
+}
+
+// Every offset within `radius` whose point lies inside at p0, as a group
+// asking for the color found there.
+std::vector<Offset> OffsetsWithin(const uint32_t* px, const uint32_t* blurred, int32_t n, int32_t w,
+                                  int64_t p0, int32_t radius, int32_t tolerance) {
+  std::vector<Offset> offsets;
+  for (int32_t dy = -radius; dy <= radius; ++dy) {
+    for (int32_t dx = -radius; dx <= radius; ++dx) {
+      if (dx == 0 && dy == 0) continue;
+      const int64_t q = OffsetIndex(p0, dx, dy, w, n);
+      if (q < 0) continue;
+      Offset o;
+      o.dx = dx;
+      o.dy = dy;
+      o.value = ColorValueOf(px[q]);
+      o.depth = PatchDepth(px, n, w, q, o.value, tolerance);
+      o.margin = tolerance - ColorDistance(blurred[q], GroupColorWord(o.value));
+      o.distinct = ColorDistance(px[q], px[p0]);
+      offsets.push_back(o);
+    }
+  }
+  return offsets;
+}
+
+// Rows of `words` bits, one a candidate, for the choice of groups.
+using Bits = std::vector<uint64_t>;
+
+size_t CountOf(const Bits& bits) {
+  size_t count = 0;
+  for (const uint64_t v : bits) count += Popcount(v);
+  return count;
+}
+
+// The candidates that the groups `chosen` rule out together.
+Bits RuledOut(const std::vector<uint64_t>& rules, size_t words, const std::vector<size_t>& chosen) {
+  Bits all(words, 0);
+  for (const size_t k : chosen) {
+    for (size_t i = 0; i < words; ++i) all[i] |= rules[k * words + i];
+  }
+  return all;
+}
+
+Bits And(Bits a, const Bits& b) {
+  for (size_t i = 0; i < a.size(); ++i) a[i] &= b[i];
+  return a;
+}
+
+Bits AndNot(Bits a, const Bits& b) {
+  for (size_t i = 0; i < a.size(); ++i) a[i] &= ~b[i];
+  return a;
+}
+
+// Adds to `chosen` groups among the offsets of tier `maxTier` and below,
+// each time the one that rules out the most candidates of `left` (ties to
+// the Better one), until none rules out any or `chosen` holds `maxPoints`;
+// `left` keeps those that none rules out.
+void ChooseGroups(const std::vector<uint64_t>& rules, size_t words, const std::vector<Offset>& offsets,
+                  int maxTier, size_t maxPoints, Bits& left, std::vector<size_t>& chosen) {
+  while (CountOf(left) > 0 && chosen.size() < maxPoints) {
+    size_t best = offsets.size(), bestCount = 0;
+    for (size_t k = 0; k < offsets.size(); ++k) {
+      if (offsets[k].tier() > maxTier) continue;
+      size_t count = 0;
+      const uint64_t* r = &rules[k * words];
+      for (size_t i = 0; i < words; ++i) count += Popcount(r[i] & left[i]);
+      if (count > bestCount || (count == bestCount && count > 0 && Better(offsets[k], offsets[best]))) {
+        best = k;
+        bestCount = count;
+      }
+    }
+    if (bestCount == 0) return;
+    chosen.push_back(best);
+    for (size_t i = 0; i < words; ++i) left[i] &= ~rules[best * words + i];
+  }
+}
+
+// Drops, the latest first, each group of `chosen` without which the others
+// still rule out every candidate of `target` that all of them do.
+void DropNeedless(const std::vector<uint64_t>& rules, size_t words, const Bits& target,
+                  std::vector<size_t>& chosen) {
+  const Bits full = And(RuledOut(rules, words, chosen), target);
+  for (size_t j = chosen.size(); j-- > 0;) {
+    std::vector<size_t> without = chosen;
+    without.erase(without.begin() + static_cast<std::ptrdiff_t>(j));
+    if (And(RuledOut(rules, words, without), target) == full) chosen = std::move(without);
+  }
+}
+
+// The pattern built with the offsets within one radius.
+struct Attempt {
+  bool tooLarge = false;  // its bits of which candidates each offset rules out would not fit
+  int32_t radius = 0;
+  std::vector<Offset> groups;
+  size_t corePoints = 0;  // the first groups, which tell the point from all but the pixels beside it
+  PatternPlaces clean, blurred, blurredCore;
+};
+
+Attempt PatternWithin(const uint32_t* px, const uint32_t* blurred, int32_t n, int32_t w, int64_t p0,
+                      const std::vector<int64_t>& candidates, int32_t radius, int32_t tolerance,
+                      size_t maxPoints) {
+  Attempt a;
+  a.radius = radius;
+  const std::vector<Offset> offsets = OffsetsWithin(px, blurred, n, w, p0, radius, tolerance);
+  const size_t words = (candidates.size() + 63) / 64;
+  if (static_cast<uint64_t>(words) * 8 * (offsets.size() + kWorkRows) > kMaxBitsetBytes) {
+    a.tooLarge = true;
+    return a;
+  }
+  std::vector<std::pair<int32_t, int32_t>> at;
+  for (const Offset& o : offsets) at.emplace_back(o.dx, o.dy);
+  const std::vector<uint64_t> rules = RuleOutBits(px, n, w, p0, candidates, at, tolerance);
+  Bits all(words, ~uint64_t{0}), near(words, 0);
+  if (candidates.size() % 64) all.back() = (uint64_t{1} << (candidates.size() % 64)) - 1;
+  const int64_t x0 = p0 % w, y0 = p0 / w;
+  for (size_t c = 0; c < candidates.size(); ++c) {
+    if (std::abs(candidates[c] % w - x0) <= 1 && std::abs(candidates[c] / w - y0) <= 1) {
+      near[c / 64] |= uint64_t{1} << (c % 64);
+    }
+  }
+  std::vector<size_t> everyOffset(offsets.size());
+  for (size_t k = 0; k < offsets.size(); ++k) everyOffset[k] = k;
+  std::vector<size_t> chosen;
+  // Where the point itself keeps its color on the blurred copy, the core
+  // tells it from the places farther than a pixel from it, with the most
+  // robust tier first; then the pins tell it from the pixels beside it,
+  // which in a flat patch only edge points can.
+  const bool steadyPoint = ColorDistance(blurred[p0], px[p0]) <= tolerance;
+  if (steadyPoint && RuledOut(rules, words, everyOffset) == all) {
+    const Bits far = AndNot(all, near);
+    Bits left = far;
+    for (int tier = 0; tier < kTiers; ++tier) ChooseGroups(rules, words, offsets, tier, maxPoints, left, chosen);
+    DropNeedless(rules, words, far, chosen);
+    const Bits beside = AndNot(near, RuledOut(rules, words, chosen));
+    std::vector<size_t> pins;
+    Bits pinsLeft = beside;
+    ChooseGroups(rules, words, offsets, kTiers - 1, maxPoints - std::min(maxPoints, chosen.size()),
+                 pinsLeft, pins);
+    DropNeedless(rules, words, beside, pins);
+    if (CountOf(left) == 0 && CountOf(pinsLeft) == 0) {
+      a.corePoints = chosen.size();
+      chosen.insert(chosen.end(), pins.begin(), pins.end());
+    } else {
+      chosen.clear();
+    }
+  }
+  if (chosen.empty()) {
+    // No unique pattern within the points allowed, or none that a blur could
+    // keep: the fewest points that rule out most.
+    Bits left = all;
+    ChooseGroups(rules, words, offsets, kTiers - 1, maxPoints, left, chosen);
+    DropNeedless(rules, words, all, chosen);
+    a.corePoints = chosen.size();
+  }
+  for (const size_t k : chosen) a.groups.push_back(offsets[k]);
+  return a;
+}
+
+// Where the groups hold with the first color, on `px`, by the search's own
+// tests; positions on the screen from the rectangle's corner. `among`, when
+// given, lists every place other than p0 that can pass the first test.
+PatternPlaces PlacesOf(const uint32_t* px, int32_t n, int32_t w, int64_t p0, uint32_t first,
+                       const std::vector<Offset>& groups, int32_t tolerance, int32_t left, int32_t top,
+                       const std::vector<int64_t>* among) {
+  PatternPlaces out;
+  auto firstFailing = [&](int64_t p) -> int {  // -1 when all hold
+    if (ColorDistance(px[p], first) > tolerance) return 0;
+    for (size_t g = 0; g < groups.size(); ++g) {
+      const int64_t q = OffsetIndex(p, groups[g].dx, groups[g].dy, w, n);
+      if (q < 0 || !GroupHolds(px[q], groups[g].value, tolerance)) return static_cast<int>(g) + 1;
+    }
+    return -1;
+  };
+  auto count = [&](int64_t p) {
+    if (p == p0 || firstFailing(p) >= 0) return;
+    if (out.others.size() < kOthersShown) {
+      out.others.emplace_back(static_cast<int32_t>(left + p % w), static_cast<int32_t>(top + p / w));
+    }
+    ++out.otherCount;
+    if (std::abs(p % w - p0 % w) > 1 || std::abs(p / w - p0 / w) > 1) ++out.fartherCount;
+  };
+  if (among != nullptr) {
+    for (const int64_t p : *among) count(p);
+  } else {
+    for (int64_t p = 0; p < n; ++p) count(p);
+  }
+  const int failing = firstFailing(p0);
+  out.atPoint = failing < 0;
+  if (failing > 0) {
+    const Offset& g = groups[static_cast<size_t>(failing) - 1];
+    out.failDx = g.dx;
+    out.failDy = g.dy;
+    out.wanted = GroupColorWord(g.value);
+    out.read = px[OffsetIndex(p0, g.dx, g.dy, w, n)] & 0x00FFFFFFu;
+  } else if (failing == 0) {
+    out.wanted = first;
+    out.read = px[p0] & 0x00FFFFFFu;
+  }
+  return out;
+}
+
+// Whether a pattern's places on the blurred copy find the point, or a
+// pixel beside it, and nothing farther.
+bool FindsNear(const PatternPlaces& p) {
+  return (p.atPoint || p.otherCount > p.fartherCount) && p.fartherCount == 0;
+}
+
+// The order of attempts: unique on the screen first, then found on the
+// blurred copy (the whole pattern, or its core within a pixel), then the
+// whole pattern unique there too.
+int Score(const Attempt& a) {
+  const bool found = (a.blurred.atPoint && a.blurred.fartherCount == 0) || FindsNear(a.blurredCore);
+  return (a.clean.otherCount == 0 ? 4 : 0) + (found ? 2 : 0) +
+         (a.blurred.atPoint && a.blurred.otherCount == 0 ? 1 : 0);
+}
+
+// The radii to try: the asked one, and, when it may widen, the wider steps.
+std::vector<int32_t> RadiiFor(const PatternRequest& request) {
+  std::vector<int32_t> radii{request.radius};
+  if (request.widen) {
+    for (const int32_t r : kWiderRadii) {
+      if (r > request.radius) radii.push_back(r);
+    }
+  }
+  return radii;
+}
+
+// What makes a request unbuildable before any pixel is read; empty when none.
+std::string RequestError(Platform& platform, const PatternRequest& request, int32_t tolerance) {
   const int32_t sw = platform.ScreenWidth(), sh = platform.ScreenHeight();
-  if (sw <= 0 || sh <= 0) {
-    out.error = "the screen has no pixels";
-    return out;
-  }
+  if (sw <= 0 || sh <= 0) return "the screen has no pixels";
   if (request.x < 0 || request.y < 0 || request.x >= sw || request.y >= sh) {
-    out.error = "the point " + std::to_string(request.x) + "|" + std::to_string(request.y) +
-                " lies off the screen (" + std::to_string(sw) + "x" + std::to_string(sh) + ")";
-    return out;
+    return "the point " + std::to_string(request.x) + "|" + std::to_string(request.y) +
+           " lies off the screen (" + std::to_string(sw) + "x" + std::to_string(sh) + ")";
   }
-  if (request.radius < 1 || request.radius > 64) {
-    out.error = "the radius must be 1 to 64";
-    return out;
+  if (request.radius < 1 || request.radius > kWiderRadii[std::size(kWiderRadii) - 1]) {
+    return "the radius must be 1 to 64";
   }
-  const int32_t tolerance = ToleranceFromSimilar(request.similarity);
-  if (tolerance < 0) {
-    out.error = "similarity " + FloatText(request.similarity) + " matches nothing";
-    return out;
-  }
+  if (tolerance < 0) return "similarity " + FloatText(request.similarity) + " matches nothing";
+  return "";
+}
+
+// The rectangle's snapshot, as the method takes it, holding the point; sets
+// out's rectangle, or its error.
+bool RectangleWithPoint(Platform& platform, const PatternRequest& request, BuiltPattern& out,
+                        DisplaySnapshot& s) {
   out.left = request.haveRect ? request.left : 0;
   out.top = request.haveRect ? request.top : 0;
-  out.right = request.haveRect ? request.right : sw - 1;
-  out.bottom = request.haveRect ? request.bottom : sh - 1;
+  out.right = request.haveRect ? request.right : platform.ScreenWidth() - 1;
+  out.bottom = request.haveRect ? request.bottom : platform.ScreenHeight() - 1;
   bool tooLarge = false;
-  DisplaySnapshot s = WorkbenchSnapshot(platform, out.left, out.top, out.right, out.bottom, tooLarge);
+  s = WorkbenchSnapshot(platform, out.left, out.top, out.right, out.bottom, tooLarge);
   if (tooLarge) {
     out.error = "the rectangle lies far off the screen (the point is on it)";
-    return out;
-  }
-  if (!s.grid.holds()) {
+  } else if (!s.grid.holds()) {
     out.error = "the rectangle could not be copied";
-    return out;
-  }
-  if (request.x < s.left || request.x > s.right || request.y < s.top || request.y > s.bottom) {
+  } else if (request.x < s.left || request.x > s.right || request.y < s.top || request.y > s.bottom) {
     out.error = "the point " + std::to_string(request.x) + "|" + std::to_string(request.y) +
                 " lies outside the rectangle " + std::to_string(s.left) + "," +
                 std::to_string(s.top) + " to " + std::to_string(s.right) + "," +
                 std::to_string(s.bottom);
-    return out;
   }
+  return out.error.empty();
+}
+
+}  // namespace
+
+BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
+  BuiltPattern out;
+  const int32_t tolerance = ToleranceFromSimilar(request.similarity);
+  out.error = RequestError(platform, request, tolerance);
+  DisplaySnapshot s;
+  if (!out.error.empty() || !RectangleWithPoint(platform, request, out, s)) return out;
   const uint32_t* px = s.grid.pixels.get();
   const int32_t w = s.width, n = s.gridCount();
   const int64_t p0 = static_cast<int64_t>(request.y - s.top) * w + (request.x - s.left);
@@ -268,108 +566,55 @@ BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
   out.firstColor = FormatColorWord(first);
 
   try {
-    // The places to rule out.
-    std::vector<int64_t> candidates;
+    const std::vector<uint32_t> blurred = BlurredCopy(px, w, n / w);
+    std::vector<int64_t> candidates;  // the places to rule out
     for (int64_t p = 0; p < n; ++p) {
       if (p != p0 && ColorDistance(px[p], first) <= tolerance) candidates.push_back(p);
     }
     out.candidates = static_cast<int64_t>(candidates.size());
 
-    // The possible groups: every offset whose point lies inside at (X, Y).
-    std::vector<Offset> offsets;
-    for (int32_t dy = -request.radius; dy <= request.radius; ++dy) {
-      for (int32_t dx = -request.radius; dx <= request.radius; ++dx) {
-        if (dx == 0 && dy == 0) continue;
-        const int64_t q = OffsetIndex(p0, dx, dy, w, n);
-        if (q < 0) continue;
-        Offset o;
-        o.dx = dx;
-        o.dy = dy;
-        o.value = ColorValueOf(px[q]);
-        o.distinct = ColorDistance(px[q], first);
-        for (int32_t ny = -1; ny <= 1; ++ny) {
-          for (int32_t nx = -1; nx <= 1; ++nx) {
-            const int64_t r = OffsetIndex(q, nx, ny, w, n);
-            if ((nx || ny) && r >= 0 && GroupHolds(px[r], o.value, tolerance)) ++o.steady;
-          }
-        }
-        offsets.push_back(o);
+    // The asked radius, and while no pattern holds on both copies, wider.
+    Attempt best;
+    for (const int32_t radius : RadiiFor(request)) {
+      Attempt a = PatternWithin(px, blurred.data(), n, w, p0, candidates, radius, tolerance,
+                                request.maxPoints);
+      if (a.tooLarge) {
+        if (best.radius != 0) break;
+        out.error = "the color of the point covers " + std::to_string(candidates.size()) +
+                    " pixels of the rectangle: give a smaller rectangle or radius";
+        return out;
       }
-    }
-
-    // Which candidates each group rules out, one bit a candidate.
-    const size_t words = (candidates.size() + 63) / 64;
-    if (static_cast<uint64_t>(words) * 8 * (offsets.size() + 2) > kMaxBitsetBytes) {
-      out.error = "the color of the point covers " + std::to_string(candidates.size()) +
-                  " pixels of the rectangle: give a smaller rectangle or radius";
-      return out;
-    }
-    std::vector<std::pair<int32_t, int32_t>> at;
-    for (const Offset& o : offsets) at.emplace_back(o.dx, o.dy);
-    const std::vector<uint64_t> rules = RuleOutBits(px, n, w, p0, candidates, at, tolerance);
-
-    // Greedy choice, then drop what the others make needless.
-    std::vector<uint64_t> left(words, ~uint64_t{0});
-    if (candidates.size() % 64) left.back() = (uint64_t{1} << (candidates.size() % 64)) - 1;
-    if (words == 0) left.clear();
-    std::vector<size_t> chosen;
-    auto remaining = [&]() {
-      size_t count = 0;
-      for (uint64_t v : left) count += Popcount(v);
-      return count;
-    };
-    while (remaining() > 0 && chosen.size() < request.maxPoints) {
-      size_t best = offsets.size(), bestCount = 0;
-      for (size_t k = 0; k < offsets.size(); ++k) {
-        size_t count = 0;
-        const uint64_t* r = &rules[k * words];
-        for (size_t i = 0; i < words; ++i) count += Popcount(r[i] & left[i]);
-        if (count > bestCount || (count == bestCount && count > 0 && Better(offsets[k], offsets[best]))) {
-          best = k;
-          bestCount = count;
-        }
+      a.clean = PlacesOf(px, n, w, p0, first, a.groups, tolerance, s.left, s.top, &candidates);
+      a.blurred = PlacesOf(blurred.data(), n, w, p0, first, a.groups, tolerance, s.left, s.top, nullptr);
+      if (!a.blurred.atPoint && a.corePoints < a.groups.size()) {
+        const std::vector<Offset> core(a.groups.begin(), a.groups.begin() + static_cast<std::ptrdiff_t>(a.corePoints));
+        a.blurredCore = PlacesOf(blurred.data(), n, w, p0, first, core, tolerance, s.left, s.top, nullptr);
       }
-      if (bestCount == 0) break;
-      chosen.push_back(best);
-      for (size_t i = 0; i < words; ++i) left[i] &= ~rules[best * words + i];
-    }
-    auto covered = [&](size_t skip) {
-      std::vector<uint64_t> all(words, 0);
-      for (size_t j = 0; j < chosen.size(); ++j) {
-        if (j == skip) continue;
-        for (size_t i = 0; i < words; ++i) all[i] |= rules[chosen[j] * words + i];
+      // A wider pattern replaces one that holds no better only while that is
+      // not unique (it then rules out at least as many).
+      if (best.radius == 0 || Score(a) > Score(best) || (Score(a) == Score(best) && Score(a) < 4)) {
+        best = std::move(a);
       }
-      return all;
-    };
-    const std::vector<uint64_t> full = covered(chosen.size());
-    for (size_t j = chosen.size(); j-- > 0;) {
-      if (covered(j) == full) chosen.erase(chosen.begin() + static_cast<std::ptrdiff_t>(j));
+      // Done when it holds on both, or when the point itself changes on the
+      // blurred copy, which no wider pattern mends.
+      const PatternPlaces& b = best.blurred;
+      if (Score(best) >= 6 || (Score(best) >= 4 && !b.atPoint && b.failDx == 0 && b.failDy == 0)) break;
     }
-
-    std::vector<int32_t> values;
-    for (size_t k : chosen) {
-      const Offset& o = offsets[k];
+    for (size_t g = 0; g < best.groups.size(); ++g) {
+      const Offset& o = best.groups[g];
+      if (g == best.corePoints) out.coreFeatures = out.features;
       if (!out.features.empty()) out.features += ",";
       out.features += std::to_string(o.dx) + "|" + std::to_string(o.dy) + "|" +
                       FormatColorWord(GroupColorWord(o.value));
-      values.insert(values.end(), {o.dx, o.dy, o.value});
     }
-    out.points = chosen.size();
-
-    // Where the pattern matches besides (X, Y), by the search's own tests.
-    const size_t groups = values.size() / 3;
-    for (int64_t p : candidates) {
-      bool all = true;
-      for (size_t g = 0; g < groups && all; ++g) {
-        const int64_t q = OffsetIndex(p, values[3 * g], values[3 * g + 1], w, n);
-        all = q >= 0 && GroupHolds(px[q], values[3 * g + 2], tolerance);
-      }
-      if (!all) continue;
-      if (out.others.size() < kOthersShown) {
-        out.others.emplace_back(static_cast<int32_t>(s.left + p % w), static_cast<int32_t>(s.top + p / w));
-      }
-      ++out.otherCount;
-    }
+    if (best.corePoints == best.groups.size()) out.coreFeatures = out.features;
+    out.corePoints = best.corePoints;
+    out.blurredCore = std::move(best.blurredCore);
+    out.points = best.groups.size();
+    out.radius = best.radius;
+    out.others = best.clean.others;
+    out.otherCount = best.clean.otherCount;
+    out.blurred = std::move(best.blurred);
   } catch (const std::bad_alloc&) {
     out.error = "not enough memory for the pattern search";
     return out;
@@ -384,6 +629,52 @@ BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
 }
 
 
+namespace {
+
+std::string PlaceList(const std::vector<std::pair<int32_t, int32_t>>& shown, int64_t count) {
+  std::string list;
+  for (const auto& o : shown) list += " " + std::to_string(o.first) + "|" + std::to_string(o.second);
+  if (count > static_cast<int64_t>(shown.size())) list += " ...";
+  return list;
+}
+
+// How far the pattern holds: on the blurred copy, found and unique or not,
+// and where the whole is not found there, whether its core is.
+std::vector<std::string> NoiseLines(const PatternRequest& request, const BuiltPattern& built,
+                                    const std::string& rect, const std::string& screenArgument) {
+  const PatternPlaces& b = built.blurred;
+  const std::string copy = "a blurred copy of the rectangle";
+  if (b.atPoint && b.otherCount > 0) {
+    return {"noise: found on " + copy + ", but not unique there: " + std::to_string(b.otherCount) +
+            " other place(s) match:" + PlaceList(b.others, b.otherCount)};
+  }
+  if (b.atPoint) {
+    return {built.otherCount == 0 ? "noise: still unique and found on " + copy
+                                  : "noise: found on " + copy + ", the only place there"};
+  }
+  const std::string test = b.failDx == 0 && b.failDy == 0
+                               ? "the point itself"
+                               : "offset point " + std::to_string(b.failDx) + "|" + std::to_string(b.failDy);
+  std::vector<std::string> lines{"noise: not found on " + copy + ": " + test + " (" +
+                                 FormatColorWord(b.wanted) + ") reads " + FormatColorWord(b.read) + " there"};
+  const PatternPlaces& core = built.blurredCore;
+  if (built.corePoints < built.points && (core.atPoint || core.otherCount > core.fartherCount) &&
+      core.fartherCount == 0) {
+    const std::string first = built.corePoints == 0 ? "the first color"
+                              : "the first " + std::to_string(built.corePoints) + " offset point" +
+                                    (built.corePoints == 1 ? "" : "s");
+    lines.push_back("noise: " + first +
+                    " alone (the others only tell the point from the pixels beside it) find it there, "
+                    "within a pixel, and nothing farther:");
+    lines.push_back("vesk-color " + (screenArgument.empty() ? "" : screenArgument + " ") +
+                    "FindMultiColorEx " + rect + " " + built.firstColor + " " +
+                    ShellQuote(built.coreFeatures) + " " + FloatText(request.similarity) + " 1");
+  }
+  return lines;
+}
+
+}  // namespace
+
 std::vector<std::string> PatternLines(const PatternRequest& request, const BuiltPattern& built,
                                       const std::string& screenArgument) {
   std::vector<std::string> lines;
@@ -392,6 +683,9 @@ std::vector<std::string> PatternLines(const PatternRequest& request, const Built
                            std::to_string(built.right) + " " + std::to_string(built.bottom);
   const std::string sim = FloatText(request.similarity);
   const bool unique = built.otherCount == 0;
+  const std::string widened = built.radius > request.radius
+                                  ? " (widened from " + std::to_string(request.radius) + ")"
+                                  : "";
   std::string summary = "pattern for " + point + " (color " + built.firstColor + ") at similarity " +
                         sim + ": " + std::to_string(built.points) + " offset point" +
                         (built.points == 1 ? "" : "s") + ", ";
@@ -399,11 +693,11 @@ std::vector<std::string> PatternLines(const PatternRequest& request, const Built
     summary += built.candidates == 0 ? "the color alone is unique in the rectangle"
                                      : "ruling out " + std::to_string(built.candidates) +
                                            " other pixel(s) of that color";
+    if (!widened.empty()) summary += ", within radius " + std::to_string(built.radius) + widened;
   } else {
-    summary += "not unique: no pattern within radius " + std::to_string(request.radius) +
-               " tells it from " + std::to_string(built.otherCount) + " other place(s):";
-    for (const auto& o : built.others) summary += " " + std::to_string(o.first) + "|" + std::to_string(o.second);
-    if (built.otherCount > static_cast<int64_t>(built.others.size())) summary += " ...";
+    summary += "not unique: no pattern within radius " + std::to_string(built.radius) + widened +
+               " tells it from " + std::to_string(built.otherCount) + " other place(s):" +
+               PlaceList(built.others, built.otherCount);
   }
   lines.push_back(summary);
   std::string rectComma = rect;
@@ -422,6 +716,7 @@ std::vector<std::string> PatternLines(const PatternRequest& request, const Built
     lines.push_back("check: FindMultiColorEx answers " + built.answer +
                     ", another place of the pattern that comes first in forward order");
   }
+  for (const std::string& line : NoiseLines(request, built, rect, screenArgument)) lines.push_back(line);
   return lines;
 }
 

@@ -6,11 +6,16 @@
 // within the radius is a possible group, with the color found at that
 // offset from (X, Y); it rules out the candidates where its point lies
 // outside the rectangle or has another color. Groups are chosen greedily,
-// the one that rules out the most remaining candidates first (ties go to a
-// point inside a patch of its own color, so that a one-pixel shift or a
-// little noise keeps it, and among those to the color that stands out most
-// from the first color, then to the nearest); groups that the others make
-// needless are dropped again. Every test is the search's own (group_test.h).
+// the one that rules out the most remaining candidates first, among the
+// offsets whose point lies deep in a flat patch of its color that keeps that
+// color on a blurred copy of the rectangle when those alone can tell the
+// point apart, else among those that keep it there, else among all (ties go
+// to the deeper point, then to the color that stands out most from the first
+// color, to the larger margin on the blurred copy, to the nearest); groups
+// that the others make needless are dropped again. The pattern is then run
+// on the blurred copy too. When it is not unique, or does not hold on the
+// blurred copy, and the radius may widen, it is built again within 16, 32
+// and 64. Every test is the search's own (group_test.h).
 #pragma once
 
 #include <cstdint>
@@ -27,8 +32,21 @@ struct PatternRequest {
   bool haveRect = false;  // otherwise the whole screen
   int32_t left = 0, top = 0, right = 0, bottom = 0;
   int32_t radius = 8;
+  bool widen = true;  // may try wider radii (16, 32, 64) when this one gives no pattern that holds
   float similarity = 0.9f;
   size_t maxPoints = 12;
+};
+
+// Where a pattern matches on one copy of the rectangle.
+struct PatternPlaces {
+  bool atPoint = false;  // at (X, Y)
+  // Where it does not: the first test that fails at (X, Y), as its offset
+  // (0|0 for the first point), the color it asks for and the one there.
+  int32_t failDx = 0, failDy = 0;
+  uint32_t wanted = 0, read = 0;
+  std::vector<std::pair<int32_t, int32_t>> others;  // every other place (the first ones)
+  int64_t otherCount = 0;
+  int64_t fartherCount = 0;  // of them, those more than a pixel from (X, Y)
 };
 
 struct BuiltPattern {
@@ -42,6 +60,15 @@ struct BuiltPattern {
   // Every other place where the pattern matches (the first ones), and how many.
   std::vector<std::pair<int32_t, int32_t>> others;
   int64_t otherCount = 0;
+  int32_t radius = 0;     // of the offsets: the asked one, or the one it widened to
+  PatternPlaces blurred;  // where it matches on the blurred copy of the rectangle
+  // The core: the first groups, which tell the point from every place
+  // farther than a pixel from it; the others (the pins) tell it from the
+  // pixels beside it. Where the whole pattern is not found on the blurred
+  // copy, where its core is.
+  size_t corePoints = 0;
+  std::string coreFeatures;
+  PatternPlaces blurredCore;
   std::string answer;  // what FindMultiColorEx answers, forward, on the screen
 };
 

@@ -51,6 +51,7 @@ int RunPattern(cli::Session& session, const std::vector<std::string>& args) {
   if (!o.radius.empty() && !cli::ParseInt32Argument(o.radius, request.radius)) {
     return Fail("pattern: --radius '" + o.radius + "' is not a 32-bit integer");
   }
+  request.widen = o.radius.empty();
   if (!o.similarity.empty() && !cli::ParseFloatArgument(o.similarity, request.similarity)) {
     return Fail("pattern: --similarity '" + o.similarity + "' is not a number");
   }
