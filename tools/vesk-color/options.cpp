@@ -39,7 +39,7 @@ const OptionRow kOptions[] = {
      &Options::markPath, nullptr},
     {"--explain", nullptr, "after the answer, say on stderr what came closest", nullptr,
      &Options::explain},
-    {"--radius", "N", "pattern: how far from the point its offset points may lie (default 8)",
+    {"--radius", "N", "pattern: how far from the point its offset points may lie (default 8, then 16, 32, 64 while none is unique)",
      &Options::radius, nullptr},
     {"--similarity", "S", "pattern: the similarity the pattern is built for (default 0.9)",
      &Options::similarity, nullptr},

@@ -573,7 +573,7 @@ BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
     }
     out.candidates = static_cast<int64_t>(candidates.size());
 
-    // The asked radius, and while no pattern holds on both copies, wider.
+    // The asked radius, and while no pattern within it is unique, wider.
     Attempt best;
     for (const int32_t radius : RadiiFor(request)) {
       Attempt a = PatternWithin(px, blurred.data(), n, w, p0, candidates, radius, tolerance,
@@ -590,15 +590,12 @@ BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
         const std::vector<Offset> core(a.groups.begin(), a.groups.begin() + static_cast<std::ptrdiff_t>(a.corePoints));
         a.blurredCore = PlacesOf(blurred.data(), n, w, p0, first, core, tolerance, s.left, s.top, nullptr);
       }
-      // A wider pattern replaces one that holds no better only while that is
-      // not unique (it then rules out at least as many).
+      // A wider pattern replaces one that is not unique (it then rules out
+      // at least as many); done at the first unique one.
       if (best.radius == 0 || Score(a) > Score(best) || (Score(a) == Score(best) && Score(a) < 4)) {
         best = std::move(a);
       }
-      // Done when it holds on both, or when the point itself changes on the
-      // blurred copy, which no wider pattern mends.
-      const PatternPlaces& b = best.blurred;
-      if (Score(best) >= 6 || (Score(best) >= 4 && !b.atPoint && b.failDx == 0 && b.failDy == 0)) break;
+      if (Score(best) >= 4) break;
     }
     for (size_t g = 0; g < best.groups.size(); ++g) {
       const Offset& o = best.groups[g];

@@ -32,7 +32,7 @@ struct PatternRequest {
   bool haveRect = false;  // otherwise the whole screen
   int32_t left = 0, top = 0, right = 0, bottom = 0;
   int32_t radius = 8;
-  bool widen = true;  // may try wider radii (16, 32, 64) when this one gives no pattern that holds
+  bool widen = true;  // may try wider radii (16, 32, 64) when no pattern within this one is unique
   float similarity = 0.9f;
   size_t maxPoints = 12;
 };
