@@ -54,8 +54,8 @@ run "$CLI_TMP/explain.out" "$CLI_TMP/explain.err" --screen "$SCREEN" --explain -
 status=$?
 want_err='line 1: FindMultiColor searched 0|0 to 4095|4095 at similarity 1 (tolerance 0)
 line 1: closest: 2497|3137, where 8192 of 16385 tests pass in order
-line 1:   first to fail: group 8192 (127|63|102030) at 2624|3200: color 405060, distance 144, fails (tolerance 0); holds up to similarity -0.44000003
-line 1: the whole pattern is found at similarity -0.44000003: FindMultiColor answers 0|0'
+line 1:   first to fail: group 8192 (127|63|102030) at 2624|3200: color 405060, distance 144, fails (tolerance 0); holds at no similarity from 0 to 1
+line 1: no similarity from 0 to 1 makes the whole pattern match in this rectangle'
 [ $status -eq 0 ] && [ "$(cat "$CLI_TMP/explain.out")" = "-1|-1" ] || fail "lattice explanation: exit $status, answer $(cat "$CLI_TMP/explain.out")"
 [ "$(cat "$CLI_TMP/explain.err")" = "$want_err" ] || fail "lattice explanation said: $(cat "$CLI_TMP/explain.err")"
 

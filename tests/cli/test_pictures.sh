@@ -103,7 +103,7 @@ EOF
 [ "$(cat "$CLI_TMP/out")" = "-1|-1" ] || fail "near miss answered $(cat "$CLI_TMP/out")"
 grep -qxF "closest: 35|13, where 30 of 32 compared pixels match; 2 miss, by 6 to 10 in a channel" "$CLI_TMP/err" ||
   fail "near miss explained: $(cat "$CLI_TMP/err")"
-grep -qxF "it matches from similarity 0.9 down (each channel within 10): FindImage then answers 35|13" "$CLI_TMP/err" ||
+grep -qxF "it matches up to similarity 0.9 (each channel within 10): FindImage then answers 35|13" "$CLI_TMP/err" ||
   fail "near miss explained: $(cat "$CLI_TMP/err")"
 expect_out "35|13" --screen "$CLI_TMP/screen.png" FindImage 0 0 63 47 "$CLI_TMP/near.png" 0.9 0
 expect_out "0080FF" --screen "$CLI_TMP/near-mark.png" GetPixelColor 34 12 0   # the orange frame

@@ -148,11 +148,23 @@ expect_out "-1|-1" "${S[@]}" --mark "$M" FindMultiColorEx 2147483647 2147483647 
 
 # --explain: the answer on stdout unchanged, the explanation on stderr, and
 # the similarity it names finds the point it names.
-got=$("$VESK_COLOR" "${S[@]}" --explain FindMultiColorEx 0 0 119 79 FF0000 '1|0|0000FF,0|1|00FF00' 0.9 1 2>"$CLI_TMP/err")
+# (The last group's color is 30 off the pixel below the red one: similarity
+# 0.7 finds it; 00FF00, 287 off, no similarity from 0 to 1 would.)
+got=$("$VESK_COLOR" "${S[@]}" --explain FindMultiColorEx 0 0 119 79 FF0000 '1|0|0000FF,0|1|1A2A3A' 0.9 1 2>"$CLI_TMP/err")
 [ "$got" = "-1|-1" ] || { echo "  FAIL: explain changed the answer: $got"; fails=$((fails + 1)); }
 line=$(grep "the whole pattern is found at similarity" "$CLI_TMP/err")
 sim=$(sed 's/.*similarity \([^:]*\):.*/\1/' <<<"$line"); at=${line##* }
-expect_out "$at" "${S[@]}" FindMultiColorEx 0 0 119 79 FF0000 '1|0|0000FF,0|1|00FF00' "$sim" 1
+expect_out "$at" "${S[@]}" FindMultiColorEx 0 0 119 79 FF0000 '1|0|0000FF,0|1|1A2A3A' "$sim" 1
+"$VESK_COLOR" "${S[@]}" --explain FindMultiColorEx 0 0 119 79 FF0000 '1|0|0000FF,0|1|00FF00' 0.9 1 >/dev/null 2>"$CLI_TMP/err"
+grep -qxF "  first to fail: group 2 (0|1|00FF00) at 80|41: color 102030, distance 287, fails (tolerance 10); holds at no similarity from 0 to 1" "$CLI_TMP/err" &&
+  grep -qxF "no similarity from 0 to 1 makes the whole pattern match in this rectangle" "$CLI_TMP/err" &&
+  ! grep -q -- "similarity -" "$CLI_TMP/err" ||
+  { echo "  FAIL: a pattern beyond similarity 0 explained: $(cat "$CLI_TMP/err")"; fails=$((fails + 1)); }
+# A similarity far outside 0 to 1 is printed as it was given, in plain
+# decimals.
+"$VESK_COLOR" "${S[@]}" --explain FindMultiColorEx 0 0 119 79 FF0000 '1|0|0000FF' 90 1 >/dev/null 2>"$CLI_TMP/err"
+grep -qF "searched 0|0 to 119|79 at similarity 90 (tolerance -8900)" "$CLI_TMP/err" ||
+  { echo "  FAIL: similarity 90 explained: $(cat "$CLI_TMP/err")"; fails=$((fails + 1)); }
 "$VESK_COLOR" "${S[@]}" --explain FindColor 0 0 119 79 0000FE 0 1.0 >/dev/null 2>"$CLI_TMP/err"
 line=$(grep "closest:" "$CLI_TMP/err")
 at=$(sed 's/closest: \([^,]*\),.*/\1/' <<<"$line"); sim=${line##* }

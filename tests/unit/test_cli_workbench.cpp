@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -828,6 +830,52 @@ TEST(WorkbenchPick, EveryNotationOfOnePixel) {
   EXPECT_FALSE(Pick(screen, 4, 0, line, error));
   EXPECT_FALSE(Pick(screen, 0, -1, line, error));
   EXPECT_FALSE(Pick(screen, INT32_MIN, INT32_MAX, line, error));
+}
+
+// The numbers the explanations print: plain decimals that read back as the
+// float, and the similarity limits said within 0 to 1.
+TEST(WorkbenchNumberTexts, PlainDecimalsWithinZeroToOne) {
+  const struct {
+    float value;
+    const char* text;
+  } floats[] = {{90.0f, "90"},         {0.9f, "0.9"},   {1.0f, "1"},
+                {-0.0f, "0"},          {0.0f, "0"},     {1e-7f, "0.0000001"},
+                {-4.1000004f, "-4.1000004"}, {0.98999995f, "0.98999995"}, {3e10f, "30000000000"}};
+  for (const auto& f : floats) EXPECT_EQ(FloatText(f.value), f.text) << f.text;
+  // Every text reads back as its float and has no exponent, over the whole
+  // range of finite floats.
+  std::mt19937 random(7);
+  std::uniform_int_distribution<uint32_t> bits;
+  for (int i = 0; i < 20000; ++i) {
+    uint32_t b = bits(random);
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    if (!std::isfinite(f)) continue;
+    const std::string text = FloatText(f);
+    ASSERT_EQ(std::strtof(text.c_str(), nullptr), f) << text;
+    ASSERT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+  }
+  const struct {
+    float limit;
+    const char* upTo;
+    const char* from;
+  } limits[] = {
+      {0.95f, "up to similarity 0.95", "from similarity 0.95"},
+      {1.01f, "up to similarity 1", "at no similarity from 0 to 1"},
+      {1.0f, "up to similarity 1", "from similarity 1"},
+      {0.0f, "up to similarity 0", "from similarity 0"},
+      {-0.010000001f, "at no similarity from 0 to 1", "from similarity 0"},
+      {-4.1000004f, "at no similarity from 0 to 1", "from similarity 0"},
+  };
+  for (const auto& l : limits) {
+    EXPECT_EQ(UpToSimilarity(l.limit), l.upTo) << l.limit;
+    EXPECT_EQ(FromSimilarity(l.limit), l.from) << l.limit;
+  }
+  EXPECT_EQ(SimilarityText(0.57277061314), "0.5727706131");
+  EXPECT_EQ(SimilarityText(1.0), "1");
+  EXPECT_EQ(SimilarityText(0.5), "0.5");
+  EXPECT_EQ(SimilarityText(3.9e-7), "0.00000039");
+  EXPECT_EQ(SimilarityText(1e-12), "0");
 }
 
 }  // namespace

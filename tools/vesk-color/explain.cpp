@@ -636,12 +636,12 @@ std::string TestLine(const PatternCall& call, const PointTest& t, size_t k) {
           std::to_string(t.distance) + (t.holds ? ", holds" : ", fails") +
           " (tolerance " + std::to_string(call.tolerance) + ")";
   if (!t.farther) {
-    line += "; holds up to similarity " + FloatText(LargestSimilarityForDistance(t.distance));
+    line += "; holds " + UpToSimilarity(LargestSimilarityForDistance(t.distance));
     if (t.holds) line += ", margin " + std::to_string(call.tolerance - t.distance);
   } else if (t.distance <= 0) {
     line += "; holds at no similarity that lets the first point pass";
   } else {
-    line += "; holds from similarity " + FloatText(SmallestSimilarityForTolerance(t.distance - 1));
+    line += "; holds " + FromSimilarity(SmallestSimilarityForTolerance(t.distance - 1));
     if (t.holds) line += ", margin " + std::to_string(t.distance - 1 - call.tolerance);
   }
   return line;
@@ -687,11 +687,15 @@ std::vector<std::string> ExplainPattern(const CallView& view, const PatternCall&
       lines.push_back("  first to fail: " + TestLine(call, a.tests[a.passed], a.passed));
     }
   }
-  if (a.reachable) {
+  // Above 1 the tolerance is that of 1; below 0 no similarity a call is
+  // given reaches it.
+  if (a.reachable && a.neededSimilarity >= 0) {
     const int64_t p = a.foundAtNeeded;
-    lines.push_back("the whole pattern is found at similarity " + FloatText(a.neededSimilarity) +
-                    ": " + name + " answers " +
+    lines.push_back("the whole pattern is found at similarity " +
+                    FloatText(std::min(a.neededSimilarity, 1.0f)) + ": " + name + " answers " +
                     Point(s.left + p % s.width, s.top + p / s.width));
+  } else if (a.reachable) {
+    lines.push_back("no similarity from 0 to 1 makes the whole pattern match in this rectangle");
   } else {
     lines.push_back("no similarity makes the whole pattern match in this rectangle");
   }
@@ -1308,8 +1312,8 @@ std::vector<std::string> Explain(Platform& platform, const CallView& call) {
       if (a.at.found) {
         lines.push_back("closest: " + Point(a.at.x, a.at.y) + ", color " +
                         FormatColorText(a.color[0], a.color[1], a.color[2]) + ", similarity " +
-                        SimilarityText(a.similarityAt) + "; FindColor answers it up to similarity " +
-                        FloatText(a.threshold));
+                        SimilarityText(a.similarityAt) + "; FindColor answers it " +
+                        UpToSimilarity(a.threshold));
       }
       return lines;
     }
@@ -1327,7 +1331,7 @@ std::vector<std::string> Explain(Platform& platform, const CallView& call) {
                         FloatText(call.arg(8).f));
       }
       if (a.reachable) {
-        lines.push_back("a " + size + " block is found up to similarity " + FloatText(a.threshold) +
+        lines.push_back("a " + size + " block is found " + UpToSimilarity(a.threshold) +
                         ": FindColorBlock answers " + Point(a.at.x, a.at.y));
       } else {
         lines.push_back("no " + size + " block lies in the screen part of the rectangle");

@@ -58,7 +58,7 @@ std::vector<std::string> Explanation(const char* method, const std::string& pict
                     "no point is walked");
     return lines;
   }
-  const std::string upTo = FloatText(LargestSimilarityForDistance(e.neededTolerance));
+  const std::string upTo = UpToSimilarity(LargestSimilarityForDistance(e.neededTolerance));
   if (e.missing == 0) {
     std::string found = "found " + Point(e.at);
     if (foundCount > 1 || cut) {
@@ -66,7 +66,7 @@ std::vector<std::string> Explanation(const char* method, const std::string& pict
               " places, the first " + Point(e.at);
     }
     lines.push_back(found + ": every compared pixel matches; the largest channel difference there is " +
-                    std::to_string(e.neededTolerance) + ", so it matches up to similarity " + upTo);
+                    std::to_string(e.neededTolerance) + ", so it matches " + upTo);
     return lines;
   }
   lines.push_back("closest: " + Point(e.at) + ", where " + std::to_string(e.compared - e.missing) +
@@ -74,8 +74,14 @@ std::vector<std::string> Explanation(const char* method, const std::string& pict
                   std::to_string(e.missing) + " miss, by " + std::to_string(e.smallestMiss) +
                   (e.largestMiss != e.smallestMiss ? " to " + std::to_string(e.largestMiss) : "") +
                   " in a channel");
-  lines.push_back("it matches from similarity " + upTo + " down (" + Within(e.neededTolerance) + "): " +
-                  name + " then answers " + Shortened(e.answerAtNeeded));
+  if (LargestSimilarityForDistance(e.neededTolerance) < 0) {
+    lines.push_back("it matches only with " + Within(e.neededTolerance) +
+                    ", which no similarity from 0 to 1 gives (" + name + " would answer " +
+                    Shortened(e.answerAtNeeded) + ")");
+  } else {
+    lines.push_back("it matches " + upTo + " (" + Within(e.neededTolerance) + "): " + name +
+                    " then answers " + Shortened(e.answerAtNeeded));
+  }
   return lines;
 }
 
