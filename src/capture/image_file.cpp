@@ -345,22 +345,42 @@ class PngPixels : public PngRowSink {
       reason = "out of memory";
       return false;
     }
-    return Allocate(image_, static_cast<int32_t>(png.width), static_cast<int32_t>(png.height),
-                    reason);
+    // Rows of at most 4 bytes a pixel inflate into the pixels' own memory,
+    // at its end, with one byte a row more for the rows' filter bytes: row
+    // r's words never reach the rows after it (ReadPng trims the room).
+    inPlace_ = passCount == 1 && step_ <= 4;
+    const size_t pixels = static_cast<size_t>(png.width) * png.height;
+    const size_t extra = inPlace_ ? (static_cast<size_t>(png.height) + 8 + 3) / 4 : 0;
+    try {
+      image_.pixels.assign(pixels + extra, 0u);
+    } catch (const std::bad_alloc&) {
+      reason = "out of memory for its " + Size(png.width, png.height) + " pixels";
+      return false;
+    }
+    image_.width = static_cast<int32_t>(png.width);
+    image_.height = static_cast<int32_t>(png.height);
+    return true;
   }
 
+  uint8_t* Room(uint64_t bytes) override {
+    if (!inPlace_ || bytes > image_.pixels.size() * 4) return nullptr;
+    return reinterpret_cast<uint8_t*>(image_.pixels.data()) + image_.pixels.size() * 4 - bytes;
+  }
+
+  // The row unfiltered where it lies, then, from its copy, its pixels put
+  // where they stand (in place, the words of the row may cover its bytes).
   void Row(int pass, uint32_t row, unsigned filter, uint8_t* bytes) override {
     const PngPass& p = passes_[pass];
     const size_t n = static_cast<size_t>(p.rowBytes);
     if (row == 0) std::fill(prior_.begin(), prior_.begin() + static_cast<std::ptrdiff_t>(n), 0);
     UnfilterPngRow(filter, bytes, prior_.data(), n, step_);
+    std::memcpy(prior_.data(), bytes, n);
     uint32_t* out = image_.pixels.data() +
                     (static_cast<size_t>(p.y0) + static_cast<size_t>(row) * p.dy) *
                         static_cast<size_t>(image_.width) +
                     p.x0;
-    Put(bytes, p.width, out, p.dx);
-    if (alpha_) PutAlpha(bytes, p.width, out, p.dx);
-    std::memcpy(prior_.data(), bytes, n);
+    Put(prior_.data(), p.width, out, p.dx);
+    if (alpha_) PutAlpha(prior_.data(), p.width, out, p.dx);
   }
 
  private:
@@ -427,6 +447,7 @@ class PngPixels : public PngRowSink {
   }
 
   ImageFile& image_;
+  bool inPlace_ = false;
   unsigned depth_ = 8;
   unsigned colorType_ = 2;
   size_t step_ = 3;                // bytes of a whole pixel, at least 1
@@ -447,6 +468,7 @@ bool ReadPng(const std::string& b, const ImageReading& how, ImageFile& image,
     image = ImageFile();
     return false;
   }
+  image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "capture/image_file.h"
+#include "capture/inflate.h"
 
 namespace vesk {
 namespace {
@@ -44,80 +45,62 @@ std::string Size(uint64_t w, uint64_t h) {
   return std::to_string(w) + " x " + std::to_string(h);
 }
 
-// Inflates the image data, checking each row's filter byte, hands each
-// whole row to the sink, and stops at the first byte past the last row.
+// Inflates the image data into the sink's room (or room of its own), then
+// checks each row's filter type and hands the rows to the sink.
 bool CheckImageData(const PngFile& png, const PngPass* passes, int passCount,
                     PngRowSink* sink, std::string& reason) {
-  // Room for a few rows and at least 64 KiB: the rows are given where they
-  // inflated; the part of a row at the end moves to the front.
-  uint64_t longest = 0;
-  for (int p = 0; p < passCount; ++p) longest = std::max(longest, 1 + passes[p].rowBytes);
-  std::vector<unsigned char> window;
+  uint64_t raw = 0, in = 0;
+  for (int p = 0; p < passCount; ++p) raw += passes[p].rows * (1 + passes[p].rowBytes);
+  for (std::string_view d : png.data) in += d.size();
+  std::vector<uint8_t> stream, own;
+  uint8_t* room = nullptr;
   try {
-    window.resize(static_cast<size_t>(std::max<uint64_t>(65536, 2 * longest)));
+    // The image data in one piece, with the inflater's padding.
+    stream.reserve(static_cast<size_t>(in) + kInflatePadding);
+    for (std::string_view d : png.data) stream.insert(stream.end(), d.begin(), d.end());
+    stream.resize(static_cast<size_t>(in) + kInflatePadding, 0);
+    room = sink != nullptr ? sink->Room(raw) : nullptr;
+    if (room == nullptr) {
+      own.resize(static_cast<size_t>(raw));
+      room = own.data();
+    }
   } catch (const std::bad_alloc&) {
     reason = "out of memory";
     return false;
   }
-  z_stream z;
-  std::memset(&z, 0, sizeof z);
-  if (inflateInit(&z) != Z_OK) {
-    reason = "out of memory";
-    return false;
-  }
-  int pass = 0;
-  uint32_t row = 0;
-  bool done = passCount == 0;
-  bool ended = false;
-  size_t have = 0;  // bytes in the window, from the start of a row
-  for (size_t chunk = 0; chunk < png.data.size() && !ended && reason.empty(); ++chunk) {
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(png.data[chunk].data()));
-    z.avail_in = static_cast<uInt>(png.data[chunk].size());
-    while ((z.avail_in > 0 || z.avail_out == 0) && !ended && reason.empty()) {
-      z.next_out = window.data() + have;
-      z.avail_out = static_cast<uInt>(window.size() - have);
-      const int rc = inflate(&z, Z_NO_FLUSH);
-      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-        reason = std::string("corrupt image data (") + (z.msg != nullptr ? z.msg : "zlib error") + ")";
-        break;
+  const Inflated inflated =
+      InflateZlib(stream.data(), static_cast<size_t>(in), room, static_cast<size_t>(raw));
+  // The rows as far as they were written, in order; a filter type past 4
+  // comes before what the inflater found later in the stream.
+  const bool whole = inflated.status == InflateStatus::kEnded && inflated.written == raw;
+  size_t at = 0;
+  for (int p = 0; p < passCount; ++p) {
+    const size_t length = static_cast<size_t>(1 + passes[p].rowBytes);
+    for (uint32_t row = 0; row < passes[p].rows && at < inflated.written; ++row, at += length) {
+      if (room[at] > 4) {
+        reason = "corrupt image data (filter type " + std::to_string(room[at]) + " of a row)";
+        return false;
       }
-      ended = rc == Z_STREAM_END;
-      have = window.size() - z.avail_out;
-      size_t at = 0;
-      while (!done) {
-        if (have - at < 1) break;
-        if (window[at] > 4) {
-          reason = "corrupt image data (filter type " + std::to_string(window[at]) + " of a row)";
-          break;
-        }
-        const size_t length = static_cast<size_t>(1 + passes[pass].rowBytes);
-        if (have - at < length) break;
-        if (sink != nullptr) sink->Row(pass, row, window[at], window.data() + at + 1);
-        at += length;
-        if (++row == passes[pass].rows) {  // the pass is whole
-          row = 0;
-          done = ++pass == passCount;
-        }
-      }
-      if (done && have > at && reason.empty()) {
-        reason = "more image data than the rows its header says " + Size(png.width, png.height);
-      }
-      std::memmove(window.data(), window.data() + at, have - at);
-      have -= at;
+      if (whole && sink != nullptr) sink->Row(p, row, room[at], room + at + 1);
     }
   }
-  inflateEnd(&z);
-  if (!reason.empty()) return false;
-  if (!ended) {
-    reason = done ? "truncated: the image data's compressed stream does not end"
-                  : "truncated: the image data ends before its last row";
-    return false;
+  switch (inflated.status) {
+    case InflateStatus::kEnded:
+      if (whole) return true;
+      reason = "truncated: the image data ends before its last row";
+      return false;
+    case InflateStatus::kOutputFull:
+      reason = "more image data than the rows its header says " + Size(png.width, png.height);
+      return false;
+    case InflateStatus::kInputEnded:
+      reason = inflated.written == raw ? "truncated: the image data's compressed stream does not end"
+                                       : "truncated: the image data ends before its last row";
+      return false;
+    case InflateStatus::kCorrupt:
+      break;
   }
-  if (!done) {
-    reason = "truncated: the image data ends before its last row";
-    return false;
-  }
-  return true;
+  reason = std::string("corrupt image data (") + inflated.error + ")";
+  return false;
 }
 
 }  // namespace

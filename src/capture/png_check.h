@@ -1,7 +1,7 @@
 // The checks that every PNG file passes, the same in every build: a file
 // that passes holds exactly the rows its header announces, so that what it
 // costs is bounded by the file's size and its pixels. The rows are inflated
-// once, here, and handed to a sink as they are checked (the reader makes the
+// once, here (capture/inflate.h), and handed to a sink (the reader makes the
 // pixels of them: capture/image_file.cpp), so both builds accept and refuse
 // the same files and read the same pixels.
 //
@@ -18,7 +18,7 @@
 // - The image data is one zlib stream that inflates without error, to its
 //   end and its check value, into exactly the rows of the image (of its
 //   seven passes when interlaced), each row starting with a filter type of
-//   0 to 4.
+//   0 to 4. Of several faults the first in the stream is named.
 #pragma once
 
 #include <cstdint>
@@ -65,17 +65,21 @@ int PngPasses(const PngFile& png, PngPass out[7]);
 class PngRowSink {
  public:
   virtual ~PngRowSink() = default;
-  // Before the first row; false, with the reason, stops the read.
+  // Before the image data is inflated; false, with the reason, stops the
+  // read.
   virtual bool Begin(const PngFile& png, std::string& reason) = 0;
-  // Row `row` of pass `pass`: its filter type (0 to 4) and its rowBytes
-  // bytes, which the sink may change in place.
+  // Where the inflated rows go, `bytes` of them, which stay there until the
+  // last row is given; null for room of the checker's own.
+  virtual uint8_t* Room(uint64_t bytes) = 0;
+  // Row `row` of pass `pass`, once the whole image data has inflated and
+  // checked: its filter type (0 to 4) and its rowBytes bytes, which the sink
+  // may change in place.
   virtual void Row(int pass, uint32_t row, unsigned filter, uint8_t* bytes) = 0;
 };
 
 // Checks the PNG file `bytes` (its signature already seen). On success fills
 // `png` with views into `bytes`; otherwise returns false with the reason.
-// With a sink, the rows go to it as they are checked (a file refused after
-// some rows were given is refused all the same).
+// With a sink, the rows go to it once all of them have passed.
 bool CheckPngFile(const std::string& bytes, PngFile& png, std::string& reason,
                   PngRowSink* sink = nullptr);
 
