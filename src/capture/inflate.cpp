@@ -1,8 +1,8 @@
 #include "capture/inflate.h"
 
-#include <zlib.h>
-
 #include <cstring>
+
+#include "capture/png_kernels.h"
 
 namespace vesk {
 namespace {
@@ -242,22 +242,11 @@ class Inflater {
     uint32_t check = 0;
     for (int i = 0; i < 4; ++i) check = (check << 8) | bits_.Take(8);
     if (bits_.Overrun()) return Done(InflateStatus::kInputEnded);
-    if (check != Adler(out_, static_cast<size_t>(o_ - out_))) return Fault("incorrect data check");
+    if (check != Adler32(1, out_, static_cast<size_t>(o_ - out_))) return Fault("incorrect data check");
     return Done(InflateStatus::kEnded);
   }
 
  private:
-  static uint32_t Adler(const uint8_t* p, size_t n) {
-    uLong a = adler32(0L, Z_NULL, 0);
-    while (n > 0) {
-      const uInt take = static_cast<uInt>(n < (1u << 30) ? n : (1u << 30));
-      a = adler32(a, p, take);
-      p += take;
-      n -= take;
-    }
-    return static_cast<uint32_t>(a);
-  }
-
   Inflated Done(InflateStatus status) const {
     Inflated r;
     r.status = status;

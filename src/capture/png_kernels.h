@@ -1,4 +1,5 @@
-// The row kernel of the PNG reader: a row's filter undone in place.
+// The kernels of the PNG reader: a row's filter undone in place, and the
+// check value (Adler-32) of the inflated image data.
 //
 // UnfilterPngRowPlain is the filter as the format describes it, byte by
 // byte; UnfilterPngRow gives the same bytes on every input (the unit tests
@@ -6,6 +7,11 @@
 // upper-left bytes in registers and chooses Paeth's predictor without a
 // branch; where SSE2 is built, the Paeth filter of 3- and 4-byte pixels
 // (RGB and RGBA, 8 bits a sample: screenshots) takes a whole pixel a step.
+//
+// Adler32Plain is the sum as zlib's format defines it, a byte a step;
+// Adler32 gives the same value (compared on random data of every length),
+// taking the modulo once in each run of bytes that cannot overflow and,
+// where SSE2 is built, 16 bytes a step.
 #pragma once
 
 #include <cstddef>
@@ -165,6 +171,64 @@ void PaethVector(uint8_t* row, const uint8_t* prior, size_t n) {
 #endif
 
 }  // namespace png_kernels
+
+constexpr uint32_t kAdlerBase = 65521;
+
+// The Adler-32 of n bytes at p, continuing from `adler` (1 for none yet).
+inline uint32_t Adler32Plain(uint32_t adler, const uint8_t* p, size_t n) {
+  uint32_t a = adler & 0xFFFF, b = adler >> 16;
+  for (size_t i = 0; i < n; ++i) {
+    a = (a + p[i]) % kAdlerBase;
+    b = (b + a) % kAdlerBase;
+  }
+  return (b << 16) | a;
+}
+
+// The same value as Adler32Plain.
+inline uint32_t Adler32(uint32_t adler, const uint8_t* p, size_t n) {
+  // The most bytes whose sums cannot overflow 32 bits between two modulos.
+  constexpr size_t kRun = 5552;
+  uint32_t a = adler & 0xFFFF, b = adler >> 16;
+  while (n > 0) {
+    size_t run = n < kRun ? n : kRun;
+    n -= run;
+#if defined(VESK_SSE2)
+    if (run >= 16) {
+      const size_t blocks = run / 16;
+      // Per 16 bytes: a's sum of them, b's 16 times a before them and the
+      // bytes weighted 16 down to 1.
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i weightsLow = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+      const __m128i weightsHigh = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+      __m128i sumA = zero, before = zero, sumB = zero;
+      for (size_t k = 0; k < blocks; ++k, p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        before = _mm_add_epi32(before, sumA);
+        sumA = _mm_add_epi32(sumA, _mm_sad_epu8(v, zero));
+        sumB = _mm_add_epi32(sumB, _mm_add_epi32(
+                                       _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weightsLow),
+                                       _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), weightsHigh)));
+      }
+      alignas(16) uint32_t la[4], lp[4], lb[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(la), sumA);
+      _mm_store_si128(reinterpret_cast<__m128i*>(lp), before);
+      _mm_store_si128(reinterpret_cast<__m128i*>(lb), sumB);
+      const uint64_t added = uint64_t{la[0]} + la[2];
+      const uint64_t weighted = 16 * (uint64_t{lp[0]} + lp[2]) + lb[0] + lb[1] + lb[2] + lb[3];
+      b = static_cast<uint32_t>((b + uint64_t{a} * 16 * blocks + weighted) % kAdlerBase);
+      a = static_cast<uint32_t>((a + added) % kAdlerBase);
+      run -= blocks * 16;
+    }
+#endif
+    for (; run > 0; --run) {
+      a += *p++;
+      b += a;
+    }
+    a %= kAdlerBase;
+    b %= kAdlerBase;
+  }
+  return (b << 16) | a;
+}
 
 // The same bytes as UnfilterPngRowPlain.
 inline void UnfilterPngRow(unsigned filter, uint8_t* row, const uint8_t* prior, size_t n,

@@ -1,8 +1,10 @@
-// The PNG row kernel against its plain twin: every filter type (and one
-// past them) on random rows of every pixel size, from one pixel to a few
-// thousand, of random bytes and of bytes near 0 and 255 where the sums wrap
-// and Paeth's distances tie.
+// The PNG reader's kernels against their plain twins: every filter type
+// (and one past them) on random rows of every pixel size, from one pixel to
+// a few thousand, of random bytes and of bytes near 0 and 255 where the sums
+// wrap and Paeth's distances tie; the check value on random and all-255
+// data of every length around its runs, from any start, beside zlib's.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <random>
 #include <vector>
@@ -36,6 +38,21 @@ TEST(PngKernelsTest, UnfilterMatchesThePlainFilter) {
                                << " pixels";
       }
     }
+  }
+}
+
+TEST(PngKernelsTest, Adler32MatchesThePlainSum) {
+  std::mt19937 rng(8);
+  for (int round = 0; round < 300; ++round) {
+    const size_t lengths[] = {0, 1, 15, 16, 17, 5551, 5552, 5553, 11104 + 7};
+    const size_t n = round < 9 ? lengths[round] : rng() % 30000;
+    std::vector<uint8_t> data(n);
+    const bool full = round % 3 == 0;  // the largest sums
+    for (uint8_t& b : data) b = full ? 255 : static_cast<uint8_t>(rng());
+    const uint32_t start = round % 4 == 0 ? 1u : (rng() % 65521) | ((rng() % 65521) << 16);
+    const uint32_t plain = Adler32Plain(start, data.data(), n);
+    EXPECT_EQ(Adler32(start, data.data(), n), plain) << n;
+    EXPECT_EQ(static_cast<uint32_t>(adler32(start, data.data(), static_cast<uInt>(n))), plain) << n;
   }
 }
 
