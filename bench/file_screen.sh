@@ -7,7 +7,8 @@
 #    ratio to the streaming read;
 #  - a one-shot call (`vesk-color --screen desktop.png CountColor ...`,
 #    the decode included) beside the decode alone of our reader, OpenCV's
-#    imread and PIL's Image.load (when python3 has PIL).
+#    imread and PIL's Image.load (when python3 has PIL; in a process that
+#    has decoded the file once already).
 # Medians of ROUNDS rounds; within a round every figure is taken once, in
 # turn, so that the machine's other work falls on all alike. With --compare
 # OTHER_BUILD, OTHER_BUILD's vesk-color takes its turn beside BUILD's in
@@ -82,10 +83,15 @@ for r in $(seq "$rounds"); do
     esac
   done <<<"$line"
   if [ -n "$pil" ]; then
+    # PIL warm: its modules loaded by a first decode, then the median of 5.
     add decode_pil "$("$pil" -c '
 import sys, time
 from PIL import Image
-t = time.perf_counter(); Image.open(sys.argv[1]).load(); print((time.perf_counter() - t) * 1000)' "$png")"
+Image.open(sys.argv[1]).load()
+times = []
+for _ in range(5):
+    t = time.perf_counter(); Image.open(sys.argv[1]).load(); times.append(time.perf_counter() - t)
+print(sorted(times)[2] * 1000)' "$png")"
   fi
   for i in "${!builds[@]}"; do
     vc=${builds[$i]}/tools/vesk-color/vesk-color

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "capture/huge_pages.h"
 #include "capture/image_screen.h"
 #include "capture/png_check.h"
 #include "capture/png_kernels.h"
@@ -41,10 +42,14 @@ std::string Size(uint64_t w, uint64_t h) {
   return std::to_string(w) + " x " + std::to_string(h);
 }
 
-// Room for the pixels; false (with the reason) when memory runs out.
-bool Allocate(ImageFile& image, int32_t w, int32_t h, std::string& reason) {
+// Room for the pixels, and `extra` words after them; false (with the
+// reason) when memory runs out.
+bool Allocate(ImageFile& image, int32_t w, int32_t h, std::string& reason, size_t extra = 0) {
   try {
-    image.pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0u);
+    const size_t words = static_cast<size_t>(w) * static_cast<size_t>(h) + extra;
+    image.pixels.reserve(words);
+    AdviseHugePages(image.pixels.data(), words * 4);
+    image.pixels.assign(words, 0u);
   } catch (const std::bad_alloc&) {
     reason = "out of memory for its " + Size(w, h) + " pixels";
     return false;
@@ -349,17 +354,9 @@ class PngPixels : public PngRowSink {
     // at its end, with one byte a row more for the rows' filter bytes: row
     // r's words never reach the rows after it (ReadPng trims the room).
     inPlace_ = passCount == 1 && step_ <= 4;
-    const size_t pixels = static_cast<size_t>(png.width) * png.height;
     const size_t extra = inPlace_ ? (static_cast<size_t>(png.height) + 8 + 3) / 4 : 0;
-    try {
-      image_.pixels.assign(pixels + extra, 0u);
-    } catch (const std::bad_alloc&) {
-      reason = "out of memory for its " + Size(png.width, png.height) + " pixels";
-      return false;
-    }
-    image_.width = static_cast<int32_t>(png.width);
-    image_.height = static_cast<int32_t>(png.height);
-    return true;
+    return Allocate(image_, static_cast<int32_t>(png.width), static_cast<int32_t>(png.height),
+                    reason, extra);
   }
 
   uint8_t* Room(uint64_t bytes) override {

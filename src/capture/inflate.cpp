@@ -96,39 +96,47 @@ Built BuildTable(const uint8_t* lengths, int n, int root, bool singleAllowed, ui
   int64_t prefix = -1;
   size_t start = 0;
   int subBits = 0;
-  for (int len = 1; len <= max; ++len) {
-    for (int s = 0; s < n; ++s) {
-      if (lengths[s] != len) continue;
-      const uint32_t rev = Reversed(next[len]++, len);
-      if (len <= root) {
-        const uint32_t e = entryOf(s, static_cast<uint32_t>(len));
-        for (size_t i = rev; i < rootSize; i += size_t{1} << len) table[i] = e;
-      } else {
-        const uint32_t p = rev & (static_cast<uint32_t>(rootSize) - 1);
-        if (p != prefix) {
-          subBits = len - root;
-          int left = 1 << subBits;
-          while (subBits + root < max) {
-            left -= remaining[subBits + root];
-            if (left <= 0) break;
-            ++subBits;
-            left <<= 1;
-          }
-          start = used;
-          used += size_t{1} << subBits;
-          if (used > capacity) return Built::kBad;
-          for (size_t i = start; i < used; ++i) table[i] = kInvalidEntry;
-          table[p] = MakeEntry(static_cast<uint32_t>(start), kLink, static_cast<uint32_t>(subBits),
-                               static_cast<uint32_t>(root));
-          prefix = p;
+  // The symbols in canonical order: by length, then by symbol.
+  int sorted[320];
+  int at[16];
+  at[1] = 0;
+  for (int len = 1; len < 15; ++len) at[len + 1] = at[len] + count[len];
+  for (int s = 0; s < n; ++s) {
+    if (lengths[s] != 0) sorted[at[lengths[s]]++] = s;
+  }
+  const int codes = n - count[0];
+  for (int k = 0; k < codes; ++k) {
+    const int s = sorted[k];
+    const int len = lengths[s];
+    const uint32_t rev = Reversed(next[len]++, len);
+    if (len <= root) {
+      const uint32_t e = entryOf(s, static_cast<uint32_t>(len));
+      for (size_t i = rev; i < rootSize; i += size_t{1} << len) table[i] = e;
+    } else {
+      const uint32_t p = rev & (static_cast<uint32_t>(rootSize) - 1);
+      if (p != prefix) {
+        subBits = len - root;
+        int left = 1 << subBits;
+        while (subBits + root < max) {
+          left -= remaining[subBits + root];
+          if (left <= 0) break;
+          ++subBits;
+          left <<= 1;
         }
-        const uint32_t e = entryOf(s, static_cast<uint32_t>(len - root));
-        for (size_t i = rev >> root; i < (size_t{1} << subBits); i += size_t{1} << (len - root)) {
-          table[start + i] = e;
-        }
+        start = used;
+        used += size_t{1} << subBits;
+        if (used > capacity) return Built::kBad;
+        for (size_t i = start; i < used; ++i) table[i] = kInvalidEntry;
+        table[p] = MakeEntry(static_cast<uint32_t>(start), kLink, static_cast<uint32_t>(subBits),
+                             static_cast<uint32_t>(root));
+        prefix = p;
       }
-      --remaining[len];
+      const uint32_t e = entryOf(s, static_cast<uint32_t>(len - root));
+      for (size_t i = rev >> root; i < (size_t{1} << subBits); i += size_t{1} << (len - root)) {
+        table[start + i] = e;
+      }
     }
+    --remaining[len];
   }
   return Built::kOk;
 }
