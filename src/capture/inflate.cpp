@@ -1,5 +1,6 @@
 #include "capture/inflate.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "capture/png_kernels.h"
@@ -142,57 +143,103 @@ Built BuildTable(const uint8_t* lengths, int n, int root, bool singleAllowed, ui
 }
 
 // The bits of the input, least significant first, fetched eight bytes at a
-// time (the padding after the input makes that safe).
+// time within a piece, a byte at a time across the pieces' ends, and as
+// zeros past the last (which Overrun then tells).
 class BitReader {
  public:
-  BitReader(const uint8_t* in, size_t bytes) : begin_(in), p_(in), end_(in + bytes) {}
+  BitReader(const InflateInput* pieces, size_t count) : pieces_(pieces), count_(count) {
+    for (size_t i = 0; i < count; ++i) total_ += pieces[i].bytes;
+    if (count > 0) Enter(0);
+  }
 
   void Refill() {
-    uint64_t w;
-    std::memcpy(&w, p_, 8);
+    if (static_cast<size_t>(end_ - p_) >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p_, 8);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    w = __builtin_bswap64(w);
+      w = __builtin_bswap64(w);
 #endif
-    buf_ |= w << count_;
-    p_ += (63 - count_) >> 3;
-    count_ |= 56;
+      buf_ |= w << bits_;
+      p_ += (63 - bits_) >> 3;
+      bits_ |= 56;
+      return;
+    }
+    while (bits_ <= 56) {
+      while (p_ == end_ && piece_ + 1 < count_) Enter(piece_ + 1);
+      uint64_t byte = 0;
+      if (p_ < end_) {
+        byte = *p_++;
+      } else {
+        ++beyond_;
+      }
+      buf_ |= byte << bits_;
+      bits_ += 8;
+    }
   }
   uint64_t Peek() const { return buf_; }
-  void Drop(unsigned bits) {
-    buf_ >>= bits;
-    count_ -= bits;
+  void Drop(unsigned n) {
+    buf_ >>= n;
+    bits_ -= n;
   }
-  uint32_t Take(unsigned bits) {
-    const uint32_t v = static_cast<uint32_t>(buf_ & ((uint64_t{1} << bits) - 1));
-    Drop(bits);
+  uint32_t Take(unsigned n) {
+    const uint32_t v = static_cast<uint32_t>(buf_ & ((uint64_t{1} << n) - 1));
+    Drop(n);
     return v;
   }
-  // Past the input: bits were used that it does not hold.
-  bool Overrun() const {
-    return p_ > end_ && static_cast<uint64_t>(p_ - begin_) * 8 - count_ >
-                            static_cast<uint64_t>(end_ - begin_) * 8;
-  }
-  // Near the end, where Overrun is worth asking.
-  bool NearEnd() const { return p_ > end_; }
-  void AlignToByte() { Drop(count_ & 7); }
-  // The next whole byte not yet used, after AlignToByte; the bits fetched
-  // beyond it are let go.
-  const uint8_t* Rewind() {
-    const uint8_t* at = p_ - count_ / 8;
-    p_ = at;
+  // Bits were used that the input does not hold.
+  bool Overrun() const { return Fetched() * 8 - bits_ > total_ * 8; }
+  // Zeros were fetched past the input, so Overrun is worth asking.
+  bool NearEnd() const { return beyond_ > 0; }
+  void AlignToByte() { Drop(bits_ & 7); }
+
+  // After AlignToByte: `n` whole bytes (the input holds them) copied to
+  // `out`, the bits fetched beyond the last used byte let go.
+  size_t BytesLeft() const { return static_cast<size_t>(total_ - (Fetched() - bits_ / 8)); }
+  void CopyBytes(uint8_t* out, size_t n) {
+    Seek(Fetched() - bits_ / 8);
     buf_ = 0;
-    count_ = 0;
-    return at;
+    bits_ = 0;
+    while (n > 0) {
+      while (p_ == end_) Enter(piece_ + 1);
+      const size_t take = std::min(n, static_cast<size_t>(end_ - p_));
+      std::memcpy(out, p_, take);
+      out += take;
+      p_ += take;
+      n -= take;
+    }
   }
-  void Skip(size_t bytes) { p_ += bytes; }
-  size_t BytesLeft(const uint8_t* at) const { return at < end_ ? static_cast<size_t>(end_ - at) : 0; }
 
  private:
-  const uint8_t* begin_;
-  const uint8_t* p_;
-  const uint8_t* end_;
+  uint64_t Fetched() const { return base_ + static_cast<uint64_t>(p_ - start_) + beyond_; }
+  // To the first byte of `piece`, the one after the current one (or the
+  // first, from none).
+  void Enter(size_t piece) {
+    base_ += static_cast<uint64_t>(end_ - start_);
+    piece_ = piece;
+    start_ = p_ = pieces_[piece].data;
+    end_ = start_ + pieces_[piece].bytes;
+  }
+  // To stream offset `at`, within the input or at its end.
+  void Seek(uint64_t at) {
+    beyond_ = 0;
+    base_ = 0;
+    start_ = p_ = end_ = nullptr;
+    Enter(0);
+    while (at > base_ + static_cast<uint64_t>(end_ - start_) && piece_ + 1 < count_) Enter(piece_ + 1);
+    p_ = start_ + (at - base_);
+  }
+
+  const InflateInput* pieces_;
+  size_t count_;
+  uint64_t total_ = 0;
+  size_t piece_ = 0;
+  uint64_t base_ = 0;  // stream offset of the piece's first byte
+  const uint8_t* start_ = nullptr;
+  const uint8_t* p_ = nullptr;
+  const uint8_t* end_ = nullptr;
+  uint64_t beyond_ = 0;  // zeros fetched past the input
   uint64_t buf_ = 0;
-  unsigned count_ = 0;
+  unsigned bits_ = 0;
 };
 
 struct FixedTables {
@@ -215,18 +262,19 @@ const FixedTables& Fixed() {
 
 class Inflater {
  public:
-  Inflater(const uint8_t* in, size_t inBytes, uint8_t* out, size_t room)
-      : bits_(in, inBytes), out_(out), o_(out), end_(out + room) {}
+  Inflater(const InflateInput* pieces, size_t count, uint8_t* out, size_t room)
+      : bits_(pieces, count), out_(out), o_(out), end_(out + room) {}
 
-  Inflated Run(const uint8_t* in, size_t inBytes) {
-    if (inBytes < 2) return Done(InflateStatus::kInputEnded);
-    const unsigned cmf = in[0], flg = in[1];
+  Inflated Run() {
+    bits_.Refill();
+    const unsigned cmf = static_cast<unsigned>(bits_.Peek() & 0xFF);
+    const unsigned flg = static_cast<unsigned>((bits_.Peek() >> 8) & 0xFF);
+    bits_.Drop(16);
+    if (bits_.Overrun()) return Done(InflateStatus::kInputEnded);
     if ((cmf * 256 + flg) % 31 != 0) return Fault("incorrect header check");
     if ((cmf & 15) != 8) return Fault("unknown compression method");
     if ((cmf >> 4) + 8 > 15) return Fault("invalid window size");
     if (flg & 0x20) return Fault("a preset dictionary, which no image has");
-    bits_.Refill();
-    bits_.Drop(16);
     for (bool last = false; !last;) {
       bits_.Refill();
       if (bits_.Overrun()) return Done(InflateStatus::kInputEnded);
@@ -282,13 +330,11 @@ class Inflater {
     const uint32_t length = bits_.Take(16), inverse = bits_.Take(16);
     if (bits_.Overrun()) return Stop(r, InflateStatus::kInputEnded);
     if (length != (~inverse & 0xFFFFu)) return Fail(r, "invalid stored block lengths");
-    const uint8_t* at = bits_.Rewind();
-    const size_t have = bits_.BytesLeft(at), room = static_cast<size_t>(end_ - o_);
+    const size_t have = bits_.BytesLeft(), room = static_cast<size_t>(end_ - o_);
     if (length > room && have > room) return Stop(r, InflateStatus::kOutputFull);
     if (have < length) return Stop(r, InflateStatus::kInputEnded);
-    std::memcpy(o_, at, length);
+    bits_.CopyBytes(o_, length);
     o_ += length;
-    bits_.Skip(length);
     return true;
   }
 
@@ -416,6 +462,9 @@ class Inflater {
         return Fail(r, "invalid distance code");
       }
       const size_t distance = ValueOf(d) + bits_.Take(ExtraBits(d));
+      // A full room stops the copy before its distance is looked at, as in
+      // zlib.
+      if (o == end_) break;
       if (distance > static_cast<size_t>(o - begin)) {
         o_ = o;
         return Fail(r, "invalid distance too far back");
@@ -446,9 +495,9 @@ class Inflater {
 
 }  // namespace
 
-Inflated InflateZlib(const uint8_t* in, size_t inBytes, uint8_t* out, size_t room) {
-  Inflater inflater(in, inBytes, out, room);
-  return inflater.Run(in, inBytes);
+Inflated InflateZlib(const InflateInput* pieces, size_t count, uint8_t* out, size_t room) {
+  Inflater inflater(pieces, count, out, room);
+  return inflater.Run();
 }
 
 }  // namespace vesk

@@ -25,15 +25,15 @@ struct Inflated {
   const char* error = nullptr;  // for kCorrupt
 };
 
-// The padding a caller leaves after the input: bytes past it may be read
-// (and ignored) so that the bits are fetched eight bytes at a time. (The
-// inflater asks whether it ran past the input at least every 6 bytes it
-// takes, and fetches at most 8 bytes ahead of them, 8 at a time.)
-constexpr size_t kInflatePadding = 32;
+// A piece of the stream: the stream is its pieces one after another (the
+// image data of a PNG file's chunks).
+struct InflateInput {
+  const uint8_t* data;
+  size_t bytes;
+};
 
-// Inflates the stream `in` (`inBytes` bytes, followed by kInflatePadding
-// readable bytes) into `out` (`room` bytes). Bytes after the stream's end
-// are not looked at.
-Inflated InflateZlib(const uint8_t* in, size_t inBytes, uint8_t* out, size_t room);
+// Inflates the stream made of `count` pieces into `out` (`room` bytes).
+// Bytes after the stream's end are not looked at.
+Inflated InflateZlib(const InflateInput* pieces, size_t count, uint8_t* out, size_t room);
 
 }  // namespace vesk

@@ -49,16 +49,15 @@ std::string Size(uint64_t w, uint64_t h) {
 // checks each row's filter type and hands the rows to the sink.
 bool CheckImageData(const PngFile& png, const PngPass* passes, int passCount,
                     PngRowSink* sink, std::string& reason) {
-  uint64_t raw = 0, in = 0;
+  uint64_t raw = 0;
   for (int p = 0; p < passCount; ++p) raw += passes[p].rows * (1 + passes[p].rowBytes);
-  for (std::string_view d : png.data) in += d.size();
-  std::vector<uint8_t> stream, own;
+  std::vector<InflateInput> pieces;
+  std::vector<uint8_t> own;
   uint8_t* room = nullptr;
   try {
-    // The image data in one piece, with the inflater's padding.
-    stream.reserve(static_cast<size_t>(in) + kInflatePadding);
-    for (std::string_view d : png.data) stream.insert(stream.end(), d.begin(), d.end());
-    stream.resize(static_cast<size_t>(in) + kInflatePadding, 0);
+    for (std::string_view d : png.data) {
+      pieces.push_back({reinterpret_cast<const uint8_t*>(d.data()), d.size()});
+    }
     room = sink != nullptr ? sink->Room(raw) : nullptr;
     if (room == nullptr) {
       own.resize(static_cast<size_t>(raw));
@@ -69,7 +68,7 @@ bool CheckImageData(const PngFile& png, const PngPass* passes, int passCount,
     return false;
   }
   const Inflated inflated =
-      InflateZlib(stream.data(), static_cast<size_t>(in), room, static_cast<size_t>(raw));
+      InflateZlib(pieces.data(), pieces.size(), room, static_cast<size_t>(raw));
   // The rows as far as they were written, in order; a filter type past 4
   // comes before what the inflater found later in the stream.
   const bool whole = inflated.status == InflateStatus::kEnded && inflated.written == raw;

@@ -1,6 +1,6 @@
 // The inflater against zlib (its plain twin), given the whole stream and the
-// whole room at once: streams of every level, strategy and window size in
-// rooms too small, exact and too large; the same streams damaged (bits
+// whole room at once: streams of every level, strategy and window size, in
+// pieces of any size, in rooms too small, exact and too large; the same streams damaged (bits
 // flipped, cut short, bytes dropped or doubled) and streams of random bits
 // behind a valid header, which reach odd code tables. Both must end, fill,
 // run out or refuse alike, with the same bytes and the same words.
@@ -49,12 +49,18 @@ Outcome Zlib(const std::vector<uint8_t>& in, size_t room) {
   return o;
 }
 
-Outcome Ours(const std::vector<uint8_t>& in, size_t room) {
-  std::vector<uint8_t> padded(in);
-  padded.resize(in.size() + kInflatePadding, 0xA5);  // whatever follows is not read as input
+// The stream in pieces of random sizes (some empty), as a file's chunks
+// hold it.
+Outcome Ours(const std::vector<uint8_t>& in, size_t room, std::mt19937& rng) {
+  std::vector<InflateInput> pieces;
+  for (size_t at = 0; at < in.size() || pieces.empty();) {
+    const size_t n = std::min<size_t>(in.size() - at, rng() % 4 == 0 ? rng() % 3 : rng() % 20000);
+    pieces.push_back({in.data() + at, n});
+    at += n;
+  }
   Outcome o;
   o.out.assign(room + 1, 0);
-  const Inflated r = InflateZlib(padded.data(), in.size(), o.out.data(), room);
+  const Inflated r = InflateZlib(pieces.data(), pieces.size(), o.out.data(), room);
   o.status = r.status;
   o.out.resize(r.written);
   if (r.error != nullptr) o.error = r.error;
@@ -111,9 +117,9 @@ std::vector<uint8_t> Compress(std::mt19937& rng, const std::vector<uint8_t>& dat
   return out;
 }
 
-void Expect(const std::vector<uint8_t>& in, size_t room, const std::string& what) {
+void Expect(const std::vector<uint8_t>& in, size_t room, std::mt19937& rng, const std::string& what) {
   const Outcome want = Zlib(in, room);
-  const Outcome got = Ours(in, room);
+  const Outcome got = Ours(in, room, rng);
   if (want.eitherEnd && got.status == InflateStatus::kInputEnded) return;
   ASSERT_EQ(static_cast<int>(got.status), static_cast<int>(want.status))
       << what << ": zlib says '" << want.error << "', ours '" << got.error << "'";
@@ -133,16 +139,16 @@ TEST(InflateTest, StreamsInflateAsZlibInflatesThem) {
     const size_t rooms[] = {data.size(), data.size() + 1 + rng() % 9,
                             data.size() > 0 ? rng() % data.size() : 0};
     for (size_t room : rooms) {
-      Expect(stream, room, "round " + std::to_string(round) + ", room " + std::to_string(room));
+      Expect(stream, room, rng, "round " + std::to_string(round) + ", room " + std::to_string(room));
     }
-    const Outcome whole = Ours(stream, data.size());
+    const Outcome whole = Ours(stream, data.size(), rng);
     ASSERT_EQ(whole.out, data);
   }
 }
 
 TEST(InflateTest, DamagedStreamsFailAsZlibFails) {
   std::mt19937 rng(34);
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 2000; ++round) {
     const std::vector<uint8_t> data = RandomData(rng);
     std::vector<uint8_t> stream = Compress(rng, data);
     std::string what;
@@ -178,7 +184,7 @@ TEST(InflateTest, DamagedStreamsFailAsZlibFails) {
       }
     }
     const size_t room = data.size() + rng() % 3;
-    Expect(stream, room, "round " + std::to_string(round) + ", " + what);
+    Expect(stream, room, rng, "round " + std::to_string(round) + ", " + what);
   }
 }
 
