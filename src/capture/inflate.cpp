@@ -8,19 +8,20 @@
 namespace vesk {
 namespace {
 
-// A table entry: bits 0-3 the bits of its code (of a link: the root bits),
-// 4-7 the extra bits that follow the code (of a link: its subtable's bits),
-// 8-10 its kind, 16-31 its value (a literal, a length or distance base, a
+// A table entry: bits 0-5 the bits of its code (of a link: the root bits),
+// so that the bit buffer shifts by the entry's low byte as it is; 8-11 the
+// extra bits that follow the code (of a link: its subtable's bits); 12-14
+// its kind; 16-31 its value (a literal, a length or distance base, a
 // subtable's start).
 enum Kind : uint32_t { kLiteral = 0, kLength = 1, kEnd = 2, kLink = 3, kInvalid = 4 };
 
 constexpr uint32_t MakeEntry(uint32_t value, Kind kind, uint32_t extra, uint32_t bits) {
-  return (value << 16) | (static_cast<uint32_t>(kind) << 8) | (extra << 4) | bits;
+  return (value << 16) | (static_cast<uint32_t>(kind) << 12) | (extra << 8) | bits;
 }
 constexpr uint32_t kInvalidEntry = MakeEntry(0, kInvalid, 0, 0);
-inline uint32_t CodeBits(uint32_t e) { return e & 15; }
-inline uint32_t ExtraBits(uint32_t e) { return (e >> 4) & 15; }
-inline Kind KindOf(uint32_t e) { return static_cast<Kind>((e >> 8) & 7); }
+inline uint32_t CodeBits(uint32_t e) { return e & 63; }
+inline uint32_t ExtraBits(uint32_t e) { return (e >> 8) & 15; }
+inline Kind KindOf(uint32_t e) { return static_cast<Kind>((e >> 12) & 7); }
 inline uint32_t ValueOf(uint32_t e) { return e >> 16; }
 
 constexpr int kLitRoot = 10, kDistRoot = 8, kPreRoot = 7;
