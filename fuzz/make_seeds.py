@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the fuzz targets whose inputs are laid out by
 libFuzzer's FuzzedDataProvider (fuzz_dispatch, fuzz_ini, fuzz_color_target,
-fuzz_feature_string) into fuzz/corpus/<target>/.
+fuzz_feature_string), and those of fuzz_inflate (a byte of choices, two of
+room, the stream), into fuzz/corpus/<target>/.
 
 FuzzedDataProvider takes strings and byte runs from the front of the input and
 integers from the back, the last byte first and most significant; a string
@@ -13,6 +14,7 @@ order the harness asks for them. Re-run after changing a harness's layout:
 import os
 import struct
 import sys
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 INT_MIN, INT_MAX = -2**31, 2**31 - 1
@@ -242,8 +244,22 @@ def feature_seeds():
         write("fuzz_feature_string", "offset%d" % i, feature_seed("1|2|3", sim, dx, dy))
 
 
+# --- fuzz_inflate ------------------------------------------------------------
+def inflate_seeds():
+    rows = b"".join(bytes([r % 5]) + bytes((r * 7 + x) % 256 for x in range(60)) for r in range(40))
+    for i, (level, strategy) in enumerate([(0, zlib.Z_DEFAULT_STRATEGY), (1, zlib.Z_DEFAULT_STRATEGY),
+                                           (9, zlib.Z_DEFAULT_STRATEGY), (6, zlib.Z_FIXED),
+                                           (6, zlib.Z_RLE), (6, zlib.Z_HUFFMAN_ONLY)]):
+        c = zlib.compressobj(level, zlib.DEFLATED, 15, 8, strategy)
+        stream = c.compress(rows) + c.flush()
+        # As given (bit 0), in pieces of i + 1 bytes, with empty ones for odd i.
+        choices = 1 | ((i + 1) << 1) | (0x80 if i % 2 else 0)
+        write("fuzz_inflate", "stream%d" % i, bytes([choices]) + struct.pack("<H", len(rows)) + stream)
+
+
 if __name__ == "__main__":
     dispatch_seeds()
     ini_seeds()
     color_target_seeds()
     feature_seeds()
+    inflate_seeds()

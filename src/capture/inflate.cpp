@@ -18,7 +18,11 @@ enum Kind : uint32_t { kLiteral = 0, kLength = 1, kEnd = 2, kLink = 3, kInvalid 
 constexpr uint32_t MakeEntry(uint32_t value, Kind kind, uint32_t extra, uint32_t bits) {
   return (value << 16) | (static_cast<uint32_t>(kind) << 12) | (extra << 8) | bits;
 }
-constexpr uint32_t kInvalidEntry = MakeEntry(0, kInvalid, 0, 0);
+// An invalid code still has its bits, which must be in the input before it
+// is called invalid (zlib's tables give a code that the lengths leave out
+// one bit, the fixed code's symbols past the alphabet their 8 or 5).
+constexpr uint32_t InvalidEntry(uint32_t bits) { return MakeEntry(0, kInvalid, 0, bits); }
+constexpr uint32_t kInvalidEntry = InvalidEntry(1);
 inline uint32_t CodeBits(uint32_t e) { return e & 63; }
 inline uint32_t ExtraBits(uint32_t e) { return (e >> 8) & 15; }
 inline Kind KindOf(uint32_t e) { return static_cast<Kind>((e >> 12) & 7); }
@@ -43,11 +47,11 @@ uint32_t LiteralEntry(int sym, uint32_t bits) {
   if (sym < 256) return MakeEntry(static_cast<uint32_t>(sym), kLiteral, 0, bits);
   if (sym == 256) return MakeEntry(0, kEnd, 0, bits);
   if (sym <= 285) return MakeEntry(kLengthBase[sym - 257], kLength, kLengthExtra[sym - 257], bits);
-  return kInvalidEntry;  // 286 and 287 of the fixed code
+  return InvalidEntry(bits);  // 286 and 287 of the fixed code
 }
 uint32_t DistanceEntry(int sym, uint32_t bits) {
   if (sym < 30) return MakeEntry(kDistBase[sym], kLength, kDistExtra[sym], bits);
-  return kInvalidEntry;  // 30 and 31 of the fixed code
+  return InvalidEntry(bits);  // 30 and 31 of the fixed code
 }
 uint32_t PrecodeEntry(int sym, uint32_t bits) {
   return MakeEntry(static_cast<uint32_t>(sym), kLiteral, 0, bits);
@@ -220,13 +224,17 @@ class BitReader {
     start_ = p_ = pieces_[piece].data;
     end_ = start_ + pieces_[piece].bytes;
   }
-  // To stream offset `at`, within the input or at its end.
+  // Back to stream offset `at`, within the input or at its end, a few
+  // bytes before where the reader stands (so that many small pieces cost no
+  // walk from the first).
   void Seek(uint64_t at) {
     beyond_ = 0;
-    base_ = 0;
-    start_ = p_ = end_ = nullptr;
-    Enter(0);
-    while (at > base_ + static_cast<uint64_t>(end_ - start_) && piece_ + 1 < count_) Enter(piece_ + 1);
+    while (at < base_) {
+      --piece_;
+      start_ = pieces_[piece_].data;
+      end_ = start_ + pieces_[piece_].bytes;
+      base_ -= pieces_[piece_].bytes;
+    }
     p_ = start_ + (at - base_);
   }
 
@@ -275,7 +283,11 @@ class Inflater {
     if ((cmf * 256 + flg) % 31 != 0) return Fault("incorrect header check");
     if ((cmf & 15) != 8) return Fault("unknown compression method");
     if ((cmf >> 4) + 8 > 15) return Fault("invalid window size");
-    if (flg & 0x20) return Fault("a preset dictionary, which no image has");
+    if (flg & 0x20) {
+      // zlib reads the dictionary's check value before it asks for one.
+      bits_.Drop(32);
+      return Fault("a preset dictionary, which no image has");
+    }
     for (bool last = false; !last;) {
       bits_.Refill();
       if (bits_.Overrun()) return Done(InflateStatus::kInputEnded);
@@ -333,9 +345,11 @@ class Inflater {
     if (length != (~inverse & 0xFFFFu)) return Fail(r, "invalid stored block lengths");
     const size_t have = bits_.BytesLeft(), room = static_cast<size_t>(end_ - o_);
     if (length > room && have > room) return Stop(r, InflateStatus::kOutputFull);
-    if (have < length) return Stop(r, InflateStatus::kInputEnded);
-    bits_.CopyBytes(o_, length);
-    o_ += length;
+    // What the input holds of the block is written, as zlib writes it.
+    const size_t copy = std::min<size_t>(length, have);
+    bits_.CopyBytes(o_, copy);
+    o_ += copy;
+    if (copy < length) return Stop(r, InflateStatus::kInputEnded);
     return true;
   }
 
@@ -370,12 +384,13 @@ class Inflater {
         lengths[have++] = static_cast<uint8_t>(sym);
         continue;
       }
+      // The repeat's extra bits are read before it is judged.
       uint8_t len = 0;
       int copy;
       if (sym == 16) {
+        copy = 3 + static_cast<int>(bits_.Take(2));
         if (have == 0) return Fail(r, "invalid bit length repeat");
         len = lengths[have - 1];
-        copy = 3 + static_cast<int>(bits_.Take(2));
       } else if (sym == 17) {
         copy = 3 + static_cast<int>(bits_.Take(3));
       } else {
@@ -409,21 +424,23 @@ class Inflater {
 
   // The symbols of a block, to its end. A refill holds at least 56 bits:
   // three literals (15 bits at most each) are taken from it before the next,
-  // a length and its distance (48 bits at most) from one of their own.
+  // a length and its distance (48 bits at most) from one of their own. Near
+  // the input's end (zeros fetched past it) each symbol is checked to lie in
+  // the input before it writes, so that what is written is what zlib writes.
   bool Codes(const uint32_t* lit, const uint32_t* dist, Inflated& r) {
     const uint8_t* const begin = out_;
     uint8_t* o = o_;
     for (;;) {
       bits_.Refill();
-      if (bits_.NearEnd() && bits_.Overrun()) {
-        o_ = o;
-        return Stop(r, InflateStatus::kInputEnded);
-      }
+      const bool nearEnd = bits_.NearEnd();
+      if (nearEnd && bits_.Overrun()) break;
       uint32_t e = Lookup(lit, kLitRoot);
       if (KindOf(e) == kLiteral) {
         bits_.Drop(CodeBits(e));
+        if (nearEnd && bits_.Overrun()) break;
         if (o == end_) break;
         *o++ = static_cast<uint8_t>(ValueOf(e));
+        if (nearEnd) continue;
         e = Lookup(lit, kLitRoot);
         if (KindOf(e) == kLiteral) {
           bits_.Drop(CodeBits(e));
@@ -440,10 +457,7 @@ class Inflater {
         // Not a literal: its code's bits stay where they are while the
         // buffer fills up behind them.
         bits_.Refill();
-        if (bits_.NearEnd() && bits_.Overrun()) {
-          o_ = o;
-          return Stop(r, InflateStatus::kInputEnded);
-        }
+        if (bits_.NearEnd() && bits_.Overrun()) break;
       }
       bits_.Drop(CodeBits(e));
       const Kind kind = KindOf(e);
@@ -470,7 +484,7 @@ class Inflater {
         o_ = o;
         return Fail(r, "invalid distance too far back");
       }
-      if (length > static_cast<size_t>(end_ - o)) break;
+      if (length > static_cast<size_t>(end_ - o) || (bits_.NearEnd() && bits_.Overrun())) break;
       const uint8_t* from = o - distance;
       if (distance >= 8 && static_cast<size_t>(end_ - o) >= length + 8) {
         for (size_t i = 0; i < length; i += 8) std::memcpy(o + i, from + i, 8);
@@ -481,7 +495,7 @@ class Inflater {
       }
       o += length;
     }
-    // The block writes past the room.
+    // The input ends inside the block, or the block writes past the room.
     o_ = o;
     return Stop(r, bits_.Overrun() ? InflateStatus::kInputEnded : InflateStatus::kOutputFull);
   }

@@ -2,8 +2,11 @@
 // whole room at once: streams of every level, strategy and window size, in
 // pieces of any size, in rooms too small, exact and too large; the same streams damaged (bits
 // flipped, cut short, bytes dropped or doubled) and streams of random bits
-// behind a valid header, which reach odd code tables. Both must end, fill,
-// run out or refuse alike, with the same bytes and the same words.
+// behind a valid header, which reach odd code tables; hand-made streams of
+// the codes that random ones seldom reach (the fixed code's invalid symbols,
+// a code of one code or none, repeats at the start or past the end), cut at
+// every byte. Both must end, fill, run out or refuse alike, with the same
+// bytes written and the same words.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -21,6 +24,7 @@ struct Outcome {
   std::vector<uint8_t> out;
   std::string error;
   bool eitherEnd = false;  // zlib stopped with no input and no room left: full, or out of input
+  bool needsDictionary = false;  // zlib asked for a preset dictionary, naming no fault
 };
 
 Outcome Zlib(const std::vector<uint8_t>& in, size_t room) {
@@ -39,6 +43,7 @@ Outcome Zlib(const std::vector<uint8_t>& in, size_t room) {
   } else if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT) {
     o.status = InflateStatus::kCorrupt;
     o.error = z.msg != nullptr ? z.msg : "";
+    o.needsDictionary = rc == Z_NEED_DICT;
   } else if (z.avail_out == 0) {
     o.status = InflateStatus::kOutputFull;
     o.eitherEnd = z.avail_in == 0;
@@ -123,10 +128,12 @@ void Expect(const std::vector<uint8_t>& in, size_t room, std::mt19937& rng, cons
   if (want.eitherEnd && got.status == InflateStatus::kInputEnded) return;
   ASSERT_EQ(static_cast<int>(got.status), static_cast<int>(want.status))
       << what << ": zlib says '" << want.error << "', ours '" << got.error << "'";
-  if (want.status == InflateStatus::kEnded) {
+  // What was written before the stream ended, ran out or went wrong (a full
+  // room takes a part of the last copy in zlib, not in ours).
+  if (want.status != InflateStatus::kOutputFull) {
     ASSERT_EQ(got.out, want.out) << what;
   }
-  if (want.status == InflateStatus::kCorrupt && want.error.find("dictionary") == std::string::npos) {
+  if (want.status == InflateStatus::kCorrupt && !want.needsDictionary) {
     ASSERT_EQ(got.error, want.error) << what;
   }
 }
@@ -185,6 +192,248 @@ TEST(InflateTest, DamagedStreamsFailAsZlibFails) {
     }
     const size_t room = data.size() + rng() % 3;
     Expect(stream, room, rng, "round " + std::to_string(round) + ", " + what);
+  }
+}
+
+// Bits as deflate packs them: values from their lowest bit, Huffman codes
+// from their highest.
+class BitWriter {
+ public:
+  void Bits(uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) Bit((v >> i) & 1);
+  }
+  void Code(uint32_t code, int n) {
+    for (int i = n - 1; i >= 0; --i) Bit((code >> i) & 1);
+  }
+  void Align() {
+    while (bits_ % 8 != 0) Bit(0);
+  }
+  std::vector<uint8_t> Bytes() const { return bytes_; }
+
+ private:
+  void Bit(unsigned b) {
+    if (bits_ % 8 == 0) bytes_.push_back(0);
+    bytes_.back() = static_cast<uint8_t>(bytes_.back() | (b << (bits_ % 8)));
+    ++bits_;
+  }
+  std::vector<uint8_t> bytes_;
+  size_t bits_ = 0;
+};
+
+// The canonical codes of `lengths` (0: no code).
+std::vector<uint32_t> CanonicalCodes(const std::vector<int>& lengths) {
+  int count[16] = {};
+  for (int len : lengths) ++count[len];
+  count[0] = 0;
+  uint32_t next[16] = {};
+  for (int len = 1, code = 0; len < 16; ++len) next[len] = code = (code + count[len - 1]) << 1;
+  std::vector<uint32_t> codes(lengths.size());
+  for (size_t s = 0; s < lengths.size(); ++s) {
+    if (lengths[s] != 0) codes[s] = next[lengths[s]]++;
+  }
+  return codes;
+}
+
+// A symbol of the fixed code.
+void FixedLiteral(BitWriter& w, int sym) {
+  if (sym < 144) w.Code(0x30 + sym, 8);
+  else if (sym < 256) w.Code(0x190 + sym - 144, 9);
+  else if (sym < 280) w.Code(sym - 256, 7);
+  else w.Code(0xC0 + sym - 280, 8);
+}
+
+// A block of `pad` literals of the fixed code, then the start of a last
+// dynamic block.
+void LastDynamicBlock(BitWriter& w, int pad) {
+  w.Bits(0, 1);
+  w.Bits(1, 2);
+  for (int i = 0; i < pad; ++i) FixedLiteral(w, 200);
+  FixedLiteral(w, 256);
+  w.Bits(1, 1);
+  w.Bits(2, 2);
+}
+
+// A dynamic block's header: `lit` and `dist` lengths written through a code
+// lengths code of 4 bits for 0 to 12 and 16 to 18, as the symbols `seq`
+// (a symbol, then its extra bits' value and count), or the lengths one by
+// one when `seq` is empty.
+struct LengthSymbol {
+  int sym, extra, extraBits;
+};
+void DynamicHeader(BitWriter& w, const std::vector<int>& lit, const std::vector<int>& dist,
+                   std::vector<LengthSymbol> seq = {}) {
+  static const int kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+  std::vector<int> pre(19, 4);
+  pre[13] = pre[14] = pre[15] = 0;
+  const std::vector<uint32_t> preCodes = CanonicalCodes(pre);
+  w.Bits(static_cast<uint32_t>(lit.size() - 257), 5);
+  w.Bits(static_cast<uint32_t>(dist.size() - 1), 5);
+  w.Bits(15, 4);
+  for (int s : kOrder) w.Bits(static_cast<uint32_t>(pre[s]), 3);
+  if (seq.empty()) {
+    for (int len : lit) seq.push_back({len, 0, 0});
+    for (int len : dist) seq.push_back({len, 0, 0});
+  }
+  for (const LengthSymbol& l : seq) {
+    w.Code(preCodes[l.sym], 4);
+    w.Bits(static_cast<uint32_t>(l.extra), l.extraBits);
+  }
+}
+
+std::vector<int> Lengths(size_t n, std::initializer_list<std::pair<int, int>> set) {
+  std::vector<int> lengths(n, 0);
+  for (const auto& [sym, len] : set) lengths[sym] = len;
+  return lengths;
+}
+
+struct HandMade {
+  const char* what;
+  std::vector<uint8_t> stream;
+};
+
+std::vector<HandMade> HandMadeStreams() {
+  std::vector<HandMade> cases;
+  auto stream = [&](const char* what, auto body, bool check = false, uint32_t flags = 0x01) {
+    BitWriter w;
+    w.Bits(0x78, 8);
+    w.Bits(flags, 8);
+    std::vector<uint8_t> out = body(w);
+    if (check) {
+      w.Align();
+      const uint32_t adler = static_cast<uint32_t>(adler32(1, out.data(), static_cast<uInt>(out.size())));
+      for (int i = 3; i >= 0; --i) w.Bits((adler >> (8 * i)) & 0xFF, 8);
+    }
+    cases.push_back({what, w.Bytes()});
+  };
+  // Before the code that matters, `pad` literals of 9 bits (of 1 bit in the
+  // dynamic blocks), so that the input can end at each of its bits.
+  for (int pad = 0; pad < 8; ++pad) {
+    for (int bad : {286, 287}) {
+      stream("a fixed block's literal/length code 286 or 287", [bad, pad](BitWriter& w) {
+        w.Bits(1, 1);
+        w.Bits(1, 2);
+        for (int i = 0; i < pad; ++i) FixedLiteral(w, 200);
+        FixedLiteral(w, bad);
+        return std::vector<uint8_t>();
+      });
+    }
+    for (int bad : {30, 31}) {
+      stream("a fixed block's distance code 30 or 31", [bad, pad](BitWriter& w) {
+        w.Bits(1, 1);
+        w.Bits(1, 2);
+        for (int i = 0; i < pad; ++i) FixedLiteral(w, 200);
+        FixedLiteral(w, 257);
+        w.Code(static_cast<uint32_t>(bad), 5);
+        return std::vector<uint8_t>();
+      });
+    }
+    stream("a dynamic block without distances that copies", [pad](BitWriter& w) {
+      w.Bits(1, 1);
+      w.Bits(2, 2);
+      const std::vector<int> lit = Lengths(258, {{'x', 1}, {256, 2}, {257, 2}});
+      DynamicHeader(w, lit, Lengths(1, {}));
+      const std::vector<uint32_t> codes = CanonicalCodes(lit);
+      for (int i = 0; i <= pad; ++i) w.Code(codes['x'], 1);
+      w.Code(codes[257], 2);
+      return std::vector<uint8_t>();
+    });
+  }
+  stream("a fixed block's copy from before the start", [](BitWriter& w) {
+    w.Bits(1, 1);
+    w.Bits(1, 2);
+    FixedLiteral(w, 'a');
+    FixedLiteral(w, 258);  // length 4
+    w.Code(1, 5);          // distance 2
+    return std::vector<uint8_t>();
+  });
+  stream("a stored block, a fixed one and a dynamic one", [](BitWriter& w) {
+    std::vector<uint8_t> out;
+    w.Bits(0, 1);
+    w.Bits(0, 2);
+    w.Align();
+    w.Bits(5, 16);
+    w.Bits(0xFFFF ^ 5, 16);
+    for (uint8_t c : std::string("hello")) {
+      w.Bits(c, 8);
+      out.push_back(c);
+    }
+    w.Bits(0, 1);
+    w.Bits(1, 2);
+    FixedLiteral(w, ' ');
+    FixedLiteral(w, 260);  // length 6
+    w.Code(4, 5);          // distance 5 + 1 extra bit
+    w.Bits(1, 1);          // distance 6
+    FixedLiteral(w, 256);
+    out.push_back(' ');
+    for (int i = 0; i < 6; ++i) out.push_back(out[out.size() - 6]);
+    w.Bits(1, 1);
+    w.Bits(2, 2);
+    const std::vector<int> lit = Lengths(258, {{'x', 1}, {256, 2}, {257, 2}});
+    const std::vector<int> dist = Lengths(1, {{0, 1}});
+    DynamicHeader(w, lit, dist);
+    const std::vector<uint32_t> codes = CanonicalCodes(lit);
+    w.Code(codes['x'], 1);
+    w.Code(codes[257], 2);
+    w.Code(0, 1);  // distance 1
+    w.Code(codes[256], 2);
+    for (int i = 0; i < 4; ++i) out.push_back('x');
+    return out;
+  }, true);
+  stream("a preset dictionary", [](BitWriter& w) {
+    w.Bits(0x12345678, 32);  // its check value
+    w.Bits(1, 1);
+    w.Bits(1, 2);
+    FixedLiteral(w, 256);
+    return std::vector<uint8_t>();
+  }, false, 0x20);
+  // The dynamic blocks' faults after a fixed block of `pad` literals.
+  for (int pad = 0; pad < 8; ++pad) {
+    stream("a dynamic block's one distance code, its other bit used", [pad](BitWriter& w) {
+      LastDynamicBlock(w, pad);
+      const std::vector<int> lit = Lengths(258, {{'x', 1}, {256, 2}, {257, 2}});
+      DynamicHeader(w, lit, Lengths(1, {{0, 1}}));
+      const std::vector<uint32_t> codes = CanonicalCodes(lit);
+      w.Code(codes['x'], 1);
+      w.Code(codes[257], 2);
+      w.Code(1, 1);
+      return std::vector<uint8_t>();
+    });
+    stream("a dynamic block whose one code is its end, its other bit used", [pad](BitWriter& w) {
+      LastDynamicBlock(w, pad);
+      DynamicHeader(w, Lengths(257, {{256, 1}}), Lengths(1, {}));
+      w.Code(1, 1);
+      return std::vector<uint8_t>();
+    });
+    stream("a dynamic block that repeats a length before the first", [pad](BitWriter& w) {
+      LastDynamicBlock(w, pad);
+      DynamicHeader(w, Lengths(257, {}), Lengths(1, {}), {{16, 3, 2}});
+      return std::vector<uint8_t>();
+    });
+    stream("a dynamic block whose repeat runs past its lengths", [pad](BitWriter& w) {
+      LastDynamicBlock(w, pad);
+      DynamicHeader(w, Lengths(257, {}), Lengths(1, {}), {{18, 127, 7}, {18, 127, 7}, {17, 7, 3}});
+      return std::vector<uint8_t>();
+    });
+    stream("a dynamic block of too many literal/length codes", [pad](BitWriter& w) {
+      LastDynamicBlock(w, pad);
+      DynamicHeader(w, Lengths(258, {{'x', 1}, {256, 1}, {257, 1}}), Lengths(1, {{0, 1}}));
+      return std::vector<uint8_t>();
+    });
+  }
+  return cases;
+}
+
+TEST(InflateTest, HandMadeStreamsCutAnywhereInflateAsZlibInflatesThem) {
+  std::mt19937 rng(55);
+  for (const HandMade& c : HandMadeStreams()) {
+    for (size_t cut = 0; cut <= c.stream.size(); ++cut) {
+      const std::vector<uint8_t> in(c.stream.begin(), c.stream.begin() + static_cast<std::ptrdiff_t>(cut));
+      for (size_t room : {size_t{0}, size_t{1}, size_t{3}, size_t{5}, size_t{11}, size_t{30}, size_t{100}}) {
+        Expect(in, room, rng, std::string(c.what) + ", " + std::to_string(cut) + " of " +
+                                  std::to_string(c.stream.size()) + " bytes, room " +
+                                  std::to_string(room));
+      }
+    }
   }
 }
 
