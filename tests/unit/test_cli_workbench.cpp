@@ -644,6 +644,41 @@ TEST(WorkbenchPattern, RuleOutBitsMatchThePlainTests) {
   }
 }
 
+// The blurred copy that patterns are checked on, all at once as each pixel
+// alone gives it: random screens of any size, noise and flat patches, the
+// fourth byte set at random (ignored); a flat patch keeps its color.
+TEST(WorkbenchPattern, BlurredCopyIsEachPixelsBlur) {
+  std::mt19937 rng(1907);
+  auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 200; ++round) {
+    const int32_t w = between(1, 40), h = between(1, 30);
+    const bool flat = between(0, 3) == 0;
+    const uint32_t color = static_cast<uint32_t>(between(0, 0xFFFFFF));
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+    for (uint32_t& p : px) {
+      p = (flat ? color : static_cast<uint32_t>(between(0, 0xFFFFFF))) | (static_cast<uint32_t>(between(0, 255)) << 24);
+    }
+    const std::vector<uint32_t> copy = BlurredCopy(px.data(), w, h);
+    ASSERT_EQ(copy.size(), px.size());
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t one = BlurredPixel(px.data(), w, h, x, y);
+        ASSERT_EQ(copy[static_cast<size_t>(y) * w + x], one) << w << "x" << h << " at " << x << "," << y;
+        if (flat) {
+          ASSERT_EQ(one, color);
+        }
+      }
+    }
+  }
+  // A white pixel alone on black: a quarter at its place, a sixteenth at its corners.
+  std::vector<uint32_t> dot(9, 0);
+  dot[4] = 0x00FFFFFFu;
+  const std::vector<uint32_t> blurred = BlurredCopy(dot.data(), 3, 3);
+  EXPECT_EQ(blurred[4], 0x00404040u);
+  EXPECT_EQ(blurred[0], 0x00101010u);
+  EXPECT_EQ(blurred[1], 0x00202020u);
+}
+
 TEST(WorkbenchPattern, ButtonAmongNearDuplicatesGetsAUniquePattern) {
   const TestImage clean = ButtonsScreen();
   const TestImage degraded = Jpeg(clean, 60);
@@ -672,6 +707,16 @@ TEST(WorkbenchPattern, ButtonAmongNearDuplicatesGetsAUniquePattern) {
     EXPECT_EQ(b.answer, point);
     EXPECT_EQ(EveryMatch(screen, b, c.similarity), std::vector<std::string>{point}) << b.features;
     EXPECT_LE(b.points, 6u) << b.features;
+    // The core alone finds the point or a pixel beside it, first and last.
+    ASSERT_LE(b.corePoints, b.points);
+    for (const char* type : {"1", "0"}) {
+      const std::string at = RunLine(screen, {"FindMultiColorEx", "0", "0", "319", "119", b.firstColor,
+                                              b.coreFeatures, FloatText(c.similarity), type});
+      const size_t bar = at.find('|');
+      ASSERT_NE(bar, std::string::npos) << at;
+      EXPECT_LE(std::abs(std::stoi(at.substr(0, bar)) - c.x), 1) << at << " core " << b.coreFeatures;
+      EXPECT_LE(std::abs(std::stoi(at.substr(bar + 1)) - c.y), 1) << at << " core " << b.coreFeatures;
+    }
     // The first color is the pixel's own.
     EXPECT_EQ(b.firstColor, RunLine(screen, {"GetPixelColor", std::to_string(c.x), std::to_string(c.y), "0"}));
   }

@@ -115,6 +115,60 @@ inline uint64_t BitsFrom(const uint64_t* row, int64_t column) {
 
 }  // namespace
 
+namespace {
+
+// A pixel's three channels 16 bits apart, so that sums of 16 of them add as one.
+uint64_t SpreadChannels(uint32_t p) {
+  return uint64_t{p & 0xFFu} | (uint64_t{(p >> 8) & 0xFFu} << 16) | (uint64_t{(p >> 16) & 0xFFu} << 32);
+}
+
+// Sums of weight 16 made a pixel word again, rounded.
+uint32_t PixelOfSums(uint64_t sums) {
+  constexpr uint64_t kHalf = uint64_t{8} | (uint64_t{8} << 16) | (uint64_t{8} << 32);
+  const uint64_t v = (sums + kHalf) >> 4;
+  return static_cast<uint32_t>((v & 0xFFu) | ((v >> 8) & 0xFF00u) | ((v >> 16) & 0xFF0000u));
+}
+
+}  // namespace
+
+uint32_t BlurredPixel(const uint32_t* px, int32_t w, int32_t h, int32_t x, int32_t y) {
+  uint64_t sums = 0;
+  for (int32_t dy = -1; dy <= 1; ++dy) {
+    for (int32_t dx = -1; dx <= 1; ++dx) {
+      const int32_t cx = std::clamp(x + dx, 0, w - 1), cy = std::clamp(y + dy, 0, h - 1);
+      const uint64_t weight = static_cast<uint64_t>((dx == 0 ? 2 : 1) * (dy == 0 ? 2 : 1));
+      sums += weight * SpreadChannels(px[static_cast<size_t>(cy) * w + cx]);
+    }
+  }
+  return PixelOfSums(sums);
+}
+
+std::vector<uint32_t> BlurredCopy(const uint32_t* px, int32_t w, int32_t h) {
+  const size_t width = static_cast<size_t>(w);
+  // Rows summed across, three at a time (row y in slot y % 3).
+  std::vector<uint64_t> across(3 * width);
+  auto sumAcross = [&](int32_t y) {
+    const uint32_t* row = px + static_cast<size_t>(y) * width;
+    uint64_t* into = &across[static_cast<size_t>(y % 3) * width];
+    for (int32_t x = 0; x < w; ++x) {
+      into[x] = SpreadChannels(row[x > 0 ? x - 1 : 0]) + 2 * SpreadChannels(row[x]) +
+                SpreadChannels(row[x + 1 < w ? x + 1 : x]);
+    }
+  };
+  std::vector<uint32_t> out(width * static_cast<size_t>(h));
+  sumAcross(0);
+  if (h > 1) sumAcross(1);
+  for (int32_t y = 0; y < h; ++y) {
+    if (y + 1 < h && y >= 1) sumAcross(y + 1);
+    const uint64_t* up = &across[static_cast<size_t>((y > 0 ? y - 1 : 0) % 3) * width];
+    const uint64_t* mid = &across[static_cast<size_t>(y % 3) * width];
+    const uint64_t* down = &across[static_cast<size_t>((y + 1 < h ? y + 1 : y) % 3) * width];
+    uint32_t* into = &out[static_cast<size_t>(y) * width];
+    for (int32_t x = 0; x < w; ++x) into[x] = PixelOfSums(up[x] + 2 * mid[x] + down[x]);
+  }
+  return out;
+}
+
 std::vector<uint64_t> RuleOutBitsPlain(const uint32_t* px, int32_t n, int32_t w, int64_t p0,
                                        const std::vector<int64_t>& candidates,
                                        const std::vector<std::pair<int32_t, int32_t>>& offsets,
@@ -232,44 +286,6 @@ namespace {
 // The largest radius that `pattern` widens to, and the steps it takes.
 constexpr int32_t kWiderRadii[] = {16, 32, 64};
 
-// The blurred copy of w x h pixels: each channel of each pixel weighted
-// 1 2 1 across and down with its neighbours (an edge pixel standing for
-// those past it), rounded. A flat patch keeps its color exactly; an edge or
-// a corner pixel drifts toward its neighbours, as in a scaled, shifted or
-// JPEG-compressed copy of the screen.
-std::vector<uint32_t> BlurredCopy(const uint32_t* px, int32_t w, int32_t h) {
-  // The channels 16 bits apart, so that the sums of 16 of them add as one.
-  auto spread = [](uint32_t p) {
-    return uint64_t{p & 0xFFu} | (uint64_t{(p >> 8) & 0xFFu} << 16) | (uint64_t{(p >> 16) & 0xFFu} << 32);
-  };
-  const size_t width = static_cast<size_t>(w);
-  // Rows summed across, three at a time (row y in slot y % 3).
-  std::vector<uint64_t> across(3 * width);
-  auto sumAcross = [&](int32_t y) {
-    const uint32_t* row = px + static_cast<size_t>(y) * width;
-    uint64_t* into = &across[static_cast<size_t>(y % 3) * width];
-    for (int32_t x = 0; x < w; ++x) {
-      into[x] = spread(row[x > 0 ? x - 1 : 0]) + 2 * spread(row[x]) + spread(row[x + 1 < w ? x + 1 : x]);
-    }
-  };
-  std::vector<uint32_t> out(width * static_cast<size_t>(h));
-  constexpr uint64_t kHalf = uint64_t{8} | (uint64_t{8} << 16) | (uint64_t{8} << 32);
-  sumAcross(0);
-  if (h > 1) sumAcross(1);
-  for (int32_t y = 0; y < h; ++y) {
-    if (y + 1 < h && y >= 1) sumAcross(y + 1);
-    const uint64_t* up = &across[static_cast<size_t>((y > 0 ? y - 1 : 0) % 3) * width];
-    const uint64_t* mid = &across[static_cast<size_t>(y % 3) * width];
-    const uint64_t* down = &across[static_cast<size_t>((y + 1 < h ? y + 1 : y) % 3) * width];
-    uint32_t* into = &out[static_cast<size_t>(y) * width];
-    for (int32_t x = 0; x < w; ++x) {
-      const uint64_t sum = (up[x] + 2 * mid[x] + down[x] + kHalf) >> 4;
-      into[x] = static_cast<uint32_t>((sum & 0xFFu) | ((sum >> 8) & 0xFF00u) | ((sum >> 16) & 0xFF0000u));
-    }
-  }
-  return out;
-}
-
 // How deep inside a patch of the group color `value` the point q lies: 2
 // when every point of the 5 x 5 square around it lies inside and passes the
 // group's test, 1 when those of the 3 x 3 square do, else 0.
@@ -290,8 +306,8 @@ int32_t PatchDepth(const uint32_t* px, int32_t n, int32_t w, int64_t q, int32_t 
 
 // Every offset within `radius` whose point lies inside at p0, as a group
 // asking for the color found there.
-std::vector<Offset> OffsetsWithin(const uint32_t* px, const uint32_t* blurred, int32_t n, int32_t w,
-                                  int64_t p0, int32_t radius, int32_t tolerance) {
+std::vector<Offset> OffsetsWithin(const uint32_t* px, int32_t n, int32_t w, int64_t p0, int32_t radius,
+                                  int32_t tolerance) {
   std::vector<Offset> offsets;
   for (int32_t dy = -radius; dy <= radius; ++dy) {
     for (int32_t dx = -radius; dx <= radius; ++dx) {
@@ -303,7 +319,8 @@ std::vector<Offset> OffsetsWithin(const uint32_t* px, const uint32_t* blurred, i
       o.dy = dy;
       o.value = ColorValueOf(px[q]);
       o.depth = PatchDepth(px, n, w, q, o.value, tolerance);
-      o.margin = tolerance - ColorDistance(blurred[q], GroupColorWord(o.value));
+      const uint32_t there = BlurredPixel(px, w, n / w, static_cast<int32_t>(q % w), static_cast<int32_t>(q / w));
+      o.margin = tolerance - ColorDistance(there, GroupColorWord(o.value));
       o.distinct = ColorDistance(px[q], px[p0]);
       offsets.push_back(o);
     }
@@ -384,12 +401,12 @@ struct Attempt {
   PatternPlaces clean, blurred, blurredCore;
 };
 
-Attempt PatternWithin(const uint32_t* px, const uint32_t* blurred, int32_t n, int32_t w, int64_t p0,
+Attempt PatternWithin(const uint32_t* px, int32_t n, int32_t w, int64_t p0, bool steadyPoint,
                       const std::vector<int64_t>& candidates, int32_t radius, int32_t tolerance,
                       size_t maxPoints) {
   Attempt a;
   a.radius = radius;
-  const std::vector<Offset> offsets = OffsetsWithin(px, blurred, n, w, p0, radius, tolerance);
+  const std::vector<Offset> offsets = OffsetsWithin(px, n, w, p0, radius, tolerance);
   const size_t words = (candidates.size() + 63) / 64;
   if (static_cast<uint64_t>(words) * 8 * (offsets.size() + kWorkRows) > kMaxBitsetBytes) {
     a.tooLarge = true;
@@ -409,11 +426,10 @@ Attempt PatternWithin(const uint32_t* px, const uint32_t* blurred, int32_t n, in
   std::vector<size_t> everyOffset(offsets.size());
   for (size_t k = 0; k < offsets.size(); ++k) everyOffset[k] = k;
   std::vector<size_t> chosen;
-  // Where the point itself keeps its color on the blurred copy, the core
-  // tells it from the places farther than a pixel from it, with the most
-  // robust tier first; then the pins tell it from the pixels beside it,
-  // which in a flat patch only edge points can.
-  const bool steadyPoint = ColorDistance(blurred[p0], px[p0]) <= tolerance;
+  // Where the point itself keeps its color on the blurred copy
+  // (steadyPoint), the core tells it from the places farther than a pixel
+  // from it, with the most robust tier first; then the pins tell it from
+  // the pixels beside it, which in a flat patch only edge points can.
   if (steadyPoint && RuledOut(rules, words, everyOffset) == all) {
     const Bits far = AndNot(all, near);
     Bits left = far;
@@ -566,7 +582,11 @@ BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
   out.firstColor = FormatColorWord(first);
 
   try {
-    const std::vector<uint32_t> blurred = BlurredCopy(px, w, n / w);
+    // The blurred copy: the whole of it only where the point itself keeps
+    // its color there, since elsewhere no pattern is found on it.
+    const uint32_t firstBlurred = BlurredPixel(px, w, n / w, request.x - s.left, request.y - s.top);
+    const bool steadyPoint = ColorDistance(firstBlurred, first) <= tolerance;
+    const std::vector<uint32_t> blurred = steadyPoint ? BlurredCopy(px, w, n / w) : std::vector<uint32_t>();
     std::vector<int64_t> candidates;  // the places to rule out
     for (int64_t p = 0; p < n; ++p) {
       if (p != p0 && ColorDistance(px[p], first) <= tolerance) candidates.push_back(p);
@@ -576,7 +596,7 @@ BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
     // The asked radius, and while no pattern within it is unique, wider.
     Attempt best;
     for (const int32_t radius : RadiiFor(request)) {
-      Attempt a = PatternWithin(px, blurred.data(), n, w, p0, candidates, radius, tolerance,
+      Attempt a = PatternWithin(px, n, w, p0, steadyPoint, candidates, radius, tolerance,
                                 request.maxPoints);
       if (a.tooLarge) {
         if (best.radius != 0) break;
@@ -585,8 +605,13 @@ BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
         return out;
       }
       a.clean = PlacesOf(px, n, w, p0, first, a.groups, tolerance, s.left, s.top, &candidates);
-      a.blurred = PlacesOf(blurred.data(), n, w, p0, first, a.groups, tolerance, s.left, s.top, nullptr);
-      if (!a.blurred.atPoint && a.corePoints < a.groups.size()) {
+      if (steadyPoint) {
+        a.blurred = PlacesOf(blurred.data(), n, w, p0, first, a.groups, tolerance, s.left, s.top, nullptr);
+      } else {
+        a.blurred.wanted = first;
+        a.blurred.read = firstBlurred;
+      }
+      if (steadyPoint && !a.blurred.atPoint && a.corePoints < a.groups.size()) {
         const std::vector<Offset> core(a.groups.begin(), a.groups.begin() + static_cast<std::ptrdiff_t>(a.corePoints));
         a.blurredCore = PlacesOf(blurred.data(), n, w, p0, first, core, tolerance, s.left, s.top, nullptr);
       }

@@ -91,6 +91,16 @@ std::vector<uint64_t> RuleOutBits(const uint32_t* pixels, int32_t count, int32_t
                                   const std::vector<std::pair<int32_t, int32_t>>& offsets,
                                   int32_t tolerance);
 
+// The blurred copy of w x h pixels that `pattern` checks its patterns on:
+// each channel of each pixel weighted 1 2 1 across and down with its
+// neighbours (an edge pixel standing for those past it), rounded. A flat
+// patch keeps its color exactly; an edge or a corner pixel drifts toward
+// its neighbours, as in a scaled, shifted or JPEG-compressed copy of the
+// screen. BlurredPixel gives one pixel of it, the plain reference;
+// BlurredCopy all of them, summing across once for each row.
+uint32_t BlurredPixel(const uint32_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y);
+std::vector<uint32_t> BlurredCopy(const uint32_t* pixels, int32_t width, int32_t height);
+
 // The lines `pattern` prints: a summary, the call as a vesk-color line and as
 // a VBScript line, and the check. `screenArgument` is what the vesk-color line
 // puts before the method (e.g. "--screen shot.png"), may be empty.
