@@ -47,11 +47,12 @@ ImageScreen& Screen() {
   return screen;
 }
 
-void BM_Pattern(benchmark::State& state, int32_t x, int32_t y) {
+void BM_Pattern(benchmark::State& state, int32_t x, int32_t y, bool widen) {
   ImageScreen& screen = Screen();
   workbench::PatternRequest request;
   request.x = x;
   request.y = y;
+  request.widen = widen;
   workbench::BuiltPattern built;
   for (auto _ : state) {
     built = workbench::BuildPattern(screen, request);
@@ -60,17 +61,24 @@ void BM_Pattern(benchmark::State& state, int32_t x, int32_t y) {
   state.counters["points"] = static_cast<double>(built.points);
   state.counters["candidates"] = static_cast<double>(built.candidates);
   state.counters["others"] = static_cast<double>(built.otherCount);
+  state.counters["radius"] = static_cast<double>(built.radius);
   SetFramesProcessed(state);
 }
+// Within the radius 8 alone (as with --radius 8), then widened as without
+// --radius while no pattern is unique (to 64 where the bits fit).
 // A pixel of the label of the button in the middle of the screen.
-BENCHMARK_CAPTURE(BM_Pattern, typical_label_point, 20 + 60 * 15 + 20, 20 + 30 * 17 + 12)
+BENCHMARK_CAPTURE(BM_Pattern, typical_label_point, 20 + 60 * 15 + 20, 20 + 30 * 17 + 12, false)
     ->Unit(benchmark::kMillisecond);
 // A pixel of the button's own color beside its label: the most common color
 // but the background's, about 925,000 look-alikes.
-BENCHMARK_CAPTURE(BM_Pattern, button_color_point, 20 + 60 * 15 + 21, 20 + 30 * 17 + 11)
+BENCHMARK_CAPTURE(BM_Pattern, button_color_point, 20 + 60 * 15 + 21, 20 + 30 * 17 + 11, false)
     ->Unit(benchmark::kMillisecond);
 // A plain corner of a button: every button's corner looks alike nearby.
-BENCHMARK_CAPTURE(BM_Pattern, button_corner, 20 + 60 * 15, 20 + 30 * 17)
+BENCHMARK_CAPTURE(BM_Pattern, button_corner, 20 + 60 * 15, 20 + 30 * 17, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Pattern, typical_label_point_widened, 20 + 60 * 15 + 20, 20 + 30 * 17 + 12, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Pattern, button_color_point_widened, 20 + 60 * 15 + 21, 20 + 30 * 17 + 11, true)
     ->Unit(benchmark::kMillisecond);
 
 // The calls that find nothing: the explanation's worst case, since it then
