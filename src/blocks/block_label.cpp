@@ -157,6 +157,12 @@ class MatchMemo {
     for (; i < n; ++i) out[i] = CellFor(p + i);
   }
 
+  // The match bits of 64 pixels when all are of the last two colors seen;
+  // false otherwise (nothing looked up).
+  bool MatchBits64(const uint32_t* p, uint64_t& bits) const {
+    return MatchBitsOfTwoColors64(p, recent_, bits);
+  }
+
  private:
   static constexpr int kSlotBits = 12;
   static constexpr uint32_t kNoKey = 0xFFFFFFFFu;  // no 24-bit color
@@ -235,7 +241,6 @@ class RectRows {
     firstOnScreen_ = std::max<int64_t>(rect.left, 0);
     const int64_t lastOnScreen = std::min<int64_t>(rect.right, image.width - 1);
     onScreen_ = std::max<int64_t>(0, lastOnScreen - firstOnScreen_ + 1);
-    afterScreen_ = width_ - beforeScreen_ - onScreen_;
   }
 
   // The image row that row y of the rectangle (0 its top row) reads.
@@ -244,23 +249,46 @@ class RectRows {
     return r < image_.height ? (r < 0 ? 0 : r) : image_.height - 1;
   }
 
+  // Writes the match bits of a row of the rectangle that reads image row
+  // `imageRow` (bit x % 64 of word x / 64 for pixel x; the bits past the
+  // width clear), with `cells` room for the row's cells. Words of 64 pixels
+  // on the screen that are all of the last two colors seen are written from
+  // the pixels; the rest from the cells.
+  void WriteBits(int64_t imageRow, int32_t* cells, uint64_t* bits) {
+    int64_t x = 0;
+    if (beforeScreen_ == 0 && onScreen_ >= 64) {
+      const uint32_t* p = image_.Row(imageRow) + firstOnScreen_;
+      for (; x + 64 <= onScreen_; x += 64) {
+        if (memo_.MatchBits64(p + x, bits[x / 64])) continue;
+        memo_.FillRow(p + x, 64, cells);
+        PackZeroCells(cells, 64, bits + x / 64);
+      }
+    }
+    if (x == width_) return;
+    Write(imageRow, cells, x);
+    PackZeroCells(cells, static_cast<size_t>(width_ - x), bits + x / 64);
+  }
+
   // Writes the cells of a row of the rectangle that reads image row
-  // `imageRow`, one a pixel of the rectangle's width.
-  void Write(int64_t imageRow, int32_t* out) {
+  // `imageRow`, one a pixel of the rectangle's width from pixel `from` on.
+  void Write(int64_t imageRow, int32_t* out, int64_t from = 0) {
     const uint32_t* rowStart = image_.Row(imageRow);
-    if (beforeScreen_ > 0) std::fill(out, out + beforeScreen_, memo_.CellFor(rowStart));
-    out += beforeScreen_;
-    memo_.FillRow(rowStart + firstOnScreen_, onScreen_, out);
-    out += onScreen_;
-    if (afterScreen_ > 0)
-      std::fill(out, out + afterScreen_, memo_.CellFor(rowStart + image_.width - 1));
+    const int64_t before = std::max<int64_t>(beforeScreen_ - from, 0);
+    if (before > 0) std::fill(out, out + before, memo_.CellFor(rowStart));
+    out += before;
+    const int64_t onFrom = std::clamp<int64_t>(from - beforeScreen_, 0, onScreen_);
+    memo_.FillRow(rowStart + firstOnScreen_ + onFrom, onScreen_ - onFrom, out);
+    out += onScreen_ - onFrom;
+    const int64_t after = width_ - std::max(from, beforeScreen_ + onScreen_);
+    if (after > 0) std::fill(out, out + after, memo_.CellFor(rowStart + image_.width - 1));
   }
 
  private:
   const PixelImage& image_;
   MatchMemo& memo_;
   int64_t top_, width_;
-  int64_t beforeScreen_, firstOnScreen_, onScreen_, afterScreen_;
+  // Pixels left of the screen, the first on it, on it; the rest lie right of it.
+  int64_t beforeScreen_, firstOnScreen_, onScreen_;
 };
 
 // Writes the grid as it stands before the first walk: the border -1, every
@@ -570,7 +598,7 @@ class MatchBits {
     bits_ = work.bits.get();
     return true;
   }
-  // The rectangle's rows, each written once from its cells.
+  // The rectangle's rows, each written once.
   bool Fill(RectRows& rectRows) {
     std::unique_ptr<int32_t[]> cells(new (std::nothrow) int32_t[static_cast<size_t>(width_)]);
     if (!cells) return false;
@@ -582,8 +610,7 @@ class MatchBits {
         continue;
       }
       previousImageRow = imageRow;
-      rectRows.Write(imageRow, cells.get());
-      PackZeroCells(cells.get(), static_cast<size_t>(width_), WritableRow(y));
+      rectRows.WriteBits(imageRow, cells.get(), WritableRow(y));
     }
     return true;
   }

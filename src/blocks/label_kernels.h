@@ -1,7 +1,8 @@
 // The kernels of the block labelling's scan: four pixels' grid cells from
 // the last two colors looked up, and the cells the scan can pass over; and
-// the kernel of the connected components, a row's grid cells packed to bits
-// of its matching pixels, one a pixel.
+// the kernels of the connected components: 64 pixels' match bits from the
+// last two colors looked up, a row's grid cells packed to bits of its
+// matching pixels, one a pixel.
 //
 // Each kernel has a plain twin (...Plain) that gives the same result on every
 // input; the unit tests compare the two on random rows. Where SSE2 is built
@@ -52,6 +53,57 @@ inline bool CellsOfTwoColors4(const uint32_t* p, const TwoColorCells& two, int32
   return true;
 #else
   return CellsOfTwoColors4Plain(p, two, out);
+#endif
+}
+
+// When each of the 64 pixels at p has one of the two colors, sets `bits` to
+// their match bits (bit i set when pixel i's cell is 0, a matching pixel's)
+// and answers true; otherwise leaves `bits` and answers false.
+inline bool MatchBitsOfTwoColors64Plain(const uint32_t* p, const TwoColorCells& two,
+                                        uint64_t& bits) {
+  uint64_t word = 0;
+  for (int i = 0; i < 64; ++i) {
+    const uint32_t key = p[i] & 0x00FFFFFFu;
+    if (key != two.lastKey && key != two.otherKey) return false;
+    const int32_t cell = key == two.lastKey ? two.lastCell : two.otherCell;
+    if (cell == 0) word |= uint64_t{1} << i;
+  }
+  bits = word;
+  return true;
+}
+
+#if defined(VESK_SSE2)
+// The match bits of 32 pixels in `bits`; false when one has neither color.
+inline bool MatchBitsOfTwoColors32(const uint32_t* p, const TwoColorCells& two, uint32_t& bits) {
+  const __m128i low24 = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i last = _mm_set1_epi32(static_cast<int>(two.lastKey));
+  const __m128i other = _mm_set1_epi32(static_cast<int>(two.otherKey));
+  const int lastMatches = two.lastCell == 0 ? 0xF : 0;
+  const int otherMatches = two.otherCell == 0 ? 0xF : 0;
+  uint32_t word = 0;
+  for (int q = 0; q < 32; q += 4) {
+    const __m128i px =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + q)), low24);
+    const int isLast = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(px, last)));
+    const int isOther = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(px, other)));
+    if ((isLast | isOther) != 0xF) return false;
+    // The two keys differ, so every pixel is exactly one of them.
+    word |= static_cast<uint32_t>((isLast & lastMatches) | (isOther & otherMatches)) << q;
+  }
+  bits = word;
+  return true;
+}
+#endif
+
+inline bool MatchBitsOfTwoColors64(const uint32_t* p, const TwoColorCells& two, uint64_t& bits) {
+#if defined(VESK_SSE2)
+  uint32_t low = 0, high = 0;
+  if (!MatchBitsOfTwoColors32(p, two, low) || !MatchBitsOfTwoColors32(p + 32, two, high))
+    return false;
+  bits = static_cast<uint64_t>(high) << 32 | low;
+  return true;
+#else
+  return MatchBitsOfTwoColors64Plain(p, two, bits);
 #endif
 }
 

@@ -889,6 +889,43 @@ TEST(LabelKernels, AgreeWithTheirPlainTwins) {
   }
 }
 
+// The match bits of 64 pixels against their plain twin and against the
+// cells they stand for: pixels of the two colors (their fourth bytes noise),
+// now and then one of a third color at any place, either key none, every
+// pair of cells.
+TEST(LabelKernels, MatchBitsOfTwoColorsAgreeWithTheirPlainTwin) {
+  std::mt19937 rng(64);
+  constexpr uint32_t kNoKey = 0xFFFFFFFFu;
+  for (int trial = 0; trial < 20000; ++trial) {
+    uint32_t keys[3];
+    for (uint32_t& k : keys) k = static_cast<uint32_t>(rng()) & 0x00FFFFFFu;
+    if (keys[0] == keys[1] || keys[2] == keys[0] || keys[2] == keys[1]) continue;
+    if (trial % 7 == 0) keys[1] = kNoKey;
+    if (trial % 11 == 0) keys[0] = keys[1] = kNoKey;
+    const TwoColorCells two{keys[0], (rng() % 2) ? 0 : -1, keys[1], (rng() % 2) ? 0 : -1};
+    uint32_t p[64];
+    for (uint32_t& v : p) {
+      const uint32_t key = keys[rng() % 2] == kNoKey ? keys[2] : keys[rng() % 2];
+      v = (key & 0x00FFFFFFu) | static_cast<uint32_t>(rng() << 24);
+    }
+    if (trial % 3 == 0) p[rng() % 64] = keys[2] | static_cast<uint32_t>(rng() << 24);
+    const uint64_t guard = (uint64_t{rng()} << 32) | rng();
+    uint64_t fast = guard, plain = guard;
+    const bool fastAll = MatchBitsOfTwoColors64(p, two, fast);
+    ASSERT_EQ(fastAll, MatchBitsOfTwoColors64Plain(p, two, plain)) << "trial " << trial;
+    ASSERT_EQ(fast, plain) << "trial " << trial;
+    if (!fastAll) {
+      ASSERT_EQ(fast, guard);
+      continue;
+    }
+    int32_t cells[64];
+    for (int i = 0; i < 64; i += 4) ASSERT_TRUE(CellsOfTwoColors4Plain(p + i, two, cells + i));
+    uint64_t packed = 0;
+    PackZeroCellsPlain(cells, 64, &packed);
+    ASSERT_EQ(fast, packed) << "trial " << trial;
+  }
+}
+
 // The components' kernel against its plain twin, on rows of every length up
 // to a few SIMD widths, at every alignment, with cells beyond the grid's 0
 // and -1 so that every nonzero value is seen to pack as a clear bit.
