@@ -1,7 +1,6 @@
 #include "search/find_color_block.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -85,10 +84,9 @@ class SolidRectWindow {
   bool Allocate() {
     rowBits_.reset(new (std::nothrow) uint64_t[words_ * rows_]);
     farAnd_.reset(new (std::nothrow) uint64_t[words_]);
-    lastBits_.reset(new (std::nothrow) uint64_t[words_]);
     okBits_.reset(new (std::nothrow) uint64_t[words_]());
     fitBits_.reset(new (std::nothrow) uint64_t[words_]);
-    return rowBits_ && farAnd_ && lastBits_ && okBits_ && fitBits_;
+    return rowBits_ && farAnd_ && okBits_ && fitBits_;
   }
 
   // Makes the window rows `first`..`last` (screen rows).
@@ -107,17 +105,8 @@ class SolidRectWindow {
       ++winLast_;
       uint64_t* bits = Slot(winLast_);
       const int32_t row = static_cast<int32_t>(topDown_ ? r0_ + winLast_ : r1_ - winLast_);
-      // A row whose bytes are those of the last row tested has its bits;
-      // screens repeat rows, and comparing costs less than testing.
-      const uint32_t* pixels = RowAt(image_, row) + c0_;
-      if (lastPixels_ != nullptr && std::memcmp(pixels, lastPixels_, cols_ * sizeof(uint32_t)) == 0) {
-        for (size_t i = 0; i < words_; ++i) bits[i] = lastBits_[i];
-      } else {
-        matcher_.MatchRowBits(RowAt(image_, row), c0_, c1_, bits);
-        bits[words_ - 1] = 0;
-        for (size_t i = 0; i < words_; ++i) lastBits_[i] = bits[i];
-        lastPixels_ = pixels;
-      }
+      matcher_.MatchRowBits(RowAt(image_, row), c0_, c1_, bits);
+      bits[words_ - 1] = 0;
       if (farEmpty_) {
         for (size_t i = 0; i < words_; ++i) farAnd_[i] = bits[i];
       } else {
@@ -260,8 +249,6 @@ class SolidRectWindow {
   size_t cols_, rows_, words_;
   std::unique_ptr<uint64_t[]> rowBits_;  // by position: near part, then far part
   std::unique_ptr<uint64_t[]> farAnd_;
-  std::unique_ptr<uint64_t[]> lastBits_;     // the bits of the last row tested,
-  const uint32_t* lastPixels_ = nullptr;     // whose span starts here
   std::unique_ptr<uint64_t[]> okBits_;   // the window's AND
   std::unique_ptr<uint64_t[]> fitBits_;
   int64_t winFirst_ = 0, winLast_ = -1;  // positions of the window's rows

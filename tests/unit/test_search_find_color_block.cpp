@@ -246,11 +246,11 @@ TEST(FindColorBlockTest, DenseScreensAgreeWithTheAnchorWalk) {
 
 // Screens whose rows repeat: each row a byte-for-byte copy of one of a few
 // rows, or a row of its own that differs from one of them in a single pixel's
-// color or only in a fourth byte (the same colors, other bytes), so that a
-// walk that takes a repeated row's bits from the row before is checked on
-// rows that repeat, on rows that nearly do and on rows that do not. Widths
-// past 64 columns give rows of several bit words; rectangles past the
-// screen's edges read clamped rows and columns, which repeat too.
+// color or only in a fourth byte (the same colors, other bytes), so that the
+// window's bits, and the fits kept while they stand, are checked on rows that
+// repeat, on rows that nearly do and on rows that do not. Widths past 64
+// columns give rows of several bit words; rectangles past the screen's edges
+// read clamped rows and columns, which repeat too.
 TEST(FindColorBlockTest, RepeatedRowsAgreeWithTheAnchorWalk) {
   std::mt19937 rng(77);
   const uint32_t ink = Bgr(0, 0, 255), other = Bgr(1, 2, 3);
