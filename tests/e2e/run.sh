@@ -325,8 +325,13 @@ show_scene() {  # name log
     echo "FAIL $name.calls needs $vesk_color" >>"$log"
     return 1
   fi
+  # Its answers, and apart from them what it says on stderr (the warnings).
+  local status=0
   "$vesk_color" --screen "$work/run/$name.png" --batch \
-    <"$top/tests/e2e/cases/$name.calls" >"$work/run/$name.expected" 2>>"$log"
+    <"$top/tests/e2e/cases/$name.calls" >"$work/run/$name.expected" \
+    2>"$work/run/$name.expected.err" || status=$?
+  cat "$work/run/$name.expected.err" >>"$log"
+  return $status
 }
 
 # Runs a case through one build; with a third argument the scene is already
@@ -380,9 +385,15 @@ run_case() {  # script bits [shown-status]
       echo "FAIL $vesk_color_exe was not built" >"$cli_log"
       cli_status=1
     else
-      wine_run 300 "$vesk_color_exe" --batch <"$top/tests/e2e/cases/$name.calls" >"$cli_log.got" 2>&1
+      # The answers line for line, and the warnings that vesk-color says
+      # (wine's own lines on stderr aside).
+      wine_run 300 "$vesk_color_exe" --batch <"$top/tests/e2e/cases/$name.calls" >"$cli_log.got" 2>"$cli_log.err"
       if ! diff "$work/run/$name.expected" <(tr -d '\r' <"$cli_log.got") >"$cli_log"; then
         sed -i '1i FAIL the Windows vesk-color (>) and the native one on the picture (<) differ' "$cli_log"
+        cli_status=1
+      elif ! diff <(grep '^vesk-color: ' "$work/run/$name.expected.err") \
+                  <(tr -d '\r' <"$cli_log.err" | grep '^vesk-color: ') >"$cli_log"; then
+        sed -i '1i FAIL the Windows vesk-color (>) and the native one on the picture (<) say otherwise on stderr' "$cli_log"
         cli_status=1
       fi
     fi
