@@ -3,8 +3,11 @@
 # (bench/desktop_shot.h) as a 1920 x 1080 PNG, then measures in one run
 #  - the streaming read of a 1920 x 1080 buffer (bench_file_screen);
 #  - each whole-screen call of `vesk-color --batch` on that file, net of a
-#    GetRGB line: (a batch of N calls - a batch of N GetRGB lines) / N, as a
-#    ratio to the streaming read;
+#    GetRGB line: (a batch of N calls - a batch of the call once and N - 1
+#    GetRGB lines) / (N - 1), as a ratio to the streaming read. The file is
+#    decoded at the first call that reads the screen, so both batches hold
+#    the decode, which the figure leaves out (beside it, the same taken net
+#    of N GetRGB lines alone, the decode spread over the N calls);
 #  - a one-shot call (`vesk-color --screen desktop.png CountColor ...`,
 #    the decode included) beside the decode alone of our reader, OpenCV's
 #    imread and PIL's Image.load (when python3 has PIL; in a process that
@@ -55,6 +58,8 @@ names=(CountColor FindMultiColorEx FindColor)
 lines=200
 for c in "${!calls[@]}"; do
   for _ in $(seq $lines); do printf '%s\n' "${calls[$c]}"; done >"$tmp/$c.batch"
+  { printf '%s\n' "${calls[$c]}"; for _ in $(seq $((lines - 1))); do printf '%s\n' "${calls[GetRGB]}"; done; } \
+    >"$tmp/$c.once.batch"
 done
 
 now() { echo "${EPOCHREALTIME/./}"; }  # microseconds
@@ -99,8 +104,10 @@ print(sorted(times)[2] * 1000)' "$png")"
     base=$(time_ms "$vc" --screen "$png" --batch <"$tmp/GetRGB.batch")
     add "getrgb_$i" "$base"
     for c in "${names[@]}"; do
+      once=$(time_ms "$vc" --screen "$png" --batch <"$tmp/$c.once.batch")
       t=$(time_ms "$vc" --screen "$png" --batch <"$tmp/$c.batch")
-      add "${c}_$i" "$(calc "($t - $base) / $lines")"
+      add "${c}_$i" "$(calc "($t - $once) / ($lines - 1)")"
+      add "${c}_decode_$i" "$(calc "($t - $base) / $lines")"
     done
   done
 done
@@ -114,13 +121,19 @@ printf 'screen file %s: %s bytes, 1920 x 1080; %d rounds, medians\n' "$(basename
 printf 'streaming read of 1920 x 1080 words: %.3f ms\n\n' "$stream"
 header="| figure |"
 rule="|---|"
-for b in "${builds[@]}"; do header+=" $(basename "$(dirname "$b")")/$(basename "$b") |"; rule+="---|"; done
+for b in "${builds[@]}"; do header+=" $(realpath --relative-to="$top" "$b") |"; rule+="---|"; done
 echo "$header"
 echo "$rule"
 for c in "${names[@]}"; do
   row="| $c, --batch line net of GetRGB (ms, x streaming read) |"
   for i in "${!builds[@]}"; do
     v=$(med "${c}_$i")
+    row+=" $(printf '%.3f' "$v") ($(ratio "$v")x) |"
+  done
+  echo "$row"
+  row="| $c, the same with the decode spread over the $lines calls |"
+  for i in "${!builds[@]}"; do
+    v=$(med "${c}_decode_$i")
     row+=" $(printf '%.3f' "$v") ($(ratio "$v")x) |"
   done
   echo "$row"
