@@ -189,8 +189,15 @@ inline int32_t CountNearPlain(const uint32_t* px, int32_t n, uint32_t color, int
 inline int32_t CountNear(const uint32_t* px, int32_t n, uint32_t color, int32_t tolerance) {
   int32_t i = 0, count = 0;
 #if defined(VESK_SSE2)
+  // Each lane counts down by one for each of its pixels inside the window
+  // (an inside lane is all ones, -1): no bit count, which the SSE2 target
+  // has no instruction for.
   const ChannelWindow near(TargetOfWord(color), tolerance);
-  for (; i + 16 <= n; i += 16) count += __builtin_popcount(static_cast<unsigned>(Inside16(near, px + i)));
+  __m128i down = _mm_setzero_si128();
+  for (; i + 4 <= n; i += 4) down = _mm_add_epi32(down, near.Inside(LoadPixels4(px + i)));
+  alignas(16) int32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), down);
+  count = -(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
 #endif
   return count + CountNearPlain(px + i, n - i, color, tolerance);
 }
