@@ -23,12 +23,15 @@ x11_start_xvfb() {
   x11_pids+=("$x11_xvfb_pid")
   export DISPLAY=$display
 }
-x11_stop_xvfb() {
-  [ -n "$x11_xvfb_pid" ] || return 0
-  kill "$x11_xvfb_pid" 2>/dev/null
-  wait "$x11_xvfb_pid" 2>/dev/null
-  x11_xvfb_pid=""
+# Ends the process whose id the variable named $1 holds, and empties it.
+x11_stop() {
+  local pid=${!1}
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  printf -v "$1" '%s' ""
 }
+x11_stop_xvfb() { x11_stop x11_xvfb_pid; }
 
 x11_paint() {
   local png=$1; shift
@@ -44,12 +47,7 @@ x11_paint() {
   echo "x11: the painter did not show $png $*" >&2
   return 1
 }
-x11_stop_painter() {
-  [ -n "$x11_painter_pid" ] || return 0
-  kill "$x11_painter_pid" 2>/dev/null
-  wait "$x11_painter_pid" 2>/dev/null
-  x11_painter_pid=""
-}
+x11_stop_painter() { x11_stop x11_painter_pid; }
 
 x11_cleanup() {
   local p
