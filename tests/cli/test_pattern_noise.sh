@@ -21,13 +21,16 @@ near_icon() { local x=${1%|*} y=${1#*|}; [ "${x#-}" = "$x" ] && (( x >= 143 && x
 want="pattern for 144|55 (color D77800) at similarity 0.9: 4 offset points, ruling out 6855 other pixel(s) of that color, within radius 16 (widened from 8)"
 [ "$(sed -n 1p "$CLI_TMP/icons.out")" = "$want" ] || fail "icons summary: $(sed -n 1p "$CLI_TMP/icons.out")"
 [ "$(run_on "$CLI_TMP/icons.png" "$(sed -n 2p "$CLI_TMP/icons.out")")" = "144|55" ] || fail "the printed call on the clean screen"
-# Its last two offset points lie on the bars' edges, which the blur (and
-# the JPEG) change; the first two alone find the icon, within a pixel.
+# Its last two offset points lie on the bars' edges, which the blur and the
+# JPEG-like copy change; the first two alone hold on both and find the icon
+# on the blurred copy within a pixel.
 grep -qx "noise: not found on a blurred copy of the rectangle: offset point 9|-4 (FFFFFF) reads EEC48F there" "$CLI_TMP/icons.out" ||
   fail "icons noise line: $(sed -n 5p "$CLI_TMP/icons.out")"
-grep -q "^noise: the first 2 offset points alone .* find it there, within a pixel, and nothing farther:$" "$CLI_TMP/icons.out" ||
-  fail "icons core line: $(sed -n 6p "$CLI_TMP/icons.out")"
-robust=$(sed -n 7p "$CLI_TMP/icons.out")
+grep -qx "noise: on a JPEG-like copy (quality 85) it does not hold at the point: offset point 9|-4 (FFFFFF) reads FAF5EF there; the first 2 offset points alone hold there" "$CLI_TMP/icons.out" ||
+  fail "icons JPEG-like line: $(sed -n 6p "$CLI_TMP/icons.out")"
+grep -q "^noise: the first 2 offset points alone .* find it on the blurred copy, within a pixel, and nothing farther:$" "$CLI_TMP/icons.out" ||
+  fail "icons core line: $(sed -n 7p "$CLI_TMP/icons.out")"
+robust=$(grep -A1 "^noise: the first 2 offset points alone" "$CLI_TMP/icons.out" | sed -n 2p)
 [ "${robust#vesk-color --screen }" != "$robust" ] || fail "no robust call printed: $robust"
 for screen in "$CLI_TMP/icons.png" "$images/icons_q85.jpg"; do
   got=$(run_on "$screen" "$robust")
@@ -63,6 +66,8 @@ grep -qx "check: FindMultiColorEx answers 150|29, and no other point of the rect
 # The mark is one pixel: the blur spreads it, and the output says so.
 grep -qx "noise: not found on a blurred copy of the rectangle: offset point 15|0 (0000FF) reads A36C77 there" "$CLI_TMP/buttons.out" ||
   fail "buttons noise: $(sed -n 5p "$CLI_TMP/buttons.out")"
+grep -qx "noise: on a JPEG-like copy (quality 85) it does not hold at the point: offset point 15|0 (0000FF) reads A25538 there" "$CLI_TMP/buttons.out" ||
+  fail "buttons JPEG-like: $(sed -n 6p "$CLI_TMP/buttons.out")"
 # A radius given is kept.
 "$VESK_COLOR" --screen "$SCREEN" pattern 150 29 --radius 8 >"$CLI_TMP/buttons8.out" 2>&1 || fail "pattern --radius 8"
 want="pattern for 150|29 (color FFFFFF) at similarity 0.9: 3 offset points, not unique: no pattern within radius 8 tells it from 2 other place(s): 30|29 90|29"
@@ -86,5 +91,7 @@ grep -qx "check: FindMultiColorEx answers 20|5, and no other point of the rectan
   fail "ramp check: $(cat "$CLI_TMP/ramp.out")"
 grep -qx "noise: still unique and found on a blurred copy of the rectangle" "$CLI_TMP/ramp.out" ||
   fail "ramp noise: $(sed -n 5p "$CLI_TMP/ramp.out")"
+grep -qx "noise: it holds at the point on a JPEG-like copy (quality 85) too" "$CLI_TMP/ramp.out" ||
+  fail "ramp JPEG-like: $(sed -n 6p "$CLI_TMP/ramp.out")"
 
 finish

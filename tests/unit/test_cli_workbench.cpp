@@ -17,6 +17,7 @@
 #include "cli_host.h"
 #include "color/similarity.h"
 #include "explain.h"
+#include "jpeg_like.h"
 #include "pattern_builder.h"
 #include "pick.h"
 #include "search/find_color_block.h"
@@ -677,6 +678,48 @@ TEST(WorkbenchPattern, BlurredCopyIsEachPixelsBlur) {
   EXPECT_EQ(blurred[4], 0x00404040u);
   EXPECT_EQ(blurred[0], 0x00101010u);
   EXPECT_EQ(blurred[1], 0x00202020u);
+}
+
+// The JPEG-like copy beside a real JPEG of the same screen (stb's encoder
+// and decoder at the same quality): it moves the pixels where the JPEG
+// moves them, so that it lies nearer the JPEG than the clean screen does; a
+// flat screen stays flat within a unit; the part covers the asked columns
+// and rows in whole blocks from the origin, clipped to the picture.
+TEST(WorkbenchPattern, JpegLikeCopyIsNearARealJpeg) {
+  const TestImage clean = ButtonsScreen();
+  const TestImage real = Jpeg(clean, 85);
+  const JpegLikePart part = JpegLikeCopy(clean.pixels.data(), clean.width, clean.height, 0, 0, clean.width - 1,
+                                         clean.height - 1, 0, 0, 85);
+  ASSERT_EQ(part.width, clean.width);
+  ASSERT_EQ(part.height, clean.height);
+  auto distance = [](uint32_t a, uint32_t b) { return ColorDistance(a, b); };
+  // Of the pixels that the JPEG moves beyond tolerance 10 (similarity 0.9),
+  // the model moves most (six in ten or more) so too; and summed over all
+  // pixels it lies nearer the JPEG than the clean screen does.
+  int64_t modelToReal = 0, cleanToReal = 0, moved = 0, bothMoved = 0;
+  for (int32_t y = 0; y < clean.height; ++y) {
+    for (int32_t x = 0; x < clean.width; ++x) {
+      const size_t i = static_cast<size_t>(y) * clean.width + x;
+      modelToReal += distance(part.At(x, y), real.pixels[i]);
+      cleanToReal += distance(clean.pixels[i], real.pixels[i]);
+      if (distance(clean.pixels[i], real.pixels[i]) > 10) {
+        ++moved;
+        if (distance(clean.pixels[i], part.At(x, y)) > 10) ++bothMoved;
+      }
+    }
+  }
+  ASSERT_GT(moved, 0);
+  EXPECT_LT(modelToReal, cleanToReal);
+  EXPECT_GE(bothMoved * 10, moved * 6) << bothMoved << " of " << moved;
+
+  const std::vector<uint32_t> flat(40 * 30, 0x00DC8C3Cu);
+  const JpegLikePart f = JpegLikeCopy(flat.data(), 40, 30, 5, 5, 20, 20, -3, -7, 85);
+  EXPECT_EQ(f.left, 0);   // blocks from column -3: -3, 13, 29
+  EXPECT_EQ(f.top, 0);    // from row -7: -7, 9, 25
+  EXPECT_EQ(f.width, 29);
+  EXPECT_EQ(f.height, 25);
+  for (uint32_t p : f.pixels) EXPECT_LE(MaxChannelDifference(p, 0x00DC8C3Cu), 1);
+  EXPECT_TRUE(JpegLikeCopy(flat.data(), 40, 30, 50, 0, 60, 5, 0, 0, 85).pixels.empty());
 }
 
 TEST(WorkbenchPattern, ButtonAmongNearDuplicatesGetsAUniquePattern) {

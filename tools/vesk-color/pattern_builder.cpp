@@ -6,6 +6,7 @@
 #include "capture/display_snapshot.h"
 #include "color/color_text.h"
 #include "explain.h"
+#include "jpeg_like.h"
 #include "snapshot/bit_rows.h"
 #include "snapshot/feature_string.h"
 #include "snapshot/group_test.h"
@@ -283,6 +284,9 @@ std::vector<uint64_t> RuleOutBits(const uint32_t* px, int32_t n, int32_t w, int6
 
 namespace {
 
+// The quality of the JPEG-like copy, a usual one for screenshots.
+constexpr int kJpegLikeQuality = 85;
+
 // The largest radius that `pattern` widens to, and the steps it takes.
 constexpr int32_t kWiderRadii[] = {16, 32, 64};
 
@@ -307,7 +311,7 @@ int32_t PatchDepth(const uint32_t* px, int32_t n, int32_t w, int64_t q, int32_t 
 // Every offset within `radius` whose point lies inside at p0, as a group
 // asking for the color found there.
 std::vector<Offset> OffsetsWithin(const uint32_t* px, int32_t n, int32_t w, int64_t p0, int32_t radius,
-                                  int32_t tolerance) {
+                                  int32_t tolerance, const JpegLikePart& jpeg) {
   std::vector<Offset> offsets;
   for (int32_t dy = -radius; dy <= radius; ++dy) {
     for (int32_t dx = -radius; dx <= radius; ++dx) {
@@ -319,8 +323,11 @@ std::vector<Offset> OffsetsWithin(const uint32_t* px, int32_t n, int32_t w, int6
       o.dy = dy;
       o.value = ColorValueOf(px[q]);
       o.depth = PatchDepth(px, n, w, q, o.value, tolerance);
-      const uint32_t there = BlurredPixel(px, w, n / w, static_cast<int32_t>(q % w), static_cast<int32_t>(q / w));
-      o.margin = tolerance - ColorDistance(there, GroupColorWord(o.value));
+      const int32_t x = static_cast<int32_t>(q % w), y = static_cast<int32_t>(q / w);
+      o.margin = tolerance - ColorDistance(BlurredPixel(px, w, n / w, x, y), GroupColorWord(o.value));
+      if (jpeg.Holds(x, y)) {
+        o.margin = std::min(o.margin, tolerance - ColorDistance(jpeg.At(x, y), GroupColorWord(o.value)));
+      }
       o.distinct = ColorDistance(px[q], px[p0]);
       offsets.push_back(o);
     }
@@ -398,15 +405,15 @@ struct Attempt {
   int32_t radius = 0;
   std::vector<Offset> groups;
   size_t corePoints = 0;  // the first groups, which tell the point from all but the pixels beside it
-  PatternPlaces clean, blurred, blurredCore;
+  PatternPlaces clean, blurred, blurredCore, jpegLike, jpegLikeCore;
 };
 
 Attempt PatternWithin(const uint32_t* px, int32_t n, int32_t w, int64_t p0, bool steadyPoint,
-                      const std::vector<int64_t>& candidates, int32_t radius, int32_t tolerance,
-                      size_t maxPoints) {
+                      const JpegLikePart& jpeg, const std::vector<int64_t>& candidates, int32_t radius,
+                      int32_t tolerance, size_t maxPoints) {
   Attempt a;
   a.radius = radius;
-  const std::vector<Offset> offsets = OffsetsWithin(px, n, w, p0, radius, tolerance);
+  const std::vector<Offset> offsets = OffsetsWithin(px, n, w, p0, radius, tolerance, jpeg);
   const size_t words = (candidates.size() + 63) / 64;
   if (static_cast<uint64_t>(words) * 8 * (offsets.size() + kWorkRows) > kMaxBitsetBytes) {
     a.tooLarge = true;
@@ -460,23 +467,56 @@ Attempt PatternWithin(const uint32_t* px, int32_t n, int32_t w, int64_t p0, bool
   return a;
 }
 
-// Where the groups hold with the first color, on `px`, by the search's own
-// tests; positions on the screen from the rectangle's corner. `among`, when
-// given, lists every place other than p0 that can pass the first test.
+// The first test of the pattern that fails where `read(dx, dy, pixel)`
+// reads the pixels around a place (false: that point lies outside), by the
+// search's own tests: 0 the first color, g group g; -1 when all hold.
+// `pixel` is then the one that test read.
+template <typename Read>
+int FirstFailing(const Read& read, uint32_t first, const std::vector<Offset>& groups, int32_t tolerance,
+                 uint32_t& pixel) {
+  if (!read(0, 0, pixel) || ColorDistance(pixel, first) > tolerance) return 0;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    if (!read(groups[g].dx, groups[g].dy, pixel) || !GroupHolds(pixel, groups[g].value, tolerance)) {
+      return static_cast<int>(g) + 1;
+    }
+  }
+  return -1;
+}
+
+// Whether the pattern holds at the point, read by `read` as above, and if
+// not, which test fails there first.
+template <typename Read>
+PatternPlaces AtPoint(const Read& read, uint32_t first, const std::vector<Offset>& groups, int32_t tolerance) {
+  PatternPlaces out;
+  uint32_t pixel = 0;
+  const int failing = FirstFailing(read, first, groups, tolerance, pixel);
+  out.atPoint = failing < 0;
+  if (failing >= 0) {
+    out.failDx = failing > 0 ? groups[static_cast<size_t>(failing) - 1].dx : 0;
+    out.failDy = failing > 0 ? groups[static_cast<size_t>(failing) - 1].dy : 0;
+    out.wanted = failing > 0 ? GroupColorWord(groups[static_cast<size_t>(failing) - 1].value) : first;
+    out.read = pixel & 0x00FFFFFFu;
+  }
+  return out;
+}
+
+// Where the groups hold with the first color, on `px`; positions on the
+// screen from the rectangle's corner. `among`, when given, lists every
+// place other than p0 that can pass the first test.
 PatternPlaces PlacesOf(const uint32_t* px, int32_t n, int32_t w, int64_t p0, uint32_t first,
                        const std::vector<Offset>& groups, int32_t tolerance, int32_t left, int32_t top,
                        const std::vector<int64_t>* among) {
-  PatternPlaces out;
-  auto firstFailing = [&](int64_t p) -> int {  // -1 when all hold
-    if (ColorDistance(px[p], first) > tolerance) return 0;
-    for (size_t g = 0; g < groups.size(); ++g) {
-      const int64_t q = OffsetIndex(p, groups[g].dx, groups[g].dy, w, n);
-      if (q < 0 || !GroupHolds(px[q], groups[g].value, tolerance)) return static_cast<int>(g) + 1;
-    }
-    return -1;
+  auto around = [&](int64_t p) {
+    return [&, p](int32_t dx, int32_t dy, uint32_t& pixel) {
+      const int64_t q = OffsetIndex(p, dx, dy, w, n);
+      if (q >= 0) pixel = px[q];
+      return q >= 0;
+    };
   };
+  PatternPlaces out = AtPoint(around(p0), first, groups, tolerance);
   auto count = [&](int64_t p) {
-    if (p == p0 || firstFailing(p) >= 0) return;
+    uint32_t pixel = 0;
+    if (p == p0 || FirstFailing(around(p), first, groups, tolerance, pixel) >= 0) return;
     if (out.others.size() < kOthersShown) {
       out.others.emplace_back(static_cast<int32_t>(left + p % w), static_cast<int32_t>(top + p / w));
     }
@@ -488,19 +528,20 @@ PatternPlaces PlacesOf(const uint32_t* px, int32_t n, int32_t w, int64_t p0, uin
   } else {
     for (int64_t p = 0; p < n; ++p) count(p);
   }
-  const int failing = firstFailing(p0);
-  out.atPoint = failing < 0;
-  if (failing > 0) {
-    const Offset& g = groups[static_cast<size_t>(failing) - 1];
-    out.failDx = g.dx;
-    out.failDy = g.dy;
-    out.wanted = GroupColorWord(g.value);
-    out.read = px[OffsetIndex(p0, g.dx, g.dy, w, n)] & 0x00FFFFFFu;
-  } else if (failing == 0) {
-    out.wanted = first;
-    out.read = px[p0] & 0x00FFFFFFu;
-  }
   return out;
+}
+
+// Whether the pattern holds at the point (x, y of the rectangle) on the
+// JPEG-like copy of the part around it.
+PatternPlaces AtPointOn(const JpegLikePart& part, int32_t x, int32_t y, uint32_t first,
+                        const std::vector<Offset>& groups, int32_t tolerance) {
+  return AtPoint(
+      [&](int32_t dx, int32_t dy, uint32_t& pixel) {
+        if (!part.Holds(x + dx, y + dy)) return false;
+        pixel = part.At(x + dx, y + dy);
+        return true;
+      },
+      first, groups, tolerance);
 }
 
 // Whether a pattern's places on the blurred copy find the point, or a
@@ -587,6 +628,12 @@ BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
     const uint32_t firstBlurred = BlurredPixel(px, w, n / w, request.x - s.left, request.y - s.top);
     const bool steadyPoint = ColorDistance(firstBlurred, first) <= tolerance;
     const std::vector<uint32_t> blurred = steadyPoint ? BlurredCopy(px, w, n / w) : std::vector<uint32_t>();
+    // The JPEG-like copy of the part that the offsets reach, its blocks
+    // where a screenshot's lie.
+    const std::vector<int32_t> radii = RadiiFor(request);
+    const int32_t reach = radii.back(), x0 = request.x - s.left, y0 = request.y - s.top;
+    const JpegLikePart jpeg = JpegLikeCopy(px, w, n / w, x0 - reach, y0 - reach, x0 + reach, y0 + reach,
+                                           -s.left, -s.top, kJpegLikeQuality);
     std::vector<int64_t> candidates;  // the places to rule out
     for (int64_t p = 0; p < n; ++p) {
       if (p != p0 && ColorDistance(px[p], first) <= tolerance) candidates.push_back(p);
@@ -595,8 +642,8 @@ BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
 
     // The asked radius, and while no pattern within it is unique, wider.
     Attempt best;
-    for (const int32_t radius : RadiiFor(request)) {
-      Attempt a = PatternWithin(px, n, w, p0, steadyPoint, candidates, radius, tolerance,
+    for (const int32_t radius : radii) {
+      Attempt a = PatternWithin(px, n, w, p0, steadyPoint, jpeg, candidates, radius, tolerance,
                                 request.maxPoints);
       if (a.tooLarge) {
         if (best.radius != 0) break;
@@ -611,10 +658,12 @@ BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
         a.blurred.wanted = first;
         a.blurred.read = firstBlurred;
       }
+      a.jpegLike = AtPointOn(jpeg, x0, y0, first, a.groups, tolerance);
+      const std::vector<Offset> core(a.groups.begin(), a.groups.begin() + static_cast<std::ptrdiff_t>(a.corePoints));
       if (steadyPoint && !a.blurred.atPoint && a.corePoints < a.groups.size()) {
-        const std::vector<Offset> core(a.groups.begin(), a.groups.begin() + static_cast<std::ptrdiff_t>(a.corePoints));
         a.blurredCore = PlacesOf(blurred.data(), n, w, p0, first, core, tolerance, s.left, s.top, nullptr);
       }
+      if (!a.jpegLike.atPoint && a.corePoints < a.groups.size()) a.jpegLikeCore = AtPointOn(jpeg, x0, y0, first, core, tolerance);
       // A wider pattern replaces one that is not unique (it then rules out
       // at least as many); done at the first unique one.
       if (best.radius == 0 || Score(a) > Score(best) || (Score(a) == Score(best) && Score(a) < 4)) {
@@ -632,6 +681,8 @@ BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
     if (best.corePoints == best.groups.size()) out.coreFeatures = out.features;
     out.corePoints = best.corePoints;
     out.blurredCore = std::move(best.blurredCore);
+    out.jpegLike = best.jpegLike;
+    out.jpegLikeCore = best.jpegLikeCore;
     out.points = best.groups.size();
     out.radius = best.radius;
     out.others = best.clean.others;
@@ -660,34 +711,50 @@ std::string PlaceList(const std::vector<std::pair<int32_t, int32_t>>& shown, int
   return list;
 }
 
+// The test that fails first at the point, and what it reads there.
+std::string Failure(const PatternPlaces& p) {
+  const std::string test = p.failDx == 0 && p.failDy == 0
+                               ? "the point itself"
+                               : "offset point " + std::to_string(p.failDx) + "|" + std::to_string(p.failDy);
+  return test + " (" + FormatColorWord(p.wanted) + ") reads " + FormatColorWord(p.read) + " there";
+}
+
+std::string CoreName(size_t corePoints) {
+  return corePoints == 0 ? "the first color"
+                         : "the first " + std::to_string(corePoints) + " offset point" + (corePoints == 1 ? "" : "s");
+}
+
 // How far the pattern holds: on the blurred copy, found and unique or not,
-// and where the whole is not found there, whether its core is.
+// and where the whole is not found there, whether its core is; then at the
+// point on the JPEG-like copy.
 std::vector<std::string> NoiseLines(const PatternRequest& request, const BuiltPattern& built,
                                     const std::string& rect, const std::string& screenArgument) {
   const PatternPlaces& b = built.blurred;
   const std::string copy = "a blurred copy of the rectangle";
+  std::vector<std::string> lines;
   if (b.atPoint && b.otherCount > 0) {
-    return {"noise: found on " + copy + ", but not unique there: " + std::to_string(b.otherCount) +
-            " other place(s) match:" + PlaceList(b.others, b.otherCount)};
+    lines.push_back("noise: found on " + copy + ", but not unique there: " + std::to_string(b.otherCount) +
+                    " other place(s) match:" + PlaceList(b.others, b.otherCount));
+  } else if (b.atPoint) {
+    lines.push_back(built.otherCount == 0 ? "noise: still unique and found on " + copy
+                                          : "noise: found on " + copy + ", the only place there");
+  } else {
+    lines.push_back("noise: not found on " + copy + ": " + Failure(b));
   }
-  if (b.atPoint) {
-    return {built.otherCount == 0 ? "noise: still unique and found on " + copy
-                                  : "noise: found on " + copy + ", the only place there"};
+  const std::string jpeg = "a JPEG-like copy (quality " + std::to_string(kJpegLikeQuality) + ")";
+  if (built.jpegLike.atPoint) {
+    lines.push_back("noise: it holds at the point on " + jpeg + " too");
+  } else {
+    const bool core = built.corePoints < built.points && built.jpegLikeCore.atPoint;
+    lines.push_back("noise: on " + jpeg + " it does not hold at the point: " + Failure(built.jpegLike) +
+                    (core ? "; " + CoreName(built.corePoints) + " alone hold there" : ""));
   }
-  const std::string test = b.failDx == 0 && b.failDy == 0
-                               ? "the point itself"
-                               : "offset point " + std::to_string(b.failDx) + "|" + std::to_string(b.failDy);
-  std::vector<std::string> lines{"noise: not found on " + copy + ": " + test + " (" +
-                                 FormatColorWord(b.wanted) + ") reads " + FormatColorWord(b.read) + " there"};
   const PatternPlaces& core = built.blurredCore;
-  if (built.corePoints < built.points && (core.atPoint || core.otherCount > core.fartherCount) &&
+  if (!b.atPoint && built.corePoints < built.points && (core.atPoint || core.otherCount > core.fartherCount) &&
       core.fartherCount == 0) {
-    const std::string first = built.corePoints == 0 ? "the first color"
-                              : "the first " + std::to_string(built.corePoints) + " offset point" +
-                                    (built.corePoints == 1 ? "" : "s");
-    lines.push_back("noise: " + first +
-                    " alone (the others only tell the point from the pixels beside it) find it there, "
-                    "within a pixel, and nothing farther:");
+    lines.push_back("noise: " + CoreName(built.corePoints) +
+                    " alone (the others only tell the point from the pixels beside it) find it on the "
+                    "blurred copy, within a pixel, and nothing farther:");
     lines.push_back("vesk-color " + (screenArgument.empty() ? "" : screenArgument + " ") +
                     "FindMultiColorEx " + rect + " " + built.firstColor + " " +
                     ShellQuote(built.coreFeatures) + " " + FloatText(request.similarity) + " 1");

@@ -8,14 +8,16 @@
 // outside the rectangle or has another color. Groups are chosen greedily,
 // the one that rules out the most remaining candidates first, among the
 // offsets whose point lies deep in a flat patch of its color that keeps that
-// color on a blurred copy of the rectangle when those alone can tell the
-// point apart, else among those that keep it there, else among all (ties go
+// color on a blurred copy of the rectangle and on a JPEG-like copy of the
+// part around the point, then those that keep it on both, then all (ties go
 // to the deeper point, then to the color that stands out most from the first
 // color, to the larger margin on the blurred copy, to the nearest); groups
-// that the others make needless are dropped again. The pattern is then run
-// on the blurred copy too. When it is not unique, or does not hold on the
-// blurred copy, and the radius may widen, it is built again within 16, 32
-// and 64. Every test is the search's own (group_test.h).
+// that the others make needless are dropped again; the groups that only
+// tell the point from the pixels beside it (the pins) come last, after the
+// core. The pattern is then run on the blurred copy too, and at the point
+// on the JPEG-like copy. When it is not unique and the radius may widen,
+// it is built again within 16, 32 and 64. Every test is the search's own
+// (group_test.h).
 #pragma once
 
 #include <cstdint>
@@ -69,6 +71,9 @@ struct BuiltPattern {
   size_t corePoints = 0;
   std::string coreFeatures;
   PatternPlaces blurredCore;
+  // At the point alone: whether the pattern, and its core, hold on a
+  // JPEG-like copy (quality 85) of the part around it (jpeg_like.h).
+  PatternPlaces jpegLike, jpegLikeCore;
   std::string answer;  // what FindMultiColorEx answers, forward, on the screen
 };
 
