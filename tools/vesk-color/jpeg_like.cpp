@@ -19,6 +19,8 @@ constexpr int kChroma[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99,
                              99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
                              99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
+constexpr double kPi = 3.14159265358979323846;
+
 using Block = std::array<double, 64>;
 
 std::array<double, 64> ScaledTable(const int* base, int quality) {
@@ -35,7 +37,7 @@ const std::array<std::array<double, 8>, 8>& Basis() {
     std::array<std::array<double, 8>, 8> b{};
     for (int u = 0; u < 8; ++u) {
       for (int x = 0; x < 8; ++x) {
-        b[u][x] = (u == 0 ? std::sqrt(1.0 / 8) : std::sqrt(2.0 / 8)) * std::cos((2 * x + 1) * u * M_PI / 16);
+        b[u][x] = (u == 0 ? std::sqrt(1.0 / 8) : std::sqrt(2.0 / 8)) * std::cos((2 * x + 1) * u * kPi / 16);
       }
     }
     return b;
