@@ -62,12 +62,15 @@ fi
 # written (a script that talks to the batch through a pipe waits on each
 # answer); the read's time limit only guards against a hang.
 coproc talk { exec "$VESK_COLOR" --batch 2>/dev/null; }
+# Kept now: bash unsets talk_PID once it has reaped the process, which may
+# be before the wait below.
+talk_pid=$talk_PID
 printf 'GetRGB 1 2 3\n' >&"${talk[1]}"
 first=""; read -t 30 -r first <&"${talk[0]}"
 printf 'GetRGB 3 2 1\n' >&"${talk[1]}"
 second=""; read -t 30 -r second <&"${talk[0]}"
 exec {talk[1]}>&-
-wait "$talk_PID"; status=$?
+wait "$talk_pid"; status=$?
 [ "$first" = 030201 ] && [ "$second" = 010203 ] && [ "$status" -eq 0 ] \
   || fail "a batch on a pipe answered '$first', then '$second' (exit $status)"
 
