@@ -4,25 +4,48 @@
 #include "search/is_display_dead.h"
 
 namespace vesk {
+namespace {
 
-// FindColor(nLeft, nTop, nRight, nBottom, ptszColor, nDirect, fSimilarity)
+// The call records, from the arguments in the order of the table's rows.
+
+FindColorCall FindColorCallOf(const std::vector<Argument>& args) {
+  // nLeft, nTop, nRight, nBottom, ptszColor, nDirect, fSimilarity
+  return FindColorCall{args[0].i, args[1].i, args[2].i, args[3].i,
+                       args[4].text, args[5].i, args[6].f};
+}
+
+FindColorBlockCall FindColorBlockCallOf(const std::vector<Argument>& args) {
+  // nLeft, nTop, nRight, nBottom, ptszColor, nWidth, nHeight, nDirect, fSimilarity
+  return FindColorBlockCall{args[0].i, args[1].i, args[2].i, args[3].i, args[4].text,
+                            args[5].i, args[6].i, args[7].i, args[8].f};
+}
+
+IsDisplayDeadCall IsDisplayDeadCallOf(const std::vector<Argument>& args) {
+  // nLeft, nTop, nRight, nBottom, nWaitTime
+  return IsDisplayDeadCall{args[0].i, args[1].i, args[2].i, args[3].i, args[4].i};
+}
+
+}  // namespace
+
 VESK_METHOD(FindColor) {
-  result.text = FindColor(host.platform, args[0].i, args[1].i, args[2].i,
-                          args[3].i, args[4].text, args[5].i, args[6].f);
+  const FindColorCall call = FindColorCallOf(args);
+  FindColorOutcome outcome = RunFindColor(host.platform, call, host.ask);
+  result.text = outcome.answer;
+  KeepCall(host, call, std::move(outcome));
 }
 
-// FindColorBlock(nLeft, nTop, nRight, nBottom, ptszColor, nWidth, nHeight,
-//                nDirect, fSimilarity)
 VESK_METHOD(FindColorBlock) {
-  result.text = FindColorBlock(host.platform, args[0].i, args[1].i, args[2].i,
-                               args[3].i, args[4].text, args[5].i,
-                               args[6].i, args[7].i, args[8].f);
+  const FindColorBlockCall call = FindColorBlockCallOf(args);
+  FindColorBlockOutcome outcome = RunFindColorBlock(host.platform, call, host.ask);
+  result.text = outcome.answer;
+  KeepCall(host, call, std::move(outcome));
 }
 
-// IsDisplayDead(nLeft, nTop, nRight, nBottom, nWaitTime)
 VESK_METHOD(IsDisplayDead) {
-  result.b = IsDisplayDead(host.platform, args[0].i, args[1].i, args[2].i,
-                           args[3].i, args[4].i);
+  const IsDisplayDeadCall call = IsDisplayDeadCallOf(args);
+  IsDisplayDeadOutcome outcome = RunIsDisplayDead(host.platform, call);
+  result.b = outcome.answer;
+  KeepCall(host, call, std::move(outcome));
 }
 
 }  // namespace vesk

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "capture/screen_image.h"
+#include "search/find_color_block_evidence.h"
 #include "search/row_kernels.h"
 #include "search/screen_scan.h"
 
@@ -368,17 +369,21 @@ FoundPoint FindColorBlockInImage(const PixelImage& image, int32_t left,
   return MovedOutOfImage(image, point);
 }
 
-std::string FindColorBlock(Platform& platform, int32_t nLeft, int32_t nTop,
-                           int32_t nRight, int32_t nBottom,
-                           const std::string& ptszColor, int32_t nWidth,
-                           int32_t nHeight, int32_t nDirect, float fSimilarity) {
-  const int32_t order = ScanOrderOf(nDirect);
-  const PixelImage image = TakeScreenRegion(platform, nLeft, nTop, nRight, nBottom);
-  if (!image.holds()) return "-1|-1";
-  const ColorTarget target = ParseColorTarget(ptszColor.c_str());
-  return FormatFoundPoint(FindColorBlockInImage(image, nLeft, nTop, nRight,
-                                                nBottom, target, nWidth,
-                                                nHeight, order, fSimilarity));
+FindColorBlockOutcome RunFindColorBlock(Platform& platform, const FindColorBlockCall& call,
+                                        const Ask& ask) {
+  FindColorBlockOutcome outcome;
+  const PixelImage image = TakeScreenRegion(platform, call.left, call.top, call.right, call.bottom);
+  if (image.holds()) {
+    const ColorTarget target = ParseColorTarget(call.color.c_str());
+    outcome.found = FindColorBlockInImage(image, call.left, call.top, call.right, call.bottom,
+                                          target, call.width, call.height,
+                                          ScanOrderOf(call.direct), call.similarity);
+  }
+  outcome.answer = FormatFoundPoint(outcome.found);
+  if (ask.explain) {
+    outcome.evidence = image.holds() ? ExplainFindColorBlock(image, call) : FindColorBlockEvidence();
+  }
+  return outcome;
 }
 
 }  // namespace vesk

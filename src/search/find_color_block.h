@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "capture/evidence.h"
 #include "capture/platform.h"
 #include "color/similarity.h"
 #include "search/find_color.h"
@@ -26,11 +28,42 @@ FoundPoint FindColorBlockInImage(const PixelImage& image, int32_t left,
                                  const ColorTarget& target, int32_t width,
                                  int32_t height, int32_t order, float threshold);
 
+// FindColorBlock(nLeft, nTop, nRight, nBottom, ptszColor, nWidth, nHeight,
+// nDirect, fSimilarity).
+struct FindColorBlockCall {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  std::string color;
+  int32_t width = 0, height = 0;
+  int32_t direct = 0;
+  float similarity = 1.0f;
+};
+
+// A rectangle of the screen whose every pixel matches; w == 0: none.
+struct SolidBlock {
+  int32_t x = 0, y = 0, w = 0, h = 0;
+};
+
+// What came closest (find_color_block_evidence.h).
+struct FindColorBlockEvidence {
+  bool captured = false;
+  EmptyWalk empty = EmptyWalk::kNone;
+  // The largest solid block of the color at the call's similarity, on the
+  // screen part of the rectangle.
+  SolidBlock largest;
+  bool reachable = false;  // some block of the asked size lies in the rectangle
+  float threshold = 0.0f;  // the largest threshold at which such a block is found
+  FoundPoint at;           // FindColorBlock's answer at `threshold`
+};
+
+struct FindColorBlockOutcome {
+  std::string answer;  // "x|y" of the block's top-left pixel, or "-1|-1"
+  FoundPoint found;
+  std::optional<FindColorBlockEvidence> evidence;  // with ask.explain
+};
+
 // The method: one image of the screen lines of the rectangle
 // (TakeScreenRegion), then the walk of the anchors.
-std::string FindColorBlock(Platform& platform, int32_t nLeft, int32_t nTop,
-                           int32_t nRight, int32_t nBottom,
-                           const std::string& ptszColor, int32_t nWidth,
-                           int32_t nHeight, int32_t nDirect, float fSimilarity);
+FindColorBlockOutcome RunFindColorBlock(Platform& platform, const FindColorBlockCall& call,
+                                        const Ask& ask = Ask());
 
 }  // namespace vesk

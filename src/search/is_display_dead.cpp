@@ -27,15 +27,17 @@ bool RectUnchanged(const PixelImage& first, const PixelImage& next,
       reduce(bottom, first.originY, first.height, next.originY, next.height));
 }
 
-bool IsDisplayDead(Platform& platform, int32_t nLeft, int32_t nTop,
-                   int32_t nRight, int32_t nBottom, int32_t nWaitTime) {
+namespace {
+
+bool WatchUnchanged(Platform& platform, const IsDisplayDeadCall& call) {
+  const int32_t l = call.left, t = call.top, r = call.right, b = call.bottom;
   // Every image holds the lines the walk reads on the screen of its moment,
   // so a change of the screen's size between images is read as the whole
   // screens would show it.
-  const PixelImage first = TakeScreenRegion(platform, nLeft, nTop, nRight, nBottom);
+  const PixelImage first = TakeScreenRegion(platform, l, t, r, b);
   if (!first.holds()) return true;
   uint32_t reference = platform.TickCount();
-  int32_t polls = nWaitTime / 100;
+  int32_t polls = call.waitTime / 100;
   if (polls == 0) polls = 1;
   if (polls < 0) return true;
   for (int32_t k = 0; k < polls; ++k) {
@@ -46,11 +48,19 @@ bool IsDisplayDead(Platform& platform, int32_t nLeft, int32_t nTop,
     const int32_t wait = static_cast<int32_t>(reference + 100u - now);
     if (wait > 0) platform.Sleep(static_cast<uint32_t>(wait));
     reference = now;
-    const PixelImage next = TakeScreenRegion(platform, nLeft, nTop, nRight, nBottom);
+    const PixelImage next = TakeScreenRegion(platform, l, t, r, b);
     if (!next.holds()) return false;
-    if (!RectUnchanged(first, next, nLeft, nTop, nRight, nBottom)) return false;
+    if (!RectUnchanged(first, next, l, t, r, b)) return false;
   }
   return true;
+}
+
+}  // namespace
+
+IsDisplayDeadOutcome RunIsDisplayDead(Platform& platform, const IsDisplayDeadCall& call) {
+  IsDisplayDeadOutcome outcome;
+  outcome.answer = WatchUnchanged(platform, call);
+  return outcome;
 }
 
 }  // namespace vesk

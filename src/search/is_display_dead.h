@@ -16,6 +16,16 @@ namespace vesk {
 bool RectUnchanged(const PixelImage& first, const PixelImage& next,
                    int32_t left, int32_t top, int32_t right, int32_t bottom);
 
+// IsDisplayDead(nLeft, nTop, nRight, nBottom, nWaitTime).
+struct IsDisplayDeadCall {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  int32_t waitTime = 0;
+};
+
+struct IsDisplayDeadOutcome {
+  bool answer = true;
+};
+
 // The method: a first image of the rectangle's screen lines, then
 // nWaitTime / 100 polls (0 counts as one,
 // a negative quotient as none), each after a sleep to 100 ms past the tick
@@ -23,7 +33,7 @@ bool RectUnchanged(const PixelImage& first, const PixelImage& next,
 // True when no poll finds a difference or the first image cannot be taken;
 // false at the first difference or at a poll whose image cannot be taken.
 // The clock and the sleep are the platform's.
-bool IsDisplayDead(Platform& platform, int32_t nLeft, int32_t nTop,
-                   int32_t nRight, int32_t nBottom, int32_t nWaitTime);
+// It has no evidence to give.
+IsDisplayDeadOutcome RunIsDisplayDead(Platform& platform, const IsDisplayDeadCall& call);
 
 }  // namespace vesk

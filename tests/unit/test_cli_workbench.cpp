@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,12 @@
 #include "jpeg_like.h"
 #include "pattern_builder.h"
 #include "pick.h"
+#include "search/find_color.h"
 #include "search/find_color_block.h"
 #include "snapshot/feature_string.h"
 #include "snapshot/multi_color.h"
-#include "thresholds.h"
+#include "color/thresholds.h"
+#include "number_text.h"
 #include "workbench_fixtures.h"
 #include "workbench_jpeg.h"
 
@@ -32,17 +35,10 @@ namespace vesk::workbench {
 namespace {
 
 using test::ButtonsScreen;
+using test::Jpeg;
 using test::ButtonX;
 using test::ButtonY;
 using test::TestImage;
-
-TestImage Jpeg(const TestImage& s, int quality) {
-  TestImage out = s;
-  if (!test::JpegRoundTrip(out.width, out.height, out.pixels, quality)) {
-    ADD_FAILURE() << "JPEG round trip failed";
-  }
-  return out;
-}
 
 // Runs a call as the command line does and returns its answer line.
 std::string RunLine(ImageScreen& screen, const std::vector<std::string>& fields) {
@@ -52,19 +48,30 @@ std::string RunLine(ImageScreen& screen, const std::vector<std::string>& fields)
   return out.line;
 }
 
-// The same call explained: the CallView of the command line's conversion.
+// The same call explained: the CallView of the command line's conversion,
+// with the call and the outcome the method kept for --explain and --mark.
 struct Explained {
   cli::CallOutput call;
   CallView view() const {
     CallView v;
     v.method = call.method;
+    v.kept = &call.kept;
     v.args = &call.args;
     v.answer = call.line;
     return v;
   }
+  // The kept outcome of a method of those types (the test fails without one).
+  template <typename Call, typename Outcome>
+  const KeptCall<Call, Outcome>& Kept() const {
+    const KeptCall<Call, Outcome>* kept = call.kept.Get<Call, Outcome>();
+    if (kept == nullptr) throw std::runtime_error("no outcome of that method was kept");
+    return *kept;
+  }
 };
 Explained Call(ImageScreen& screen, const std::vector<std::string>& fields) {
   Host host{screen, nullptr, std::string()};
+  host.ask.explain = true;
+  host.ask.mark = true;
   Explained e{cli::RunCall(host, fields)};
   EXPECT_TRUE(e.call.ok) << e.call.line;
   return e;
@@ -130,7 +137,9 @@ TEST(WorkbenchExplain, FindColorClosestPixelIsFoundAtTheReportedSimilarity) {
   };
   for (Case& c : cases) {
     const Explained e = Call(c.screen, c.call);
-    const FindColorAnalysis a = AnalyzeFindColor(c.screen, e.view());
+    const auto& kept = e.Kept<FindColorCall, FindColorOutcome>();
+    ASSERT_TRUE(kept.outcome.evidence.has_value());
+    const FindColorEvidence& a = *kept.outcome.evidence;
     ASSERT_TRUE(a.captured);
     ASSERT_TRUE(a.at.found) << c.call[5];
     std::vector<std::string> again = c.call;
@@ -156,62 +165,14 @@ TEST(WorkbenchExplain, FindColorClosestPixelIsFoundAtTheReportedSimilarity) {
   }
 }
 
-// The best similarity measured only where a pixel could beat the best so far
-// is the one of every pixel measured, to the bit, on random screens of a few
-// near colors (many pixels within a channel or two of the target, many of
-// one color), the buttons screen and its JPEG copies, over random parts.
-TEST(WorkbenchExplain, BestSimilarityMatchesEveryPixelMeasured) {
-  std::mt19937 rng(20261225u);
-  auto between = [&](int32_t lo, int32_t hi) {
-    return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
-  };
-  std::vector<TestImage> screens = {ButtonsScreen(), Jpeg(ButtonsScreen(), 85), Jpeg(ButtonsScreen(), 30)};
-  for (int k = 0; k < 6; ++k) {
-    TestImage image(between(1, 300), between(1, 40));
-    const uint32_t base = static_cast<uint32_t>(rng()) & 0x00FFFFFFu;
-    for (uint32_t& w : image.pixels) {
-      w = base;
-      for (int c = 0; c < 3; ++c) {
-        if (between(0, 2) == 0) {
-          const int v = std::clamp(static_cast<int>((base >> (8 * c)) & 0xFF) + between(-3, 3), 0, 255);
-          w = (w & ~(0xFFu << (8 * c))) | static_cast<uint32_t>(v) << (8 * c);
-        }
-      }
-      if (between(0, 50) == 0) w = static_cast<uint32_t>(rng()) & 0x00FFFFFFu;
-      w |= static_cast<uint32_t>(between(0, 255)) << 24;
-    }
-    screens.push_back(image);
-  }
-  int rounds = 0;
-  for (const TestImage& t : screens) {
-    ImageScreen screen = t.Screen();
-    const PixelImage image = TakeScreenImage(screen);
-    ASSERT_TRUE(image.holds());
-    for (int k = 0; k < 40; ++k, ++rounds) {
-      const int32_t c0 = between(0, t.width - 1), c1 = between(c0, t.width - 1);
-      const int32_t r0 = between(0, t.height - 1), r1 = between(r0, t.height - 1);
-      // A target from the screen itself, moved a little, or any color.
-      const uint32_t w = t.At(between(0, t.width - 1), between(0, t.height - 1));
-      ColorTarget target;
-      for (int c = 0; c < 3; ++c) {
-        const int v = static_cast<int>((w >> (8 * c)) & 0xFF) + (between(0, 1) ? between(-2, 2) : 0);
-        target.bytes[c] = static_cast<uint8_t>(between(0, 5) == 0 ? between(0, 255) : std::clamp(v, 0, 255));
-      }
-      const double plain = BestSimilarityPlain(image, target, c0, c1, r0, r1);
-      const double fast = BestSimilarity(image, target, c0, c1, r0, r1);
-      ASSERT_EQ(fast, plain) << SimilarityText(fast) << " vs " << SimilarityText(plain) << " round " << rounds;
-    }
-  }
-}
-
 TEST(WorkbenchExplain, FindColorSaysWhyNothingIsWalked) {
   ImageScreen screen = ButtonsScreen().Screen();
   for (const auto& call : std::vector<std::vector<std::string>>{
            {"FindColor", "0", "0", "319", "119", "3C8CDC", "-1", "0.9"},
            {"FindColor", "100", "0", "0", "119", "3C8CDC", "0", "0.9"}}) {
     const Explained e = Call(screen, call);
-    const FindColorAnalysis a = AnalyzeFindColor(screen, e.view());
-    EXPECT_FALSE(a.nothingWalked.empty());
+    const FindColorEvidence& a = *e.Kept<FindColorCall, FindColorOutcome>().outcome.evidence;
+    EXPECT_NE(a.empty, EmptyWalk::kNone);
     EXPECT_FALSE(a.at.found);
   }
 }
@@ -233,12 +194,14 @@ TEST(WorkbenchExplain, FindColorBlockLargestBlockAndTheSimilarityThatFindsTheAsk
   for (Case& c : cases) {
     ImageScreen screen = c.screen.Screen();
     const Explained e = Call(screen, c.call);
-    const FindColorBlockAnalysis a = AnalyzeFindColorBlock(screen, e.view());
+    const auto& kept = e.Kept<FindColorBlockCall, FindColorBlockOutcome>();
+    ASSERT_TRUE(kept.outcome.evidence.has_value());
+    const FindColorBlockEvidence& a = *kept.outcome.evidence;
     ASSERT_TRUE(a.captured);
-    ASSERT_TRUE(a.nothingWalked.empty()) << a.nothingWalked;
+    ASSERT_EQ(a.empty, EmptyWalk::kNone);
     if (c.blockW > 0) {
-      EXPECT_EQ(a.blockW, c.blockW) << c.call[5] << " " << c.call[6];
-      EXPECT_EQ(a.blockH, c.blockH) << c.call[5] << " " << c.call[6];
+      EXPECT_EQ(a.largest.w, c.blockW) << c.call[5] << " " << c.call[6];
+      EXPECT_EQ(a.largest.h, c.blockH) << c.call[5] << " " << c.call[6];
     }
     ASSERT_TRUE(a.reachable);
     std::vector<std::string> again = c.call;
@@ -247,92 +210,6 @@ TEST(WorkbenchExplain, FindColorBlockLargestBlockAndTheSimilarityThatFindsTheAsk
     again[9] = FloatText(std::nextafter(a.threshold, 2.0f));
     EXPECT_NE(RunLine(screen, again), Pt(a.at.x, a.at.y)) << c.call[6] << " at " << again[9];
   }
-}
-
-// The largest solid block found with runs of equal heights as bars is the
-// one found column by column (place and size, so the same of equal areas),
-// on screens of blobs of one color with noise and the buttons screens.
-TEST(WorkbenchExplain, LargestSolidBlockMatchesTheColumnByColumnSearch) {
-  std::mt19937 rng(20261226u);
-  auto between = [&](int32_t lo, int32_t hi) {
-    return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
-  };
-  std::vector<TestImage> screens = {ButtonsScreen(), Jpeg(ButtonsScreen(), 60)};
-  for (int k = 0; k < 20; ++k) {
-    TestImage image(between(1, 90), between(1, 40), 0x00F0F0F0u);
-    for (int b = between(0, 12); b > 0; --b) {
-      image.Fill(between(0, image.width - 1), between(0, image.height - 1), between(1, 30),
-                 between(1, 20), between(0, 1) ? 0x00DC8C3Cu : 0x00DB8C3Du);
-    }
-    for (int n = between(0, 40); n > 0; --n) {
-      image.Set(between(0, image.width - 1), between(0, image.height - 1), 0x00202020u);
-    }
-    screens.push_back(image);
-  }
-  // Taller than 16-bit heights reach: the 32-bit heights.
-  TestImage tall(11, 32800, 0x00F0F0F0u);
-  tall.Fill(2, 5, 7, 32790, 0x00DC8C3Cu);
-  tall.Fill(0, 100, 11, 3, 0x00DC8C3Cu);
-  tall.Set(4, 20000, 0x00202020u);
-  screens.push_back(tall);
-  int blocks = 0;
-  for (const TestImage& t : screens) {
-    ImageScreen screen = t.Screen();
-    const PixelImage image = TakeScreenImage(screen);
-    ASSERT_TRUE(image.holds());
-    for (int k = 0; k < 10; ++k) {
-      const int32_t x0 = between(0, t.width - 1), x1 = between(x0, t.width - 1);
-      int32_t y0 = between(0, t.height - 1), y1 = between(y0, t.height - 1);
-      if (&t == &screens.back() && k < 3) y0 = 0, y1 = t.height - 1;  // all its rows
-      const float similarity = between(0, 1) ? 0.9f : 1.0f;
-      const ColorMatcher matcher(ParseColorTarget("3C8CDC"), similarity);
-      const size_t cw = static_cast<size_t>(x1 - x0 + 1), ch = static_cast<size_t>(y1 - y0 + 1);
-      const SolidBlock plain = LargestSolidBlockPlain(image, matcher, x0, y0, cw, ch);
-      const SolidBlock fast = LargestSolidBlock(image, matcher, x0, y0, cw, ch);
-      ASSERT_EQ(Pt(fast.x, fast.y) + " " + Pt(fast.w, fast.h), Pt(plain.x, plain.y) + " " + Pt(plain.w, plain.h));
-      if (plain.w > 1 && plain.h > 1) ++blocks;
-    }
-  }
-  EXPECT_GT(blocks, 50);
-}
-
-// The search over the pixels' similarities and the plain running minimum
-// give the same threshold for the best block, on clean and JPEG screens and random sizes.
-TEST(WorkbenchExplain, BestBlockSearchMatchesTheRunningMinimum) {
-  const TestImage screens[] = {ButtonsScreen(), Jpeg(ButtonsScreen(), 80), Jpeg(ButtonsScreen(), 30)};
-  uint32_t seed = 12345;
-  auto next = [&](uint32_t n) { seed = seed * 1103515245u + 12345u; return (seed >> 16) % n; };
-  int searched = 0;
-  for (const TestImage& s : screens) {
-    ImageScreen screen = s.Screen();
-    const PixelImage image = TakeScreenImage(screen);
-    ASSERT_TRUE(image.holds());
-    for (int k = 0; k < 12; ++k) {
-      const int32_t bw = 1 + static_cast<int32_t>(next(40)), bh = 1 + static_cast<int32_t>(next(20));
-      const char* colors[] = {"3C8CDC", "202020", "F0F0F0", "808080"};
-      const ColorTarget target = ParseColorTarget(colors[next(4)]);
-      const int32_t x0 = static_cast<int32_t>(next(100)), y0 = static_cast<int32_t>(next(40));
-      const int32_t x1 = 319 - static_cast<int32_t>(next(100)), y1 = 119 - static_cast<int32_t>(next(30));
-      const double filtered = BestBlockByFilter(image, target, bw, bh, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-      double best = 0.0;
-      const int32_t order = static_cast<int32_t>(next(4));
-      FoundPoint at;
-      if (BestBlockBySearch(image, x0, y0, x1, y1, target, bw, bh, order, x0,
-                            y0, x1 - x0 + 1, y1 - y0 + 1, best, &at)) {
-        ++searched;
-        // The walk it hands back, when it does, is the method's answer at that threshold.
-        if (at.found) {
-          const FoundPoint again = FindColorBlockInImage(image, x0, y0, x1, y1, target, bw, bh,
-                                                         order, LargestThresholdFor(best));
-          EXPECT_EQ(Pt(at.x, at.y), Pt(again.x, again.y));
-        }
-        // Two similarities may share one float threshold; the threshold is
-        // what the call sees, and it is the same.
-        EXPECT_EQ(LargestThresholdFor(best), LargestThresholdFor(filtered)) << bw << "x" << bh;
-      }
-    }
-  }
-  EXPECT_GT(searched, 12);
 }
 
 TEST(WorkbenchExplain, PatternCallsAreFoundAtTheReportedSimilarity) {

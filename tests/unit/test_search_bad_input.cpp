@@ -71,8 +71,8 @@ TEST(SearchBadInputTest, FindColor) {
   };
   for (const Case& c : cases) {
     FakePlatform screen = MakeScreen();
-    EXPECT_EQ(FindColor(screen, c.l, c.t, c.r, c.b, c.color.c_str(), c.direct,
-                        c.similarity),
+    EXPECT_EQ(RunFindColor(screen, {c.l, c.t, c.r, c.b, c.color.c_str(), c.direct,
+                                    c.similarity}).answer,
               c.expected)
         << '"' << c.color.substr(0, 12) << "\" (" << c.l << "," << c.t << ")-(" << c.r
         << "," << c.b << ") nDirect " << c.direct << " at " << c.similarity;
@@ -117,8 +117,8 @@ TEST(SearchBadInputTest, FindColorBlock) {
   };
   for (const Case& c : cases) {
     FakePlatform screen = MakeScreen();
-    EXPECT_EQ(FindColorBlock(screen, c.l, c.t, c.r, c.b, c.color, c.width, c.height,
-                             c.direct, 1.0f),
+    EXPECT_EQ(RunFindColorBlock(screen, {c.l, c.t, c.r, c.b, c.color, c.width, c.height,
+                                         c.direct, 1.0f}).answer,
               c.expected)
         << c.color << " (" << c.l << "," << c.t << ")-(" << c.r << "," << c.b << ") "
         << c.width << "x" << c.height << " nDirect " << c.direct;
@@ -154,7 +154,7 @@ TEST(SearchBadInputTest, IsDisplayDead) {
       screen.AddFrame(screen.frame(0));
       if (c.changeFrom != 0 && f >= c.changeFrom) screen.SetPixel(3, 4, Bgr(0, 0, 0), f);
     }
-    EXPECT_EQ(IsDisplayDead(screen, c.l, c.t, c.r, c.b, c.waitTime), c.expected)
+    EXPECT_EQ(RunIsDisplayDead(screen, {c.l, c.t, c.r, c.b, c.waitTime}).answer, c.expected)
         << "(" << c.l << "," << c.t << ")-(" << c.r << "," << c.b << ") wait "
         << c.waitTime;
     EXPECT_EQ(screen.screenCopies, c.copies);

@@ -34,7 +34,7 @@ TEST(FindColorTest, ScanOrdersFromNDirect) {
       {INT_MAX, "8|9"}, {INT_MAX - 1, "8|2"}, {INT_MIN + 1, "-1|-1"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FindColor(screen, 0, 0, 10, 10, "0000FF", c.direct, 1.0f), c.expected)
+    EXPECT_EQ(RunFindColor(screen, {0, 0, 10, 10, "0000FF", c.direct, 1.0f}).answer, c.expected)
         << "nDirect " << c.direct;
   }
   EXPECT_EQ(screen.lastRasterOperation, kSrcCopyCaptureBlt);
@@ -94,7 +94,7 @@ TEST(FindColorTest, RectanglesAndThresholds) {
       {4, 4, 8, 8, "FF", 0, 1.0f, "4|4"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FindColor(screen, c.l, c.t, c.r, c.b, c.color, c.direct, c.similarity),
+    EXPECT_EQ(RunFindColor(screen, {c.l, c.t, c.r, c.b, c.color, c.direct, c.similarity}).answer,
               c.expected)
         << "(" << c.l << "," << c.t << ")-(" << c.r << "," << c.b << ") " << c.color
         << " order " << c.direct << " at " << c.similarity;
@@ -104,14 +104,14 @@ TEST(FindColorTest, RectanglesAndThresholds) {
 TEST(FindColorTest, PastTheRightEdgeOfAWideScreen) {
   FakePlatform screen(1920, 2, Bgr(9, 9, 9));
   screen.SetPixel(1919, 0, kRed);
-  EXPECT_EQ(FindColor(screen, 1900, 0, 2500, 0, "0000FF", 0, 1.0f), "1919|0");
-  EXPECT_EQ(FindColor(screen, 1900, 0, 2500, 0, "0000FF", 2, 1.0f), "2500|0");
+  EXPECT_EQ(RunFindColor(screen, {1900, 0, 2500, 0, "0000FF", 0, 1.0f}).answer, "1919|0");
+  EXPECT_EQ(RunFindColor(screen, {1900, 0, 2500, 0, "0000FF", 2, 1.0f}).answer, "2500|0");
 }
 
 TEST(FindColorTest, FailedCaptureFindsNothing) {
   FakePlatform screen(4, 4, kRed);
   screen.failScreenCopyFrom = 0;
-  EXPECT_EQ(FindColor(screen, 0, 0, 3, 3, "0000FF", 0, 1.0f), "-1|-1");
+  EXPECT_EQ(RunFindColor(screen, {0, 0, 3, 3, "0000FF", 0, 1.0f}).answer, "-1|-1");
   EXPECT_EQ(screen.screenCopies, 1);
 }
 
@@ -140,7 +140,7 @@ TEST(FindColorTest, TheWholeCoordinateRangeAnswers) {
       {0, 0, "123456", 0, "-1|-1"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FindColor(screen, c.l, c.t, INT_MAX, INT_MAX, c.color, c.direct, 1.0f),
+    EXPECT_EQ(RunFindColor(screen, {c.l, c.t, INT_MAX, INT_MAX, c.color, c.direct, 1.0f}).answer,
               c.expected)
         << c.color << " order " << c.direct;
   }

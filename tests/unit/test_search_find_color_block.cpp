@@ -28,8 +28,8 @@ template <size_t N>
 void CheckAll(FakePlatform& screen, const BlockCase (&cases)[N],
               const char* color = "FF0000") {
   for (const BlockCase& c : cases) {
-    EXPECT_EQ(FindColorBlock(screen, c.l, c.t, c.r, c.b, color, c.width, c.height,
-                             c.direct, c.similarity),
+    EXPECT_EQ(RunFindColorBlock(screen, {c.l, c.t, c.r, c.b, color, c.width, c.height,
+                                         c.direct, c.similarity}).answer,
               c.expected)
         << "(" << c.l << "," << c.t << ")-(" << c.r << "," << c.b << ") " << c.width
         << "x" << c.height << " nDirect " << c.direct << " at " << c.similarity;

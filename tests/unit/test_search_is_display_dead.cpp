@@ -43,7 +43,7 @@ TEST(IsDisplayDeadTest, PollScheduleWithSlowCaptures) {
     RecordingPlatform screen(8, 8, Bgr(1, 2, 3));
     screen.now = start;
     screen.captureCostMs = 30;
-    EXPECT_TRUE(IsDisplayDead(screen, 0, 0, 7, 7, 600));
+    EXPECT_TRUE(RunIsDisplayDead(screen, {0, 0, 7, 7, 600}).answer);
     // The first image costs 30 ms before the reference reading.
     const uint32_t reference = start + 30;
     EXPECT_EQ(screen.sleeps, (std::vector<uint32_t>{100, 70, 70})) << start;
@@ -60,7 +60,7 @@ TEST(IsDisplayDeadTest, PollScheduleWithSlowCaptures) {
 
 TEST(IsDisplayDeadTest, PollScheduleWithInstantCaptures) {
   RecordingPlatform screen(4, 4);
-  EXPECT_TRUE(IsDisplayDead(screen, 0, 0, 3, 3, 600));
+  EXPECT_TRUE(RunIsDisplayDead(screen, {0, 0, 3, 3, 600}).answer);
   EXPECT_EQ(Since(screen.captureTimes, 0),
             (std::vector<uint32_t>{0, 100, 100, 200, 200, 300, 300}));
   EXPECT_EQ(screen.sleeps, (std::vector<uint32_t>{100, 100, 100}));
@@ -70,7 +70,7 @@ TEST(IsDisplayDeadTest, PollScheduleWithInstantCaptures) {
 TEST(IsDisplayDeadTest, PollScheduleWithCapturesSlowerThanTheStep) {
   RecordingPlatform screen(4, 4);
   screen.captureCostMs = 150;
-  EXPECT_TRUE(IsDisplayDead(screen, 0, 0, 3, 3, 300));
+  EXPECT_TRUE(RunIsDisplayDead(screen, {0, 0, 3, 3, 300}).answer);
   EXPECT_EQ(screen.sleeps, (std::vector<uint32_t>{100}));
   EXPECT_EQ(screen.captureTimes, (std::vector<uint32_t>{0, 250, 400, 550}));
 }
@@ -87,7 +87,7 @@ TEST(IsDisplayDeadTest, WaitTimeSetsThePolls) {
   };
   for (const Case& c : cases) {
     FakePlatform screen(3, 3, Bgr(7, 7, 7));
-    EXPECT_TRUE(IsDisplayDead(screen, 0, 0, 2, 2, c.waitTime)) << c.waitTime;
+    EXPECT_TRUE(RunIsDisplayDead(screen, {0, 0, 2, 2, c.waitTime}).answer) << c.waitTime;
     EXPECT_EQ(screen.screenCopies, 1 + c.polls) << c.waitTime;
     if (c.polls == 0) {
       EXPECT_TRUE(screen.sleeps.empty());
@@ -124,7 +124,7 @@ TEST(IsDisplayDeadTest, ChangesEndTheWatch) {
       screen.AddFrame(screen.frame(0));
       if (f >= c.from) screen.SetPixel(c.x, c.y, c.color, f);
     }
-    EXPECT_EQ(IsDisplayDead(screen, 4, 4, 8, 8, c.waitTime), c.expected) << c.what;
+    EXPECT_EQ(RunIsDisplayDead(screen, {4, 4, 8, 8, c.waitTime}).answer, c.expected) << c.what;
     EXPECT_EQ(screen.screenCopies, c.copies) << c.what;
   }
 }
@@ -144,7 +144,7 @@ TEST(IsDisplayDeadTest, FailedImages) {
   for (const Case& c : cases) {
     FakePlatform screen(4, 4);
     screen.failScreenCopyFrom = c.failFrom;
-    EXPECT_EQ(IsDisplayDead(screen, 0, 0, 3, 3, 500), c.expected) << c.what;
+    EXPECT_EQ(RunIsDisplayDead(screen, {0, 0, 3, 3, 500}).answer, c.expected) << c.what;
     EXPECT_EQ(screen.screenCopies, c.copies) << c.what;
     if (c.failFrom == 0) {
       EXPECT_TRUE(screen.sleeps.empty());
@@ -175,7 +175,7 @@ TEST(IsDisplayDeadTest, EmptyReversedAndHugeRectangles) {
     for (int f = 0; f < 2; ++f) screen.AddFrame(screen.frame(0));
     screen.SetPixel(0, 3, Bgr(6, 5, 5), 1);
     screen.SetPixel(0, 3, Bgr(6, 5, 5), 2);
-    EXPECT_EQ(IsDisplayDead(screen, c.l, c.t, c.r, c.b, 200), c.expected)
+    EXPECT_EQ(RunIsDisplayDead(screen, {c.l, c.t, c.r, c.b, 200}).answer, c.expected)
         << "(" << c.l << "," << c.t << ")-(" << c.r << "," << c.b << ")";
     EXPECT_EQ(screen.screenCopies, c.expected ? 3 : 2);
   }
@@ -200,7 +200,7 @@ TEST(IsDisplayDeadTest, ScreenSizeChanges) {
     test::TestImage second(5, 2, Bgr(0, 0, 255));
     second.Fill(4, 0, 1, 2, Bgr(0, 255, 0));
     screen.AddFrame(second.Screen());
-    EXPECT_EQ(IsDisplayDead(screen, c.l, c.t, c.r, c.b, 0), c.expected)
+    EXPECT_EQ(RunIsDisplayDead(screen, {c.l, c.t, c.r, c.b, 0}).answer, c.expected)
         << "(" << c.l << "," << c.t << ")-(" << c.r << "," << c.b << ")";
   }
 }

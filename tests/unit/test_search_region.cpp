@@ -96,8 +96,8 @@ TEST(RegionSearchTest, FindColorAgreesWithTheWholeScreen) {
     const std::string expected = FormatFoundPoint(
         FindColorInImage(whole, r.left, r.top, r.right, r.bottom,
                          ParseColorTarget(color), ScanOrderOf(direct), threshold));
-    const std::string got = FindColor(platform, r.left, r.top, r.right,
-                                      r.bottom, color, direct, threshold);
+    const std::string got = RunFindColor(platform, {r.left, r.top, r.right,
+                                                    r.bottom, color, direct, threshold}).answer;
     ASSERT_EQ(got, expected) << "screen " << w << "x" << h << " rect " << r.left
                              << "," << r.top << "," << r.right << "," << r.bottom
                              << " direct " << direct;
@@ -127,8 +127,8 @@ TEST(RegionSearchTest, FindColorBlockAgreesWithTheWholeScreen) {
     const std::string expected = FormatFoundPoint(FindColorBlockInImage(
         whole, r.left, r.top, r.right, r.bottom, ParseColorTarget(color), bw, bh,
         ScanOrderOf(direct), threshold));
-    const std::string got = FindColorBlock(platform, r.left, r.top, r.right,
-                                           r.bottom, color, bw, bh, direct, threshold);
+    const std::string got = RunFindColorBlock(platform, {r.left, r.top, r.right,
+                                                         r.bottom, color, bw, bh, direct, threshold}).answer;
     ASSERT_EQ(got, expected) << "screen " << w << "x" << h << " rect " << r.left
                              << "," << r.top << "," << r.right << "," << r.bottom
                              << " block " << bw << "x" << bh << " direct " << direct;
@@ -162,7 +162,7 @@ TEST(RegionSearchTest, IsDisplayDeadAgreesWithTheWholeScreens) {
     const PixelImage next = test::WholeOf(platform.frame(1));
     const Rect r = RandomRect(rng, std::max(w, w2), std::max(h, h2));
     const bool expected = RectUnchanged(first, next, r.left, r.top, r.right, r.bottom);
-    const bool got = IsDisplayDead(platform, r.left, r.top, r.right, r.bottom, 0);
+    const bool got = RunIsDisplayDead(platform, {r.left, r.top, r.right, r.bottom, 0}).answer;
     ASSERT_EQ(got, expected) << "screens " << w << "x" << h << ", " << w2 << "x"
                              << h2 << " rect " << r.left << "," << r.top << ","
                              << r.right << "," << r.bottom;
@@ -181,7 +181,7 @@ TEST(RegionSearchTest, IsDisplayDeadAgreesWithTheWholeScreens) {
 // screen, three polls, three copies of 50 x 50 after the first.
 TEST(RegionSearchTest, EveryPollCopiesTheRectangleOnly) {
   FakePlatform platform(1920, 1080);
-  EXPECT_TRUE(IsDisplayDead(platform, 100, 200, 149, 249, 300));
+  EXPECT_TRUE(RunIsDisplayDead(platform, {100, 200, 149, 249, 300}).answer);
   ASSERT_EQ(platform.screenRects.size(), 4u);
   for (const FakePlatform::Rect& c : platform.screenRects) {
     EXPECT_EQ(c.left, 100);

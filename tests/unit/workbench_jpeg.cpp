@@ -1,5 +1,7 @@
 #include "workbench_jpeg.h"
 
+#include <gtest/gtest.h>
+
 // stb's JPEG coder shifts negative values, which the sanitizers report: this
 // file is built without the undefined-behaviour checks (tests/unit/CMakeLists.txt).
 #define STB_IMAGE_STATIC
@@ -40,6 +42,14 @@ bool JpegRoundTrip(int32_t width, int32_t height, std::vector<uint32_t>& pixels,
   }
   stbi_image_free(back);
   return same;
+}
+
+TestImage Jpeg(const TestImage& image, int quality) {
+  TestImage out = image;
+  if (!JpegRoundTrip(out.width, out.height, out.pixels, quality)) {
+    ADD_FAILURE() << "JPEG round trip failed";
+  }
+  return out;
 }
 
 }  // namespace vesk::test

@@ -80,13 +80,18 @@ std::vector<std::string> CallValues(const MethodEntry& entry,
 }
 
 // The method run on its converted arguments, with what it says about a
-// failure answer in `notes`.
+// failure answer in `notes` and, when the host asks for evidence, what it
+// keeps of its call in `kept`.
 DispatchStatus RunNoting(Host& host, const MethodEntry& entry, ArgumentSource& source,
-                         std::vector<Argument>& args, CallResult& result, std::string& notes) {
+                         std::vector<Argument>& args, CallResult& result, std::string& notes,
+                         KeptOutcome& kept) {
   std::string* const callersNotes = host.notes;
+  KeptOutcome* const callersKept = host.kept;
   host.notes = &notes;
+  host.kept = host.ask.any() ? &kept : nullptr;
   const DispatchStatus status = RunConverted(host, entry, source, args, result);
   host.notes = callersNotes;
+  host.kept = callersKept;
   return status;
 }
 
@@ -200,7 +205,7 @@ CallOutput RunCall(Host& host, const std::vector<std::string>& fields, ScreenGat
       return output;
     }
     CallResult result;
-    status = RunNoting(host, *entry, source, args, result, notes);
+    status = RunNoting(host, *entry, source, args, result, notes, output.kept);
     if (status == DispatchStatus::kOk) output.line = AnswerLine(*entry, result, args);
   }
   if (status != DispatchStatus::kOk) {

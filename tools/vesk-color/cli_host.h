@@ -17,6 +17,9 @@ struct CallOutput {
   // workbench: --mark and --explain look at the call again).
   const MethodEntry* method = nullptr;
   std::vector<Argument> args;
+  // What a screen method kept of its call, when the host asked for evidence
+  // (Host::ask).
+  KeptOutcome kept;
 };
 
 // The command line's conversions: an integer as 32-bit decimal (nothing
@@ -52,6 +55,8 @@ bool ScreenReady(ScreenGate* gate, const std::string& what, std::string& error);
 // it runs, and the method's note on a failure answer after it (warnings.h);
 // with warnings.strict the first of these is the call's error instead (a
 // warning's call does not run).
+// When host.ask asks for evidence, the method's call and outcome are kept in
+// the output.
 CallOutput RunCall(Host& host, const std::vector<std::string>& fields,
                    ScreenGate* gate = nullptr, const WarningPolicy& warnings = WarningPolicy());
 

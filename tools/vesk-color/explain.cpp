@@ -20,7 +20,10 @@
 #include "snapshot/multi_color.h"
 #include "snapshot/pixel_kernels.h"
 #include "snapshot/shape.h"
-#include "thresholds.h"
+#include "color/thresholds.h"
+#include "number_text.h"
+#include "search/find_color.h"
+#include "search/find_color_block.h"
 
 namespace vesk::workbench {
 namespace {
@@ -30,11 +33,6 @@ std::string Point(int64_t x, int64_t y) {
 }
 
 std::string MethodName(const CallView& call) { return call.method->name; }
-
-// The bytes of image row r (blue, green, red, unused a pixel).
-const uint8_t* RowBytes(const PixelImage& image, int32_t r) {
-  return reinterpret_cast<const uint8_t*>(RowAt(image, r));
-}
 
 }  // namespace
 
@@ -636,12 +634,12 @@ std::string TestLine(const PatternCall& call, const PointTest& t, size_t k) {
           std::to_string(t.distance) + (t.holds ? ", holds" : ", fails") +
           " (tolerance " + std::to_string(call.tolerance) + ")";
   if (!t.farther) {
-    line += "; holds " + UpToSimilarity(LargestSimilarityForDistance(t.distance));
+    line += "; holds up to similarity " + FloatText(LargestSimilarityForDistance(t.distance));
     if (t.holds) line += ", margin " + std::to_string(call.tolerance - t.distance);
   } else if (t.distance <= 0) {
     line += "; holds at no similarity that lets the first point pass";
   } else {
-    line += "; holds " + FromSimilarity(SmallestSimilarityForTolerance(t.distance - 1));
+    line += "; holds from similarity " + FloatText(SmallestSimilarityForTolerance(t.distance - 1));
     if (t.holds) line += ", margin " + std::to_string(t.distance - 1 - call.tolerance);
   }
   return line;
@@ -687,15 +685,11 @@ std::vector<std::string> ExplainPattern(const CallView& view, const PatternCall&
       lines.push_back("  first to fail: " + TestLine(call, a.tests[a.passed], a.passed));
     }
   }
-  // Above 1 the tolerance is that of 1; below 0 no similarity a call is
-  // given reaches it.
-  if (a.reachable && a.neededSimilarity >= 0) {
+  if (a.reachable) {
     const int64_t p = a.foundAtNeeded;
-    lines.push_back("the whole pattern is found at similarity " +
-                    FloatText(std::min(a.neededSimilarity, 1.0f)) + ": " + name + " answers " +
+    lines.push_back("the whole pattern is found at similarity " + FloatText(a.neededSimilarity) +
+                    ": " + name + " answers " +
                     Point(s.left + p % s.width, s.top + p / s.width));
-  } else if (a.reachable) {
-    lines.push_back("no similarity from 0 to 1 makes the whole pattern match in this rectangle");
   } else {
     lines.push_back("no similarity makes the whole pattern match in this rectangle");
   }
@@ -704,537 +698,67 @@ std::vector<std::string> ExplainPattern(const CallView& view, const PatternCall&
 
 }  // namespace
 
-// ---- FindColor --------------------------------------------------------------
+// ---- FindColor, FindColorBlock ----------------------------------------------
 
 namespace {
 
-// Why a walk of the whole-screen family visits nothing, or "".
-std::string EmptyWalk(int32_t left, int32_t top, int32_t right, int32_t bottom,
-                      int32_t direct) {
-  if (ScanOrderOf(direct) < 0) {
-    return "nDirect " + std::to_string(direct) + " names no scan order, so nothing is walked";
+// Why a walk of the whole-screen family visits nothing.
+std::string EmptyWalkText(EmptyWalk empty, int32_t direct) {
+  switch (empty) {
+    case EmptyWalk::kNone: break;
+    case EmptyWalk::kNoScanOrder:
+      return "nDirect " + std::to_string(direct) + " names no scan order, so nothing is walked";
+    case EmptyWalk::kReversed: return "the rectangle is reversed, so nothing is walked";
+    case EmptyWalk::kBlockBelowOne: return "a block needs a width and a height of at least 1";
+    case EmptyWalk::kBlockLargerThanRect: return "the block is larger than the rectangle";
+    case EmptyWalk::kNoScreenPixel: return "the rectangle has no pixel on the screen";
   }
-  if (right < left || bottom < top) return "the rectangle is reversed, so nothing is walked";
   return "";
 }
 
-}  // namespace
-
-// For each sum of channel differences the smallest sum of squares: for a
-// fixed sum the similarity falls as the squares grow, so the best pixel is
-// among these.
-double BestSimilarityPlain(const PixelImage& image, const ColorTarget& target, int32_t c0,
-                           int32_t c1, int32_t r0, int32_t r1) {
-  int32_t minSquares[SimilarityTest::kMaxSum + 1];
-  std::fill(std::begin(minSquares), std::end(minSquares), INT32_MAX);
-  const uint8_t* t = target.bytes;
-  for (int32_t r = r0; r <= r1; ++r) {
-    const uint8_t* px = RowBytes(image, r) + static_cast<size_t>(c0) * 4;
-    const uint8_t* previous = nullptr;
-    for (int32_t c = c0; c <= c1; ++c, px += 4) {
-      // A run of one color adds nothing after its first pixel.
-      if (previous && px[0] == previous[0] && px[1] == previous[1] && px[2] == previous[2]) continue;
-      previous = px;
-      const int32_t d0 = std::abs(px[0] - t[0]), d1 = std::abs(px[1] - t[1]),
-                    d2 = std::abs(px[2] - t[2]);
-      int32_t& m = minSquares[d0 + d1 + d2];
-      m = std::min(m, d0 * d0 + d1 * d1 + d2 * d2);
-    }
+std::vector<std::string> ExplainFindColor(const FindColorCall& call, const FindColorEvidence& a) {
+  if (!a.captured) return {"FindColor: the screen could not be copied"};
+  if (a.empty != EmptyWalk::kNone) return {"FindColor: " + EmptyWalkText(a.empty, call.direct)};
+  std::vector<std::string> lines;
+  const std::string wanted = FormatColorText(a.target.bytes[0], a.target.bytes[1], a.target.bytes[2]);
+  lines.push_back("FindColor looked for " + wanted + " at similarity " + FloatText(call.similarity) +
+                  "; the most similar pixel walked has similarity " +
+                  SimilarityText(a.bestSimilarity));
+  if (a.at.found) {
+    lines.push_back("closest: " + Point(a.at.x, a.at.y) + ", color " +
+                    FormatColorText(a.color[0], a.color[1], a.color[2]) + ", similarity " +
+                    SimilarityText(a.similarityAt) + "; FindColor answers it up to similarity " +
+                    FloatText(a.threshold));
   }
-  double best = -2.0;
-  for (int32_t s1 = 0; s1 <= SimilarityTest::kMaxSum; ++s1) {
-    if (minSquares[s1] != INT32_MAX) best = std::max(best, SimilarityOfSums(s1, minSquares[s1]));
-  }
-  return best;
+  return lines;
 }
 
-// A sample of the pixels first, for a similarity some pixel reaches; then
-// only the pixels that could pass FindColor's own test at that similarity
-// (every channel within its largest channel difference, sixteen pixels at
-// a time) and whose color is not the best one's are measured. Any other
-// pixel is less similar than the sample's best, or exactly as similar as
-// the best so far.
-double BestSimilarity(const PixelImage& image, const ColorTarget& target, int32_t c0,
-                      int32_t c1, int32_t r0, int32_t r1) {
-#if defined(VESK_SSE2)
-  double best = -2.0;
-  uint32_t bestColor = 0;
-  const auto measure = [&](const uint8_t* px) {
-    const double similarity = ColorSimilarity(target.bytes, px);
-    if (similarity > best) {
-      best = similarity;
-      bestColor = static_cast<uint32_t>(px[0]) | static_cast<uint32_t>(px[1]) << 8 |
-                  static_cast<uint32_t>(px[2]) << 16;
-    }
-  };
-  for (int32_t r = r0; r <= r1; r += 8) {
-    for (int32_t c = c0; c <= c1; c += 61) measure(RowBytes(image, r) + static_cast<size_t>(c) * 4);
+std::vector<std::string> ExplainFindColorBlock(const FindColorBlockCall& call,
+                                               const FindColorBlockEvidence& a) {
+  if (!a.captured) return {"FindColorBlock: the screen could not be copied"};
+  if (a.empty != EmptyWalk::kNone) return {"FindColorBlock: " + EmptyWalkText(a.empty, call.direct)};
+  std::vector<std::string> lines;
+  const std::string size = std::to_string(call.width) + "x" + std::to_string(call.height);
+  if (a.largest.w > 0) {
+    lines.push_back("largest solid block of the color at similarity " + FloatText(call.similarity) +
+                    ": " + std::to_string(a.largest.w) + "x" + std::to_string(a.largest.h) +
+                    " at " + Point(a.largest.x, a.largest.y) + " (asked " + size + ")");
+  } else {
+    lines.push_back("no pixel of the screen part of the rectangle has the color at similarity " +
+                    FloatText(call.similarity));
   }
-  const SimilarityTest test(LargestThresholdFor(best));
-  const ChannelWindow near(target, test.maxChannelDifference() < 0 ? 255 : test.maxChannelDifference());
-  const __m128i low24 = _mm_set1_epi32(0x00FFFFFF);
-  for (int32_t r = r0; r <= r1; ++r) {
-    const uint8_t* row = RowBytes(image, r);
-    int64_t c = c0;
-    for (; c + 16 <= static_cast<int64_t>(c1) + 1; c += 16) {
-      const uint8_t* p = row + static_cast<size_t>(c) * 4;
-      const __m128i color = _mm_set1_epi32(static_cast<int32_t>(bestColor));
-      __m128i open[4];
-      for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        open[k] = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(v, low24), color), near.Inside(v));
-      }
-      int bits = _mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(open[0], open[1]),
-                                                   _mm_packs_epi32(open[2], open[3])));
-      for (; bits != 0; bits &= bits - 1) measure(p + 4 * __builtin_ctz(static_cast<unsigned>(bits)));
-    }
-    for (; c <= c1; ++c) measure(row + static_cast<size_t>(c) * 4);
+  if (a.reachable) {
+    lines.push_back("a " + size + " block is found up to similarity " + FloatText(a.threshold) +
+                    ": FindColorBlock answers " + Point(a.at.x, a.at.y));
+  } else {
+    lines.push_back("no " + size + " block lies in the screen part of the rectangle");
   }
-  return best;
-#else
-  return BestSimilarityPlain(image, target, c0, c1, r0, r1);
-#endif
-}
-
-FindColorAnalysis AnalyzeFindColor(Platform& platform, const CallView& call) {
-  FindColorAnalysis a;
-  const int32_t left = call.arg(0).i, top = call.arg(1).i, right = call.arg(2).i,
-                bottom = call.arg(3).i;
-  const int32_t order = ScanOrderOf(call.arg(5).i);
-  a.nothingWalked = EmptyWalk(left, top, right, bottom, call.arg(5).i);
-  const PixelImage image = TakeScreenImage(platform);
-  if (!image.holds()) return a;
-  a.captured = true;
-  if (!a.nothingWalked.empty()) return a;
-  const ColorTarget target = ParseColorTarget(call.arg(4).text.c_str());
-  // The walk reads the screen lines its coordinates clamp to.
-  a.bestSimilarity = BestSimilarity(image, target, ScreenLineOf(left, image.width),
-                                    ScreenLineOf(right, image.width),
-                                    ScreenLineOf(top, image.height),
-                                    ScreenLineOf(bottom, image.height));
-  a.at = FindColorInImage(image, left, top, right, bottom, target, order,
-                          LargestThresholdFor(a.bestSimilarity));
-  if (!a.at.found) return a;
-  const uint8_t* px = PixelAt(image, a.at.x, a.at.y);
-  std::copy(px, px + 3, a.color);
-  a.similarityAt = ColorSimilarity(target.bytes, px);
-  // No pixel walked before `at` passes at the lower threshold, so none does
-  // at this one: the walk still answers `at`, and `at` fails any higher one.
-  a.threshold = LargestThresholdFor(a.similarityAt);
-  return a;
-}
-
-// ---- FindColorBlock -----------------------------------------------------------
-
-namespace {
-
-// out[i] = min(in[i], ..., in[i + window - 1]) for i in 0 .. n - window: the
-// minima of the window's two halves within blocks of `window` elements (from
-// each block's start, and from its end), three comparisons an element
-// whatever the window.
-void SlidingMin(const double* in, size_t n, size_t window, double* out,
-                std::vector<double>& ahead, std::vector<double>& behind) {
-  ahead.resize(n);
-  behind.resize(n);
-  for (size_t i = 0, phase = 0; i < n; ++i, phase = phase + 1 == window ? 0 : phase + 1) {
-    ahead[i] = phase == 0 ? in[i] : std::min(ahead[i - 1], in[i]);
-  }
-  behind[n - 1] = in[n - 1];
-  for (size_t i = n - 1, next = (n - 1) % window; i-- > 0;
-       next = next == 0 ? window - 1 : next - 1) {  // next = (i + 1) % window
-    behind[i] = next == 0 ? in[i] : std::min(behind[i + 1], in[i]);
-  }
-  for (size_t i = 0; i + window <= n; ++i) out[i] = std::min(behind[i], ahead[i + window - 1]);
+  return lines;
 }
 
 }  // namespace
-
-// The best over all anchors of the least similarity in the anchor's block,
-// on the screen part (x0, y0, cw x ch) of the rectangle: each row's runs of
-// bw pixels, then the columns' runs of bh rows.
-double BestBlockByFilter(const PixelImage& image, const ColorTarget& target, int32_t bw,
-                         int32_t bh, int64_t x0, int64_t y0, size_t cw, size_t ch) {
-  // Across each row: the least similarity of every run of bw pixels.
-  const size_t aw = cw - bw + 1;
-  std::vector<double> across(aw * ch), row(cw), ahead, behind;
-  for (size_t r = 0; r < ch; ++r) {
-    const uint8_t* previous = nullptr;
-    for (size_t c = 0; c < cw; ++c) {
-      const uint8_t* px =
-          PixelAt(image, static_cast<int32_t>(x0 + c), static_cast<int32_t>(y0 + r));
-      // A run of one color repeats its first pixel's similarity.
-      row[c] = previous && px[0] == previous[0] && px[1] == previous[1] && px[2] == previous[2]
-                   ? row[c - 1]
-                   : ColorSimilarity(target.bytes, px);
-      previous = px;
-    }
-    SlidingMin(row.data(), cw, bw, &across[r * aw], ahead, behind);
-  }
-  // Down the columns the same way, a whole row at a time (in memory order):
-  // `down` from each block of bh rows' first row, `up` from its last; the
-  // least similarity of the block anchored at row r is the smaller of up
-  // at r and down at r + bh - 1.
-  std::vector<double> down(aw * ch), up(aw);
-  for (size_t r = 0, phase = 0; r < ch; ++r, phase = phase + 1 == static_cast<size_t>(bh) ? 0 : phase + 1) {
-    double* d = &down[r * aw];
-    const double* v = &across[r * aw];
-    if (phase == 0) {
-      std::copy(v, v + aw, d);
-    } else {
-      const double* above = d - aw;
-      for (size_t c = 0; c < aw; ++c) d[c] = std::min(above[c], v[c]);
-    }
-  }
-  double best = -2.0;
-  for (size_t r = ch; r-- > 0;) {
-    const double* v = &across[r * aw];
-    if ((r + 1) % bh == 0 || r + 1 == ch) {
-      std::copy(v, v + aw, up.begin());
-    } else {
-      for (size_t c = 0; c < aw; ++c) up[c] = std::min(up[c], v[c]);
-    }
-    if (r + bh <= ch) {
-      const double* d = &down[(r + bh - 1) * aw];
-      for (size_t c = 0; c < aw; ++c) best = std::max(best, std::min(up[c], d[c]));
-    }
-  }
-  return best;
-}
-
-#if defined(VESK_SSE2)
-// Bit i set when 4-byte pixel i of the sixteen at p differs in blue, green
-// or red from the pixel before it (p[-4] for the first).
-inline unsigned DifferFromPredecessors16(const uint8_t* p) {
-  const __m128i low24 = _mm_set1_epi32(0x00FFFFFF);
-  __m128i same[4];
-  for (int k = 0; k < 4; ++k) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k - 4));
-    same[k] = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(v, before), low24), _mm_setzero_si128());
-  }
-  const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(same[0], same[1]),
-                                        _mm_packs_epi32(same[2], same[3]));
-  return ~static_cast<unsigned>(_mm_movemask_epi8(bytes)) & 0xFFFFu;
-}
-#endif
-
-// The same figure found with the search itself: the similarities that the
-// pixels of the screen part have, and the largest at which FindColorBlock's
-// own walk finds a block (it finds one at every lower threshold too). False
-// when the pixels have too many different similarities for a short search.
-bool BestBlockBySearch(const PixelImage& image, int32_t left, int32_t top, int32_t right,
-                       int32_t bottom, const ColorTarget& target, int32_t bw, int32_t bh,
-                       int32_t order, int64_t x0, int64_t y0, size_t cw, size_t ch,
-                       double& best, FoundPoint* at) {
-  constexpr size_t kMostSums = 4096;
-  std::vector<uint32_t> sums;  // S1 << 18 | S2 of every run's first pixel
-  const uint8_t* t = target.bytes;
-  // The sums added lately, by a hash of the sum: a run of a color seen
-  // just before adds nothing new (the set of sums is the same either way).
-  uint32_t recent[256] = {};  // sum + 1; 0 for none
-  const auto add = [&](const uint8_t* px) {
-    const int32_t d0 = std::abs(px[0] - t[0]), d1 = std::abs(px[1] - t[1]),
-                  d2 = std::abs(px[2] - t[2]);
-    const uint32_t key = static_cast<uint32_t>(d0 + d1 + d2) << 18 |
-                         static_cast<uint32_t>(d0 * d0 + d1 * d1 + d2 * d2);
-    uint32_t& slot = recent[(key * 2654435761u) >> 24];
-    if (slot == key + 1) return;
-    slot = key + 1;
-    sums.push_back(key);
-  };
-  const size_t step = 4;
-  for (size_t r = 0; r < ch; ++r) {
-    const uint8_t* row = RowBytes(image, static_cast<int32_t>(y0 + r)) + static_cast<size_t>(x0) * step;
-    add(row);
-    size_t c = 1;
-#if defined(VESK_SSE2)
-    // Sixteen pixels at a time, only those of another color than the one before.
-    for (; c + 16 <= cw; c += 16) {
-      for (unsigned bits = DifferFromPredecessors16(row + 4 * c); bits != 0; bits &= bits - 1) {
-        add(row + 4 * (c + static_cast<size_t>(__builtin_ctz(bits))));
-      }
-    }
-#endif
-    for (; c < cw; ++c) {
-      const uint8_t* px = row + c * step;
-      const uint8_t* before = px - step;
-      if (px[0] != before[0] || px[1] != before[1] || px[2] != before[2]) add(px);
-    }
-    if (sums.size() > 16 * kMostSums) {
-      std::sort(sums.begin(), sums.end());
-      sums.erase(std::unique(sums.begin(), sums.end()), sums.end());
-      if (sums.size() > kMostSums) return false;
-    }
-  }
-  std::sort(sums.begin(), sums.end());
-  sums.erase(std::unique(sums.begin(), sums.end()), sums.end());
-  if (sums.size() > kMostSums) return false;
-  std::vector<double> sims;
-  for (uint32_t key : sums) {
-    sims.push_back(SimilarityOfSums(static_cast<int32_t>(key >> 18),
-                                    static_cast<int32_t>(key & 0x3FFFFu)));
-  }
-  std::sort(sims.begin(), sims.end(), std::greater<double>());
-  sims.erase(std::unique(sims.begin(), sims.end()), sims.end());
-  // found(i): a block passes at the threshold of sims[i]; false for small i,
-  // true from some i on (the least similarity of the best block). The walk
-  // of the last index found is kept: the explanation asks it again.
-  FoundPoint walked;
-  size_t walkedAt = SIZE_MAX;
-  auto found = [&](size_t i) {
-    const FoundPoint p = FindColorBlockInImage(image, left, top, right, bottom, target, bw,
-                                               bh, order, LargestThresholdFor(sims[i]));
-    if (p.found) walked = p, walkedAt = i;
-    return p.found;
-  };
-  if (sims.empty()) return false;
-  // found(hi) is taken for granted until a walk shows it; when none does,
-  // the last index is walked at the end: when it finds nothing, no index
-  // does, and every walk before found nothing too.
-  size_t lo = 0, hi = sims.size() - 1;
-  while (lo < hi) {
-    const size_t mid = lo + (hi - lo) / 2;
-    if (!found(mid)) {
-      lo = mid + 1;
-      continue;
-    }
-    hi = mid;
-    // The block found passes at the threshold of its own least similarity
-    // too, which may be a smaller index still.
-    double least = 2.0;
-    for (int32_t dy = 0; dy < bh; ++dy) {
-      for (int32_t dx = 0; dx < bw; ++dx) {
-        least = std::min(least, ColorSimilarity(target.bytes, PixelAt(image, walked.x + dx, walked.y + dy)));
-      }
-    }
-    const size_t index = static_cast<size_t>(
-        std::lower_bound(sims.begin(), sims.end(), least, std::greater<double>()) - sims.begin());
-    if (index < hi && sims[index] == least) hi = std::max(index, lo);
-  }
-  if (walkedAt == SIZE_MAX && !found(hi)) return false;
-  if (at != nullptr && walkedAt == hi) *at = walked;
-  best = sims[hi];
-  return true;
-}
-
-namespace {
-
-// Records the rectangle of `height` rows ending at row r, columns
-// start .. past - 1, when it is larger than the largest so far.
-inline void Consider(SolidBlock& best, int64_t& bestArea, int32_t height, size_t start,
-                     size_t past, int64_t x0, int64_t y0, size_t r) {
-  const int64_t area = static_cast<int64_t>(height) * static_cast<int64_t>(past - start);
-  if (area > bestArea) {
-    bestArea = area;
-    best.x = static_cast<int32_t>(x0 + start);
-    best.y = static_cast<int32_t>(y0 + r + 1 - height);
-    best.w = static_cast<int32_t>(past - start);
-    best.h = height;
-  }
-}
-
-}  // namespace
-
-// Row by row, the height of the run of matches ending at each column, and
-// the largest rectangle under those heights: each column pushed on a stack
-// of rising heights, and every rectangle it ends popped and measured.
-SolidBlock LargestSolidBlockPlain(const PixelImage& image, const ColorMatcher& matcher,
-                                  int64_t x0, int64_t y0, size_t cw, size_t ch) {
-  SolidBlock best;
-  std::vector<uint8_t> match(cw);
-  std::vector<int32_t> height(cw + 1, 0);
-  std::vector<size_t> stack;
-  int64_t bestArea = 0;
-  for (size_t r = 0; r < ch; ++r) {
-    matcher.MatchRow(RowAt(image, static_cast<int32_t>(y0 + r)),
-                     static_cast<int32_t>(x0), static_cast<int32_t>(x0 + cw - 1), match.data());
-    for (size_t c = 0; c < cw; ++c) height[c] = match[c] ? height[c] + 1 : 0;
-    stack.clear();
-    for (size_t c = 0; c <= cw; ++c) {
-      const int32_t h = c < cw ? height[c] : 0;
-      while (!stack.empty() && height[stack.back()] >= h) {
-        const int32_t top = height[stack.back()];
-        stack.pop_back();
-        Consider(best, bestArea, top, stack.empty() ? 0 : stack.back() + 1, c, x0, y0, r);
-      }
-      if (c < cw) stack.push_back(c);
-    }
-  }
-  return best;
-}
-
-// The same with each run of equal heights taken as one bar. A run's column
-// after its first pops only the column before it, a rectangle narrower
-// than the one the run's last column pops later with the same left edge:
-// it is never the largest, and the largest of the run's comes after it, so
-// leaving those out keeps the rectangle that is kept.
-namespace {
-
-// LargestSolidBlock with heights of type H: 16 bits (eight columns a step)
-// whenever the rows fit, else 32 bits (four).
-template <typename H>
-SolidBlock LargestSolidBlockOf(const PixelImage& image, const ColorMatcher& matcher, int64_t x0,
-                               int64_t y0, size_t cw, size_t ch) {
-  SolidBlock best;
-  std::vector<uint8_t> match(cw);
-  std::vector<H> height(cw + 1, 0);
-  struct Bar {
-    int32_t height;
-    size_t last;  // the run's last column
-  };
-  std::vector<Bar> stack;
-  std::vector<size_t> starts;
-  int64_t bestArea = 0;
-  for (size_t r = 0; r < ch; ++r) {
-    matcher.MatchRow(RowAt(image, static_cast<int32_t>(y0 + r)),
-                     static_cast<int32_t>(x0), static_cast<int32_t>(x0 + cw - 1), match.data());
-    H* hs = height.data();
-    const uint8_t* m = match.data();
-    // The new heights, and the columns where a run of equal heights starts.
-    starts.clear();
-    size_t c = 0;
-#if defined(VESK_SSE2)
-    const __m128i zero = _mm_setzero_si128();
-    __m128i before = _mm_set1_epi32(-1);  // column -1: no height
-    if constexpr (sizeof(H) == 2) {
-      const __m128i one = _mm_set1_epi16(1);
-      for (; c + 8 <= cw; c += 8) {
-        const __m128i flags = _mm_unpacklo_epi8(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + c)), zero);
-        const __m128i matched = _mm_cmpeq_epi16(_mm_cmpeq_epi16(flags, zero), zero);
-        __m128i* at = reinterpret_cast<__m128i*>(hs + c);
-        const __m128i h = _mm_and_si128(_mm_add_epi16(_mm_loadu_si128(at), one), matched);
-        _mm_storeu_si128(at, h);
-        // Each column's height beside the one before it.
-        const __m128i previous = _mm_or_si128(_mm_slli_si128(h, 2), _mm_srli_si128(before, 14));
-        before = h;
-        unsigned differs = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(h, previous))) & 0x5555u;
-        for (; differs != 0; differs &= differs - 1) starts.push_back(c + (__builtin_ctz(differs) >> 1));
-      }
-    } else {
-      const __m128i one = _mm_set1_epi32(1);
-      for (; c + 4 <= cw; c += 4) {
-        int32_t flags;
-        std::memcpy(&flags, m + c, 4);
-        const __m128i matched = _mm_cmpeq_epi32(
-            _mm_cmpeq_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(flags), zero), zero), zero),
-            zero);
-        __m128i* at = reinterpret_cast<__m128i*>(hs + c);
-        const __m128i h = _mm_and_si128(_mm_add_epi32(_mm_loadu_si128(at), one), matched);
-        _mm_storeu_si128(at, h);
-        const __m128i previous = _mm_or_si128(_mm_slli_si128(h, 4), _mm_srli_si128(before, 12));
-        before = h;
-        int differs = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(h, previous))) & 0xF;
-        for (; differs != 0; differs &= differs - 1) starts.push_back(c + __builtin_ctz(static_cast<unsigned>(differs)));
-      }
-    }
-#endif
-    for (; c < cw; ++c) {
-      hs[c] = m[c] ? static_cast<H>(hs[c] + 1) : H{0};
-      if (c == 0 || hs[c] != hs[c - 1]) starts.push_back(c);
-    }
-    starts.push_back(cw);
-    stack.clear();
-    for (size_t k = 0; k < starts.size(); ++k) {
-      const size_t c = starts[k];
-      const int32_t h = c < cw ? static_cast<int32_t>(hs[c]) : 0;
-      const size_t last = c < cw ? starts[k + 1] - 1 : c;
-      while (!stack.empty() && stack.back().height >= h) {
-        const int32_t top = stack.back().height;
-        stack.pop_back();
-        Consider(best, bestArea, top, stack.empty() ? 0 : stack.back().last + 1, c, x0, y0, r);
-      }
-      if (c < cw) stack.push_back(Bar{h, last});
-    }
-  }
-  return best;
-}
-
-}  // namespace
-
-SolidBlock LargestSolidBlock(const PixelImage& image, const ColorMatcher& matcher, int64_t x0,
-                             int64_t y0, size_t cw, size_t ch) {
-  return ch <= 32767 ? LargestSolidBlockOf<uint16_t>(image, matcher, x0, y0, cw, ch)
-                     : LargestSolidBlockOf<int32_t>(image, matcher, x0, y0, cw, ch);
-}
-
-FindColorBlockAnalysis AnalyzeFindColorBlock(Platform& platform, const CallView& call) {
-  FindColorBlockAnalysis a;
-  const int32_t left = call.arg(0).i, top = call.arg(1).i, right = call.arg(2).i,
-                bottom = call.arg(3).i;
-  const int32_t bw = call.arg(5).i, bh = call.arg(6).i, direct = call.arg(7).i;
-  const float similarity = call.arg(8).f;
-  a.nothingWalked = EmptyWalk(left, top, right, bottom, direct);
-  if (a.nothingWalked.empty() && (bw < 1 || bh < 1)) {
-    a.nothingWalked = "a block needs a width and a height of at least 1";
-  }
-  if (a.nothingWalked.empty() &&
-      (static_cast<int64_t>(right) - left + 1 < bw || static_cast<int64_t>(bottom) - top + 1 < bh)) {
-    a.nothingWalked = "the block is larger than the rectangle";
-  }
-  const PixelImage image = TakeScreenImage(platform);
-  if (!image.holds()) return a;
-  a.captured = true;
-  if (!a.nothingWalked.empty()) return a;
-  const ColorTarget target = ParseColorTarget(call.arg(4).text.c_str());
-  // The screen part of the rectangle.
-  const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(right, image.width - 1);
-  const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(bottom, image.height - 1);
-  if (x0 > x1 || y0 > y1) {
-    a.nothingWalked = "the rectangle has no pixel on the screen";
-    return a;
-  }
-  const size_t cw = static_cast<size_t>(x1 - x0 + 1), ch = static_cast<size_t>(y1 - y0 + 1);
-  try {
-    const SolidBlock block =
-        LargestSolidBlock(image, ColorMatcher(target, similarity), x0, y0, cw, ch);
-    a.blockX = block.x;
-    a.blockY = block.y;
-    a.blockW = block.w;
-    a.blockH = block.h;
-    // The similarity at which a block of the asked size passes: for every
-    // anchor the least similar pixel of its block, and the best of those.
-    if (static_cast<size_t>(bw) > cw || static_cast<size_t>(bh) > ch) return a;
-    const int32_t order = ScanOrderOf(direct);
-    double best = -2.0;
-    FoundPoint searched;  // the search's own walk at the best threshold, when it made one
-    if (!BestBlockBySearch(image, left, top, right, bottom, target, bw, bh, order, x0, y0, cw,
-                           ch, best, &searched)) {
-      best = BestBlockByFilter(image, target, bw, bh, x0, y0, cw, ch);
-    }
-    a.at = searched.found ? searched
-                          : FindColorBlockInImage(image, left, top, right, bottom, target, bw,
-                                                  bh, order, LargestThresholdFor(best));
-    if (!a.at.found) return a;
-    a.reachable = true;
-    double least = 2.0;
-    for (int32_t dy = 0; dy < bh; ++dy) {
-      for (int32_t dx = 0; dx < bw; ++dx) {
-        least = std::min(least, ColorSimilarity(target.bytes, PixelAt(image, a.at.x + dx, a.at.y + dy)));
-      }
-    }
-    a.threshold = LargestThresholdFor(least);
-  } catch (const std::bad_alloc&) {
-    a.reachable = false;
-  }
-  return a;
-}
 
 // ---- the counts ----------------------------------------------------------------
-
-std::vector<float> NearbySimilarities(float similarity) {
-  std::vector<float> out;
-  for (int step : {-10, -5, 0, 5, 10}) {
-    float s = similarity;
-    if (step != 0) {
-      const double v = std::round((static_cast<double>(similarity) + step / 100.0) * 100.0) / 100.0;
-      if (v < 0.0 || v > 1.0) continue;
-      s = static_cast<float>(v);
-    }
-    if (std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
-  }
-  return out;
-}
 
 namespace {
 
@@ -1293,6 +817,14 @@ std::vector<std::string> ExplainBlocks(Platform& platform, const CallView& call)
 // ---- all methods -----------------------------------------------------------
 
 std::vector<std::string> Explain(Platform& platform, const CallView& call) {
+  if (call.kept != nullptr) {
+    if (const auto* k = call.kept->Get<FindColorCall, FindColorOutcome>()) {
+      return ExplainFindColor(k->call, *k->outcome.evidence);
+    }
+    if (const auto* k = call.kept->Get<FindColorBlockCall, FindColorBlockOutcome>()) {
+      return ExplainFindColorBlock(k->call, *k->outcome.evidence);
+    }
+  }
   PatternCall pattern;
   if (PatternCallOf(call, pattern)) {
     const PatternAnalysis a = AnalyzePattern(platform, pattern);
@@ -1300,44 +832,6 @@ std::vector<std::string> Explain(Platform& platform, const CallView& call) {
   }
   std::vector<std::string> lines;
   switch (call.id()) {
-    case MethodId::kFindColor: {
-      const FindColorAnalysis a = AnalyzeFindColor(platform, call);
-      if (!a.captured) return {"FindColor: the screen could not be copied"};
-      if (!a.nothingWalked.empty()) return {"FindColor: " + a.nothingWalked};
-      const ColorTarget target = ParseColorTarget(call.arg(4).text.c_str());
-      const std::string wanted = FormatColorText(target.bytes[0], target.bytes[1], target.bytes[2]);
-      lines.push_back("FindColor looked for " + wanted + " at similarity " +
-                      FloatText(call.arg(6).f) + "; the most similar pixel walked has similarity " +
-                      SimilarityText(a.bestSimilarity));
-      if (a.at.found) {
-        lines.push_back("closest: " + Point(a.at.x, a.at.y) + ", color " +
-                        FormatColorText(a.color[0], a.color[1], a.color[2]) + ", similarity " +
-                        SimilarityText(a.similarityAt) + "; FindColor answers it " +
-                        UpToSimilarity(a.threshold));
-      }
-      return lines;
-    }
-    case MethodId::kFindColorBlock: {
-      const FindColorBlockAnalysis a = AnalyzeFindColorBlock(platform, call);
-      if (!a.captured) return {"FindColorBlock: the screen could not be copied"};
-      if (!a.nothingWalked.empty()) return {"FindColorBlock: " + a.nothingWalked};
-      const std::string size = std::to_string(call.arg(5).i) + "x" + std::to_string(call.arg(6).i);
-      if (a.blockW > 0) {
-        lines.push_back("largest solid block of the color at similarity " + FloatText(call.arg(8).f) +
-                        ": " + std::to_string(a.blockW) + "x" + std::to_string(a.blockH) +
-                        " at " + Point(a.blockX, a.blockY) + " (asked " + size + ")");
-      } else {
-        lines.push_back("no pixel of the screen part of the rectangle has the color at similarity " +
-                        FloatText(call.arg(8).f));
-      }
-      if (a.reachable) {
-        lines.push_back("a " + size + " block is found " + UpToSimilarity(a.threshold) +
-                        ": FindColorBlock answers " + Point(a.at.x, a.at.y));
-      } else {
-        lines.push_back("no " + size + " block lies in the screen part of the rectangle");
-      }
-      return lines;
-    }
     case MethodId::kCountColor:
       return ExplainCountColor(platform, call);
     case MethodId::kCountBlockNum:

@@ -13,17 +13,18 @@
 #include "capture/display_snapshot.h"
 #include "capture/platform.h"
 #include "color/similarity.h"
+#include "plugin/host.h"
 #include "plugin/method_table.h"
-#include "search/find_color.h"
-#include "search/screen_scan.h"
 #include "snapshot/feature_string.h"
 
 namespace vesk::workbench {
 
-// A call as the command line made it: the method, its converted arguments
-// and the answer line it printed.
+// A call as the command line made it: the method, its call record and its
+// run's outcome as the method kept them, its converted arguments and the
+// answer line it printed.
 struct CallView {
   const MethodEntry* method = nullptr;
+  const KeptOutcome* kept = nullptr;
   const std::vector<Argument>* args = nullptr;
   std::string answer;
   MethodId id() const { return method->id; }
@@ -106,77 +107,10 @@ std::vector<PointTest> TestsAt(const PatternCall& call, const DisplaySnapshot& s
 int64_t SearchPattern(const PatternCall& call, const DisplaySnapshot& snapshot,
                       float similarity);
 
-// ---- FindColor ---------------------------------------------------------
-
-struct FindColorAnalysis {
-  bool captured = false;
-  std::string nothingWalked;  // why the walk is empty, when it is
-  double bestSimilarity = 0.0;
-  float threshold = 0.0f;     // the largest threshold at which `at` is the answer
-  FoundPoint at;              // FindColor's answer at `threshold`
-  uint8_t color[3] = {0, 0, 0};
-  double similarityAt = 0.0;
-};
-FindColorAnalysis AnalyzeFindColor(Platform& platform, const CallView& call);
-
-// The largest similarity to the target of the pixels of screen columns
-// c0..c1 and rows r0..r1 (on the screen, c0 <= c1, r0 <= r1): every pixel
-// measured (the reference), and the same figure measuring only the pixels
-// that could beat the best so far.
-double BestSimilarityPlain(const PixelImage& image, const ColorTarget& target, int32_t c0,
-                           int32_t c1, int32_t r0, int32_t r1);
-double BestSimilarity(const PixelImage& image, const ColorTarget& target, int32_t c0,
-                      int32_t c1, int32_t r0, int32_t r1);
-
-// ---- FindColorBlock ----------------------------------------------------
-
-struct FindColorBlockAnalysis {
-  bool captured = false;
-  std::string nothingWalked;
-  // The largest solid block of the color at the call's similarity, on the
-  // screen part of the rectangle (area 0 when no pixel matches).
-  int32_t blockX = 0, blockY = 0, blockW = 0, blockH = 0;
-  bool reachable = false;  // some block of the asked size lies in the rectangle
-  float threshold = 0.0f;  // the largest threshold at which such a block is found
-  FoundPoint at;           // FindColorBlock's answer at `threshold`
-};
-FindColorBlockAnalysis AnalyzeFindColorBlock(Platform& platform, const CallView& call);
-
-// The largest rectangle (by area, the first found of that area) whose every
-// pixel matches, on the screen part (x0, y0, cw x ch) of the rectangle:
-// column by column (the reference), and with each run of equal heights as
-// one bar.
-struct SolidBlock {
-  int32_t x = 0, y = 0, w = 0, h = 0;  // w == 0: no pixel matches
-};
-SolidBlock LargestSolidBlockPlain(const PixelImage& image, const ColorMatcher& matcher,
-                                  int64_t x0, int64_t y0, size_t cw, size_t ch);
-SolidBlock LargestSolidBlock(const PixelImage& image, const ColorMatcher& matcher, int64_t x0,
-                             int64_t y0, size_t cw, size_t ch);
-
-// The two ways of finding the best, over all anchors whose block lies in the
-// screen part (x0, y0, cw x ch) of the rectangle, of the least similarity
-// in the block: a running minimum over rows and columns, and a search over
-// the similarities the pixels have, with FindColorBlock's own walk as the
-// test (false when there are too many of them for a short search), and
-// into `at`, when given, FindColorBlock's answer at that threshold. The
-// search may answer a similarity that shares its float threshold with the
-// exact figure; the threshold, which is all a call sees, is the same. The
-// explanation uses the search when it can.
-double BestBlockByFilter(const PixelImage& image, const ColorTarget& target, int32_t bw,
-                         int32_t bh, int64_t x0, int64_t y0, size_t cw, size_t ch);
-bool BestBlockBySearch(const PixelImage& image, int32_t left, int32_t top, int32_t right,
-                       int32_t bottom, const ColorTarget& target, int32_t bw, int32_t bh,
-                       int32_t order, int64_t x0, int64_t y0, size_t cw, size_t ch,
-                       double& best, FoundPoint* at = nullptr);
-
 // ---- The whole explanation ----------------------------------------------
 
 // The lines --explain prints for the call; empty for a method it has
 // nothing to say about.
 std::vector<std::string> Explain(Platform& platform, const CallView& call);
-
-// Nearby similarities for the counts: the call's own and a few around it.
-std::vector<float> NearbySimilarities(float similarity);
 
 }  // namespace vesk::workbench

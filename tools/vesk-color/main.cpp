@@ -116,6 +116,9 @@ int main(int argc, char** argv) {
     host.profile = &ini;
     host.languageFilePath = opt.langPath;
   }
+  // What --explain words and --mark draws, kept by each call's run.
+  host.ask.explain = opt.explain;
+  host.ask.mark = !opt.markPath.empty();
 
   if (opt.batch) return RunBatch(host, gate, opt, ini, stdin, stdout);
   if (command) {

@@ -12,6 +12,8 @@
 #include "blocks/block_label.h"
 #include "capture/screen_image.h"
 #include "color/similarity.h"
+#include "search/find_color.h"
+#include "search/find_color_block.h"
 #include "search/screen_scan.h"
 #include "snapshot/count_color.h"
 
@@ -227,14 +229,6 @@ bool RefusedOutput(const std::string& path, const std::string& screenPath,
 
 namespace {
 
-// The "x|y" of an answer line; false for "-1|-1" or anything else.
-bool AnswerPoint(const std::string& answer, int64_t& x, int64_t& y) {
-  std::istringstream in(answer);
-  char bar = 0;
-  if (!(in >> x >> bar >> y) || bar != '|') return false;
-  return !(x == -1 && y == -1);
-}
-
 void DrawPattern(Platform& platform, const CallView& call, Canvas& canvas) {
   PatternCall pattern;
   if (!PatternCallOf(call, pattern)) return;
@@ -315,8 +309,26 @@ bool DrawCall(Platform& platform, const CallView& call, Canvas& canvas, std::str
             " reads no screen";
     return false;
   }
-  int64_t x = 0, y = 0;
-  const bool found = AnswerPoint(call.answer, x, y);
+  if (call.kept != nullptr) {
+    if (const auto* k = call.kept->Get<FindColorCall, FindColorOutcome>()) {
+      const FindColorCall& c = k->call;
+      canvas.Frame(c.left, c.top, c.right, c.bottom, kRectangleColor);
+      const FoundPoint& at = k->outcome.found;
+      if (at.found) canvas.Cross(at.x, at.y, kAnswerColor);
+      return true;
+    }
+    if (const auto* k = call.kept->Get<FindColorBlockCall, FindColorBlockOutcome>()) {
+      const FindColorBlockCall& c = k->call;
+      canvas.Frame(c.left, c.top, c.right, c.bottom, kRectangleColor);
+      const FoundPoint& at = k->outcome.found;
+      if (at.found) {
+        canvas.Frame(at.x, at.y, static_cast<int64_t>(at.x) + c.width - 1,
+                     static_cast<int64_t>(at.y) + c.height - 1, kBlockColor);
+        canvas.Cross(at.x, at.y, kAnswerColor);
+      }
+      return true;
+    }
+  }
   switch (call.id()) {
     case MethodId::kFindMultiColorEx:
     case MethodId::kFindMutiColorEx:
@@ -335,17 +347,6 @@ bool DrawCall(Platform& platform, const CallView& call, Canvas& canvas, std::str
     case MethodId::kGetBlockRange:
       canvas.Frame(call.arg(0).i, call.arg(1).i, call.arg(2).i, call.arg(3).i, kRectangleColor);
       DrawBlockRanges(call.answer, canvas);
-      break;
-    case MethodId::kFindColor:
-      canvas.Frame(call.arg(0).i, call.arg(1).i, call.arg(2).i, call.arg(3).i, kRectangleColor);
-      if (found) canvas.Cross(x, y, kAnswerColor);
-      break;
-    case MethodId::kFindColorBlock:
-      canvas.Frame(call.arg(0).i, call.arg(1).i, call.arg(2).i, call.arg(3).i, kRectangleColor);
-      if (found) {
-        canvas.Frame(x, y, x + call.arg(5).i - 1, y + call.arg(6).i - 1, kBlockColor);
-        canvas.Cross(x, y, kAnswerColor);
-      }
       break;
     case MethodId::kGetPixelColor:
       canvas.Cross(call.arg(0).i, call.arg(1).i, kAnswerColor);

@@ -12,7 +12,7 @@
 #include "snapshot/group_test.h"
 #include "snapshot/multi_color.h"
 #include "snapshot/pixel_kernels.h"
-#include "thresholds.h"
+#include "number_text.h"
 #include "workbench.h"
 
 namespace vesk::workbench {

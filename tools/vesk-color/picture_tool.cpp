@@ -8,7 +8,8 @@
 #include "image/picture.h"
 #include "mark.h"
 #include "plugin/methods_image.h"
-#include "thresholds.h"
+#include "color/thresholds.h"
+#include "number_text.h"
 #include "workbench.h"
 
 namespace vesk::workbench {

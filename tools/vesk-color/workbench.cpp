@@ -87,6 +87,7 @@ bool AfterCall(Host& host, const cli::CallOutput& call, const cli::Options& opti
   if (IsPictureSearch(call)) return PictureAfterCall(host, call, options, markPath, explanation, error);
   CallView view;
   view.method = call.method;
+  view.kept = &call.kept;
   view.args = &call.args;
   view.answer = call.line;
   if (options.explain) explanation = Explain(host.platform, view);
