@@ -222,7 +222,7 @@ void BM_Blocks_CountBlockNum(benchmark::State& state) {
   ImageScreen& screen = ScreenFor(which);
   int32_t count = 0;
   for (auto _ : state) {
-    count = vesk::CountBlockNum(screen, 0, 0, kWidth - 1, kHeight - 1, kInkText, 1.0f);
+    count = vesk::RunCountBlockNum(screen, {0, 0, kWidth - 1, kHeight - 1, kInkText, 1.0f}).answer;
     benchmark::DoNotOptimize(count);
   }
   state.SetLabel(NameOf(which));
@@ -236,7 +236,7 @@ void BM_Blocks_GetBlockRange(benchmark::State& state) {
   size_t length = 0;
   for (auto _ : state) {
     const std::string text =
-        vesk::GetBlockRange(screen, 0, 0, kWidth - 1, kHeight - 1, kInkText, 1.0f);
+        vesk::RunGetBlockRange(screen, {0, 0, kWidth - 1, kHeight - 1, kInkText, 1.0f}).answer;
     length = text.size();
     benchmark::DoNotOptimize(text.data());
   }

@@ -1,7 +1,8 @@
 // The workbench of vesk-color on a 1920 x 1080 screenshot-like screen: a
 // grid of near-duplicate buttons on a shaded background. `pattern` for a
 // typical point (a button's label) and a hard one (a plain button corner),
-// and each --explain beside the call it explains, both from the capture on.
+// and each call with --explain beside the call alone, both from the capture
+// on.
 #include <string>
 #include <vector>
 
@@ -102,15 +103,18 @@ void BM_Call(benchmark::State& state, size_t which) {
   SetFramesProcessed(state);
 }
 
+// The call with --explain: its run with the evidence asked for, and the
+// lines worded from it.
 void BM_Explain(benchmark::State& state, size_t which) {
   ImageScreen& screen = Screen();
   Host host{screen, nullptr, std::string()};
-  const cli::CallOutput out = cli::RunCall(host, kCalls[which]);
-  workbench::CallView view;
-  view.method = out.method;
-  view.args = &out.args;
-  view.answer = out.line;
+  host.ask.explain = true;
   for (auto _ : state) {
+    const cli::CallOutput out = cli::RunCall(host, kCalls[which]);
+    workbench::CallView view;
+    view.method = out.method;
+    view.kept = &out.kept;
+    view.answer = out.line;
     benchmark::DoNotOptimize(workbench::Explain(screen, view));
   }
   SetFramesProcessed(state);

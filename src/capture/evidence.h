@@ -7,8 +7,10 @@
 // piece of evidence comes from the run's own capture and walk.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "capture/ask.h"
@@ -27,6 +29,21 @@ class PixelMask {
     height_ = width > 0 && height > 0 ? height : 0;
     words_ = (static_cast<size_t>(width_) + 63) / 64;
     bits_.assign(words_ * static_cast<size_t>(height_), 0);
+  }
+  // Resets the mask to the part of the inclusive rectangle (left, top) ..
+  // (right, bottom) that lies on a screen of that size; false when no part
+  // does (the mask is then empty).
+  bool ResetOnScreen(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                     int32_t screenWidth, int32_t screenHeight) {
+    const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(right, screenWidth - int64_t{1});
+    const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(bottom, screenHeight - int64_t{1});
+    if (x0 > x1 || y0 > y1) {
+      Reset(0, 0, 0, 0);
+      return false;
+    }
+    Reset(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0 + 1),
+          static_cast<int32_t>(y1 - y0 + 1));
+    return true;
   }
   // Screen point (x, y) lies in the mask's rectangle.
   bool Covers(int64_t x, int64_t y) const {
@@ -52,6 +69,16 @@ class PixelMask {
   int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   size_t words_ = 0;
   std::vector<uint64_t> bits_;
+};
+
+// The evidence of a count (CountColor, CountBlockNum, GetBlockRange): its
+// capture was had, the answer at the call's similarity and at those around
+// it (with ask.explain), and the pixels of the rectangle's part on the
+// screen that pass the call's test (with ask.mark).
+struct CountEvidence {
+  bool captured = false;
+  std::vector<std::pair<float, int32_t>> nearby;
+  PixelMask matched;
 };
 
 }  // namespace vesk

@@ -6,6 +6,7 @@
 // name.
 #pragma once
 
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,27 @@ namespace vesk {
 template <typename Call, typename Outcome>
 void KeepCall(Host& host, const Call& call, Outcome&& outcome) {
   if (host.kept != nullptr) host.kept->Keep(call, std::forward<Outcome>(outcome));
+}
+
+// The body of a screen method: its family's run (RunXxx) on the call
+// record, with the host's Ask where the run has evidence to give; the
+// outcome's answer into `answer` (a field of the result); the call and the
+// outcome kept.
+template <typename Call, typename Run, typename Answer>
+void RunMethod(Host& host, Run run, const Call& call, Answer& answer) {
+  auto outcome = [&] {
+    if constexpr (std::is_invocable_v<Run, Platform&, const Call&, const Ask&>) {
+      return run(host.platform, call, host.ask);
+    } else {
+      return run(host.platform, call);
+    }
+  }();
+  if (host.kept == nullptr) {
+    answer = std::move(outcome.answer);
+    return;
+  }
+  answer = outcome.answer;
+  host.kept->Keep(call, std::move(outcome));
 }
 
 }  // namespace vesk

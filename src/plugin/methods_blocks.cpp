@@ -2,17 +2,35 @@
 #include "plugin/methods.h"
 
 namespace vesk {
+namespace {
 
-// CountBlockNum(nLeft, nTop, nRight, nBottom, ptszColor, fSimilarity)
-VESK_METHOD(CountBlockNum) {
-  result.i = CountBlockNum(host.platform, args[0].i, args[1].i, args[2].i,
-                           args[3].i, args[4].text, args[5].f, host.notes);
+// nLeft, nTop, nRight, nBottom, ptszColor, fSimilarity: the call record of
+// both methods, from the arguments in the order of the table's rows.
+BlockCall BlockCallOf(const std::vector<Argument>& args) {
+  return BlockCall{args[0].i, args[1].i, args[2].i, args[3].i, args[4].text, args[5].f};
 }
 
-// GetBlockRange(nLeft, nTop, nRight, nBottom, ptszColor, fSimilarity)
+// The note of a failure answer, for a host that asks for it.
+void Note(Host& host, const std::string& note) {
+  if (host.notes != nullptr && !note.empty()) *host.notes = note;
+}
+
+}  // namespace
+
+VESK_METHOD(CountBlockNum) {
+  const BlockCall call = BlockCallOf(args);
+  CountBlockNumOutcome outcome = RunCountBlockNum(host.platform, call, host.ask);
+  result.i = outcome.answer;
+  Note(host, outcome.note);
+  KeepCall(host, call, std::move(outcome));
+}
+
 VESK_METHOD(GetBlockRange) {
-  result.text = GetBlockRange(host.platform, args[0].i, args[1].i, args[2].i,
-                              args[3].i, args[4].text, args[5].f, host.notes);
+  const BlockCall call = BlockCallOf(args);
+  GetBlockRangeOutcome outcome = RunGetBlockRange(host.platform, call, host.ask);
+  result.text = outcome.answer;
+  Note(host, outcome.note);
+  KeepCall(host, call, std::move(outcome));
 }
 
 }  // namespace vesk

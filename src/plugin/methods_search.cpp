@@ -27,25 +27,14 @@ IsDisplayDeadCall IsDisplayDeadCallOf(const std::vector<Argument>& args) {
 
 }  // namespace
 
-VESK_METHOD(FindColor) {
-  const FindColorCall call = FindColorCallOf(args);
-  FindColorOutcome outcome = RunFindColor(host.platform, call, host.ask);
-  result.text = outcome.answer;
-  KeepCall(host, call, std::move(outcome));
-}
+VESK_METHOD(FindColor) { RunMethod(host, RunFindColor, FindColorCallOf(args), result.text); }
 
 VESK_METHOD(FindColorBlock) {
-  const FindColorBlockCall call = FindColorBlockCallOf(args);
-  FindColorBlockOutcome outcome = RunFindColorBlock(host.platform, call, host.ask);
-  result.text = outcome.answer;
-  KeepCall(host, call, std::move(outcome));
+  RunMethod(host, RunFindColorBlock, FindColorBlockCallOf(args), result.text);
 }
 
 VESK_METHOD(IsDisplayDead) {
-  const IsDisplayDeadCall call = IsDisplayDeadCallOf(args);
-  IsDisplayDeadOutcome outcome = RunIsDisplayDead(host.platform, call);
-  result.b = outcome.answer;
-  KeepCall(host, call, std::move(outcome));
+  RunMethod(host, RunIsDisplayDead, IsDisplayDeadCallOf(args), result.b);
 }
 
 }  // namespace vesk

@@ -5,38 +5,54 @@
 #include "snapshot/shape.h"
 
 namespace vesk {
+namespace {
 
-// CountColor(iLeft, iTop, iRight, iBottom, strColor, Similar) -> count or -1
-VESK_METHOD(CountColor) {
-  result.i = CountColor(host.platform, args[0].i, args[1].i, args[2].i,
-                        args[3].i, args[4].text, args[5].f);
+// The call records, from the arguments in the order of the table's rows.
+
+CountColorCall CountColorCallOf(const std::vector<Argument>& args) {
+  // iLeft, iTop, iRight, iBottom, strColor, Similar
+  return CountColorCall{args[0].i, args[1].i, args[2].i, args[3].i, args[4].text, args[5].f};
 }
 
-// FindMultiColor(iLeft, iTop, iRight, iBottom, strColor, cmpColor, Similar)
-// is FindMultiColorEx scanning forward.
+// FindMultiColor has no iType: it scans forward.
+FindMultiColorCall FindMultiColorCallOf(const std::vector<Argument>& args, bool withIType) {
+  // iLeft, iTop, iRight, iBottom, strColor, cmpColor, Similar[, iType]
+  return FindMultiColorCall{args[0].i, args[1].i,    args[2].i,
+                            args[3].i, args[4].text, args[5].text,
+                            args[6].f, withIType ? args[7].i : kScanForward};
+}
+
+FindShapeCall FindShapeCallOf(const std::vector<Argument>& args) {
+  // iLeft, iTop, iRight, iBottom, cmpColor, Similar
+  return FindShapeCall{args[0].i, args[1].i, args[2].i, args[3].i, args[4].text, args[5].f};
+}
+
+GetPixelColorCall GetPixelColorCallOf(const std::vector<Argument>& args) {
+  // x, y, iStyle
+  return GetPixelColorCall{args[0].i, args[1].i, args[2].i};
+}
+
+}  // namespace
+
+// -> count or -1
+VESK_METHOD(CountColor) { RunMethod(host, RunCountColor, CountColorCallOf(args), result.i); }
+
+// FindMultiColor is FindMultiColorEx scanning forward.
 VESK_METHOD(FindMultiColor) {
-  result.text = FindMultiColorEx(host.platform, args[0].i, args[1].i, args[2].i,
-                                 args[3].i, args[4].text, args[5].text,
-                                 args[6].f, kScanForward);
+  RunMethod(host, RunFindMultiColor, FindMultiColorCallOf(args, false), result.text);
 }
 
-// FindMultiColorEx(iLeft, iTop, iRight, iBottom, strColor, cmpColor, Similar,
-// iType) -> "x|y" or "-1|-1"
+// -> "x|y" or "-1|-1"
 VESK_METHOD(FindMultiColorEx) {
-  result.text = FindMultiColorEx(host.platform, args[0].i, args[1].i, args[2].i,
-                                 args[3].i, args[4].text, args[5].text,
-                                 args[6].f, args[7].i);
+  RunMethod(host, RunFindMultiColor, FindMultiColorCallOf(args, true), result.text);
 }
 
-// FindShape(iLeft, iTop, iRight, iBottom, cmpColor, Similar) -> "x|y" or "-1|-1"
-VESK_METHOD(FindShape) {
-  result.text = FindShape(host.platform, args[0].i, args[1].i, args[2].i,
-                          args[3].i, args[4].text, args[5].f);
-}
+// -> "x|y" or "-1|-1"
+VESK_METHOD(FindShape) { RunMethod(host, RunFindShape, FindShapeCallOf(args), result.text); }
 
-// GetPixelColor(x, y, iStyle) -> "BBGGRR", or "-1" when the point cannot be copied
+// -> "BBGGRR", or "-1" when the point cannot be copied
 VESK_METHOD(GetPixelColor) {
-  result.text = GetPixelColor(host.platform, args[0].i, args[1].i, args[2].i);
+  RunMethod(host, RunGetPixelColor, GetPixelColorCallOf(args), result.text);
 }
 
 }  // namespace vesk

@@ -1,5 +1,8 @@
 #include "snapshot/count_color.h"
 
+#include <algorithm>
+
+#include "color/thresholds.h"
 #include "snapshot/pixel_kernels.h"
 
 namespace vesk {
@@ -25,17 +28,75 @@ int64_t CountInSnapshot(const DisplaySnapshot& snapshot, const CountColorTest& t
   return count;
 }
 
-int32_t CountColor(Platform& platform, int32_t iLeft, int32_t iTop,
-                   int32_t iRight, int32_t iBottom, const std::string& strColor,
-                   float similar) {
-  // Margins of 0: a rectangle far off the screen is its on-display part and
-  // a line for each black run.
-  DisplaySnapshot snapshot = TakeDisplaySnapshot(platform, iLeft, iTop, iRight, iBottom, 0, 0);
-  if (!snapshot.grid.holds()) return -1;
-  const int64_t count = CountInSnapshot(snapshot, CountColorTestOf(strColor, similar));
-  snapshot.grid.pixels.reset();
+namespace {
+
+// What CountColor answers for a count: -1 for none.
+int32_t AnswerOf(int64_t count) {
   // At most the rectangle's pixel count, a 32-bit count.
   return count > 0 ? static_cast<int32_t>(count) : -1;
+}
+
+// The grid line of the snapshot's axis that stands for the line `offset`
+// from the snapshot's edge.
+size_t GridLineOf(const SnapshotAxis& axis, int64_t offset) {
+  return static_cast<size_t>(std::upper_bound(axis.first.begin(), axis.first.end(), offset) -
+                             axis.first.begin()) - 1;
+}
+
+// The pixels of the rectangle's part on the screen that pass the test.
+PixelMask MatchedOnScreen(Platform& platform, const DisplaySnapshot& s, const CountColorTest& test) {
+  PixelMask mask;
+  if (!mask.ResetOnScreen(s.left, s.top, s.right, s.bottom, platform.ScreenWidth(),
+                          platform.ScreenHeight())) {
+    return mask;
+  }
+  const int64_t x0 = mask.left(), x1 = x0 + mask.width() - 1;
+  const int64_t y0 = mask.top(), y1 = y0 + mask.height() - 1;
+  std::vector<size_t> columns;
+  for (int64_t x = x0; x <= x1; ++x) columns.push_back(GridLineOf(s.columns, x - s.left));
+  for (int64_t y = y0; y <= y1; ++y) {
+    const uint32_t* row = s.grid.Row(static_cast<int64_t>(GridLineOf(s.rows, y - s.top)));
+    for (int64_t x = x0; x <= x1; ++x) {
+      if (test.Holds(row[columns[static_cast<size_t>(x - x0)]])) mask.Set(x, y);
+    }
+  }
+  return mask;
+}
+
+CountColorEvidence ExplainCountColor(Platform& platform, const DisplaySnapshot& s,
+                                     const CountColorCall& call, int32_t answer, const Ask& ask) {
+  CountColorEvidence e;
+  e.left = s.left;
+  e.top = s.top;
+  e.right = s.right;
+  e.bottom = s.bottom;
+  e.captured = s.grid.holds();
+  if (!e.captured) return e;
+  if (ask.explain) {
+    for (float similarity : NearbySimilarities(call.similarity)) {
+      e.nearby.emplace_back(similarity,
+                            similarity == call.similarity
+                                ? answer
+                                : AnswerOf(CountInSnapshot(s, CountColorTestOf(call.color, similarity))));
+    }
+  }
+  if (ask.mark) e.matched = MatchedOnScreen(platform, s, CountColorTestOf(call.color, call.similarity));
+  return e;
+}
+
+}  // namespace
+
+CountColorOutcome RunCountColor(Platform& platform, const CountColorCall& call, const Ask& ask) {
+  CountColorOutcome outcome;
+  // Margins of 0: a rectangle far off the screen is its on-display part and
+  // a line for each black run.
+  DisplaySnapshot snapshot =
+      TakeDisplaySnapshot(platform, call.left, call.top, call.right, call.bottom, 0, 0);
+  if (snapshot.grid.holds()) {
+    outcome.answer = AnswerOf(CountInSnapshot(snapshot, CountColorTestOf(call.color, call.similarity)));
+  }
+  if (ask.any()) outcome.evidence = ExplainCountColor(platform, snapshot, call, outcome.answer, ask);
+  return outcome;
 }
 
 }  // namespace vesk

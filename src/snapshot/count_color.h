@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "capture/display_snapshot.h"
+#include "capture/evidence.h"
 #include "capture/platform.h"
 #include "color/tolerance.h"
 
@@ -29,10 +31,28 @@ CountColorTest CountColorTestOf(const std::string& strColor, float similar);
 // snapshot without pixels.
 int64_t CountInSnapshot(const DisplaySnapshot& snapshot, const CountColorTest& test);
 
+// CountColor(iLeft, iTop, iRight, iBottom, strColor, Similar).
+struct CountColorCall {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  std::string color;
+  float similarity = 1.0f;
+};
+
+// What CountColor answers on the same snapshot at the call's similarity and
+// the nearby ones (NearbySimilarities), and the pixels that pass.
+struct CountColorEvidence : CountEvidence {
+  // The rectangle counted (after ClampToScreen).
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct CountColorOutcome {
+  int32_t answer = -1;  // the count, or -1
+  std::optional<CountColorEvidence> evidence;  // with ask.explain or ask.mark
+};
+
 // The method: the snapshot of the rectangle, then the count; -1 when the
-// snapshot cannot be had (strColor is then not read) or nothing passes.
-int32_t CountColor(Platform& platform, int32_t iLeft, int32_t iTop,
-                   int32_t iRight, int32_t iBottom, const std::string& strColor,
-                   float similar);
+// snapshot cannot be had or nothing passes.
+CountColorOutcome RunCountColor(Platform& platform, const CountColorCall& call,
+                                const Ask& ask = Ask());
 
 }  // namespace vesk

@@ -172,23 +172,22 @@ int64_t FindMultiColorIndexByMasks(const uint32_t* pixels, int32_t pixelCount,
   return Search(pixels, pixelCount, width, firstColor, values, count, tolerance, iType, true);
 }
 
-std::string FindMultiColorEx(Platform& platform, int32_t iLeft, int32_t iTop,
-                             int32_t iRight, int32_t iBottom,
-                             const std::string& strColor,
-                             const std::string& cmpColor, float similar,
-                             int32_t iType) {
-  FeatureValues features = ParseFeatureString(cmpColor.c_str());
-  DisplaySnapshot snapshot = SnapshotForGroups(platform, iLeft, iTop, iRight, iBottom, features);
-  int64_t found = -1;
-  if (snapshot.grid.holds() && features.ok) {
-    found = FindMultiColorIndex(snapshot.grid.pixels.get(), snapshot.gridCount(),
-                                snapshot.grid.width, ReadColorWord(strColor.c_str()),
-                                features.values.get(), features.count,
-                                ToleranceFromSimilar(similar), iType);
-  }
-  snapshot.grid.pixels.reset();
-  features = FeatureValues();
-  return FormatSnapshotIndex(snapshot, found, iType == kScanBackward);
+PatternSearch PatternSearchOf(const FindMultiColorCall& call) {
+  PatternSearch search;
+  search.features = ParseFeatureString(call.features.c_str());
+  search.firstColor = ReadColorWord(call.color.c_str());
+  search.similarity = call.similarity;
+  search.tolerance = ToleranceFromSimilar(call.similarity);
+  search.iType = call.iType;
+  return search;
+}
+
+PatternOutcome RunFindMultiColor(Platform& platform, const FindMultiColorCall& call,
+                                 const Ask& ask) {
+  const PatternSearch search = PatternSearchOf(call);
+  DisplaySnapshot snapshot =
+      SnapshotForGroups(platform, call.left, call.top, call.right, call.bottom, search.features);
+  return SearchPattern(snapshot, search, ask);
 }
 
 }  // namespace vesk

@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "capture/evidence.h"
 #include "capture/platform.h"
+#include "snapshot/pattern_search.h"
+#include "snapshot/scan_direction.h"
 
 namespace vesk {
 
-// Scan directions of iType.
-constexpr int32_t kScanForward = 1;   // indexes 0 .. pixelCount - 1
-constexpr int32_t kScanBackward = 0;  // indexes pixelCount - 1 .. 0
+// The scan directions of iType: kScanForward, kScanBackward (scan_direction.h).
 
 // The search on a plain buffer of `pixelCount` pixels in rows of `width`:
 // the index of the first match in scan order, or -1. `firstColor` is the
@@ -39,14 +40,25 @@ int64_t FindMultiColorIndexPlain(const uint32_t* pixels, int32_t pixelCount,
                                  const int32_t* values, size_t count,
                                  int32_t tolerance, int32_t iType);
 
+// FindMultiColorEx(iLeft, iTop, iRight, iBottom, strColor, cmpColor,
+// Similar, iType); FindMultiColor is the same with iType kScanForward.
+struct FindMultiColorCall {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  std::string color;     // the first point's color text
+  std::string features;  // the feature string
+  float similarity = 1.0f;
+  int32_t iType = kScanForward;
+};
+
+// The search's tests of the call: its groups parsed (ParseFeatureString),
+// its first color (ReadColorWord), its tolerance (ToleranceFromSimilar).
+PatternSearch PatternSearchOf(const FindMultiColorCall& call);
+
 // The method: the display snapshot of the rectangle with room for every
-// offset point of the groups, then the search; "x|y" of the first point of
-// the color whose offset points match, walked in the direction of iType, or
-// "-1|-1".
-std::string FindMultiColorEx(Platform& platform, int32_t iLeft, int32_t iTop,
-                             int32_t iRight, int32_t iBottom,
-                             const std::string& strColor,
-                             const std::string& cmpColor, float similar,
-                             int32_t iType);
+// offset point of the groups, then the search (SearchPattern,
+// pattern_search.h); "x|y" of the first point of the color whose offset
+// points match, walked in the direction of iType, or "-1|-1".
+PatternOutcome RunFindMultiColor(Platform& platform, const FindMultiColorCall& call,
+                                 const Ask& ask = Ask());
 
 }  // namespace vesk

@@ -143,20 +143,20 @@ int64_t FindShapeIndex(const uint32_t* pixels, int32_t pixelCount, int32_t width
   return -1;
 }
 
-std::string FindShape(Platform& platform, int32_t iLeft, int32_t iTop,
-                      int32_t iRight, int32_t iBottom,
-                      const std::string& cmpColor, float similar) {
-  FeatureValues features = ParseFeatureString(cmpColor.c_str());
-  DisplaySnapshot snapshot = SnapshotForGroups(platform, iLeft, iTop, iRight, iBottom, features);
-  int64_t found = -1;
-  if (snapshot.grid.holds() && features.ok) {
-    found = FindShapeIndex(snapshot.grid.pixels.get(), snapshot.gridCount(), snapshot.grid.width,
-                           features.values.get(), features.count,
-                           ToleranceFromSimilar(similar));
-  }
-  snapshot.grid.pixels.reset();
-  features = FeatureValues();
-  return FormatSnapshotIndex(snapshot, found, false);
+PatternSearch PatternSearchOf(const FindShapeCall& call) {
+  PatternSearch search;
+  search.shape = true;
+  search.features = ParseFeatureString(call.features.c_str());
+  search.similarity = call.similarity;
+  search.tolerance = ToleranceFromSimilar(call.similarity);
+  return search;
+}
+
+PatternOutcome RunFindShape(Platform& platform, const FindShapeCall& call, const Ask& ask) {
+  const PatternSearch search = PatternSearchOf(call);
+  DisplaySnapshot snapshot =
+      SnapshotForGroups(platform, call.left, call.top, call.right, call.bottom, search.features);
+  return SearchPattern(snapshot, search, ask);
 }
 
 }  // namespace vesk

@@ -50,11 +50,11 @@ void RunCases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     FakePlatform platform(c.width, c.height, kWhite);
     for (const Paint& p : c.paint) platform.FillRect(p.x, p.y, p.w, p.h, p.color);
-    const std::string ranges = GetBlockRange(platform, c.area[0], c.area[1], c.area[2],
-                                             c.area[3], c.color, c.similarity);
+    const std::string ranges = RunGetBlockRange(platform, {c.area[0], c.area[1], c.area[2],
+                                                           c.area[3], c.color, c.similarity}).answer;
     EXPECT_EQ(ranges, c.ranges) << c.name;
-    EXPECT_EQ(static_cast<size_t>(CountBlockNum(platform, c.area[0], c.area[1], c.area[2],
-                                                c.area[3], c.color, c.similarity)),
+    EXPECT_EQ(static_cast<size_t>(RunCountBlockNum(platform, {c.area[0], c.area[1], c.area[2],
+                                                              c.area[3], c.color, c.similarity}).answer),
               Entries(c.ranges))
         << c.name;
     EXPECT_EQ(platform.screenCopies, 2) << c.name;
@@ -202,11 +202,10 @@ TEST(BlockMethods, GridLimitFitsEveryScreen) {
       {"past the bottom, where the last row matches", {0, 0, 8191, 4300}, 0, true},
   };
   for (const NoteCase& c : cases) {
-    std::string note;
-    EXPECT_EQ(CountBlockNum(platform, c.area[0], c.area[1], c.area[2], c.area[3], "FFFFFF",
-                            1.0f, &note),
-              c.count)
-        << c.name;
+    const CountBlockNumOutcome outcome =
+        RunCountBlockNum(platform, {c.area[0], c.area[1], c.area[2], c.area[3], "FFFFFF", 1.0f});
+    const std::string& note = outcome.note;
+    EXPECT_EQ(outcome.answer, c.count) << c.name;
     EXPECT_EQ(note.find("reaches past the screen") != std::string::npos, c.noted)
         << c.name << ": " << note;
   }
@@ -215,11 +214,11 @@ TEST(BlockMethods, GridLimitFitsEveryScreen) {
 TEST(BlockMethods, FailedCaptureAnswersInBand) {
   FakePlatform platform(10, 10, kInk);
   platform.failScreenCopyFrom = 0;
-  EXPECT_EQ(CountBlockNum(platform, 0, 0, 9, 9, "FF0000", 1.0f), 0);
-  EXPECT_EQ(GetBlockRange(platform, 0, 0, 9, 9, "FF0000", 1.0f), "-1,-1,-1,-1");
+  EXPECT_EQ(RunCountBlockNum(platform, {0, 0, 9, 9, "FF0000", 1.0f}).answer, 0);
+  EXPECT_EQ(RunGetBlockRange(platform, {0, 0, 9, 9, "FF0000", 1.0f}).answer, "-1,-1,-1,-1");
   platform.failScreenCopyFrom = -1;
-  EXPECT_EQ(CountBlockNum(platform, 0, 0, 9, 9, "FF0000", 1.0f), 1);
-  EXPECT_EQ(GetBlockRange(platform, 0, 0, 9, 9, "FF0000", 1.0f), "0,0,10,10");
+  EXPECT_EQ(RunCountBlockNum(platform, {0, 0, 9, 9, "FF0000", 1.0f}).answer, 1);
+  EXPECT_EQ(RunGetBlockRange(platform, {0, 0, 9, 9, "FF0000", 1.0f}).answer, "0,0,10,10");
 }
 
 // Each call copies the screen anew: a change between calls is seen.
@@ -229,8 +228,8 @@ TEST(BlockMethods, EveryCallTakesAFreshScreen) {
   ImageScreen second = platform.frame();
   second.pixels()[5 * 10 + 7] = kInk;
   platform.AddFrame(second);
-  EXPECT_EQ(GetBlockRange(platform, 0, 0, 9, 9, "FF0000", 1.0f), "2,2,1,1");
-  EXPECT_EQ(GetBlockRange(platform, 0, 0, 9, 9, "FF0000", 1.0f), "7,5,1,1|2,2,1,1");
+  EXPECT_EQ(RunGetBlockRange(platform, {0, 0, 9, 9, "FF0000", 1.0f}).answer, "2,2,1,1");
+  EXPECT_EQ(RunGetBlockRange(platform, {0, 0, 9, 9, "FF0000", 1.0f}).answer, "7,5,1,1|2,2,1,1");
   EXPECT_EQ(platform.screenCopies, 2);
 }
 

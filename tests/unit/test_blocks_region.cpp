@@ -65,12 +65,12 @@ TEST(RegionBlocksTest, CountAndRangesAgreeWithTheWholeScreen) {
                               " rect " + std::to_string(r.left) + "," +
                               std::to_string(r.top) + "," + std::to_string(r.right) +
                               "," + std::to_string(r.bottom);
-    ASSERT_EQ(GetBlockRange(platform, r.left, r.top, r.right, r.bottom, color,
-                            similarity),
+    ASSERT_EQ(RunGetBlockRange(platform, {r.left, r.top, r.right, r.bottom, color,
+                                          similarity}).answer,
               expectedRanges)
         << where;
-    ASSERT_EQ(CountBlockNum(platform, r.left, r.top, r.right, r.bottom, color,
-                            similarity),
+    ASSERT_EQ(RunCountBlockNum(platform, {r.left, r.top, r.right, r.bottom, color,
+                                          similarity}).answer,
               expectedCount)
         << where;
     ASSERT_TRUE(test::CopiesWithinRegion(platform, w, h, r)) << where;

@@ -17,16 +17,17 @@
 #include "capture/screen_image.h"
 #include "cli_host.h"
 #include "color/similarity.h"
+#include "color/thresholds.h"
 #include "explain.h"
 #include "jpeg_like.h"
+#include "number_text.h"
 #include "pattern_builder.h"
 #include "pick.h"
 #include "search/find_color.h"
 #include "search/find_color_block.h"
 #include "snapshot/feature_string.h"
 #include "snapshot/multi_color.h"
-#include "color/thresholds.h"
-#include "number_text.h"
+#include "snapshot/shape.h"
 #include "workbench_fixtures.h"
 #include "workbench_jpeg.h"
 
@@ -56,7 +57,6 @@ struct Explained {
     CallView v;
     v.method = call.method;
     v.kept = &call.kept;
-    v.args = &call.args;
     v.answer = call.line;
     return v;
   }
@@ -237,15 +237,17 @@ TEST(WorkbenchExplain, PatternCallsAreFoundAtTheReportedSimilarity) {
   for (Case& c : cases) {
     ImageScreen screen = c.screen->Screen();
     const Explained e = Call(screen, c.call);
-    PatternCall pattern;
-    ASSERT_TRUE(PatternCallOf(e.view(), pattern));
-    const PatternAnalysis a = AnalyzePattern(screen, pattern);
+    const bool shape = c.call[0] == "FindShape";
+    const PatternOutcome& outcome = shape ? e.Kept<FindShapeCall, PatternOutcome>().outcome
+                                          : e.Kept<FindMultiColorCall, PatternOutcome>().outcome;
+    ASSERT_TRUE(outcome.evidence.has_value());
+    const PatternEvidence& a = *outcome.evidence;
     ASSERT_TRUE(a.captured);
-    ASSERT_GE(a.shown, 0);
-    const DisplaySnapshot& s = a.snapshot;
-    const size_t simArg = c.call[0] == "FindShape" ? 6 : 7;
-    if (a.answer >= 0) {
-      EXPECT_EQ(e.call.line, Pt(s.left + a.answer % s.width, s.top + a.answer / s.width));
+    ASSERT_TRUE(a.shown.found);
+    const size_t simArg = shape ? 6 : 7;
+    if (outcome.found.found) {
+      EXPECT_EQ(e.call.line, Pt(outcome.found.x, outcome.found.y));
+      EXPECT_EQ(Pt(a.shown.x, a.shown.y), Pt(outcome.found.x, outcome.found.y));
       for (const PointTest& t : a.tests) EXPECT_TRUE(t.holds);
     } else {
       EXPECT_EQ(e.call.line, "-1|-1");
@@ -257,174 +259,17 @@ TEST(WorkbenchExplain, PatternCallsAreFoundAtTheReportedSimilarity) {
     ASSERT_TRUE(a.reachable) << c.call[5];
     std::vector<std::string> again = c.call;
     again[simArg] = FloatText(a.neededSimilarity);
-    const int64_t p = a.foundAtNeeded;
-    EXPECT_EQ(RunLine(screen, again), Pt(s.left + p % s.width, s.top + p / s.width))
+    EXPECT_EQ(RunLine(screen, again), Pt(a.foundAtNeeded.x, a.foundAtNeeded.y))
         << c.call[0] << " " << c.call[5] << " at " << again[simArg];
     // The margins: each test's reported edge is where it flips.
-    for (const PointTest& t : TestsAt(pattern, s, p)) {
+    const Explained there = Call(screen, again);
+    const PatternOutcome& found = shape ? there.Kept<FindShapeCall, PatternOutcome>().outcome
+                                        : there.Kept<FindMultiColorCall, PatternOutcome>().outcome;
+    ASSERT_TRUE(found.found.found);
+    for (const PointTest& t : found.evidence->tests) {
       if (!t.inside || t.farther) continue;
       const float edge = LargestSimilarityForDistance(t.distance);
       EXPECT_GE(edge, a.neededSimilarity);
-    }
-  }
-}
-
-void ExpectSameCandidate(const ClosestCandidate& fast, const ClosestCandidate& plain, int round) {
-  ASSERT_EQ(fast.shown, plain.shown) << "round " << round;
-  ASSERT_EQ(fast.passed, plain.passed) << "round " << round;
-  ASSERT_EQ(fast.shortfall, plain.shortfall) << "round " << round;
-  ASSERT_EQ(fast.lowestTolerance, plain.lowestTolerance) << "round " << round;
-}
-
-// The eight-at-a-time walk over the candidates keeps what the one-by-one
-// walk keeps, on random screens of a few colors (so that distances fall on
-// both sides of the tolerance and many candidates tie), random patterns of
-// both families, both scan orders and tolerances from below 0 to the limits.
-TEST(WorkbenchExplain, ClosestCandidateMatchesThePlainWalk) {
-  std::mt19937 rng(20261224u);
-  auto between = [&](int32_t lo, int32_t hi) {
-    return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
-  };
-  const uint32_t palette[] = {0x3C8CDCu, 0x202020u, 0xF0F0F0u, 0x3D8CDBu, 0x000000u, 0xFFFFFFu};
-  int differentBests = 0;
-  for (int round = 0; round < 1500; ++round) {
-    DisplaySnapshot s;
-    s.width = between(1, 40);
-    s.height = between(1, 12);
-    const int32_t n = s.width * s.height;
-    s.left = between(-5, 5);
-    s.top = between(-5, 5);
-    s.right = s.left + s.width - 1;
-    s.bottom = s.top + s.height - 1;
-    s.grid.Hold(s.width, s.height, PixelWords(new uint32_t[n]));
-    s.grid.originX = s.left;
-    s.grid.originY = s.top;
-    const int colors = between(1, 6);
-    for (int32_t i = 0; i < n; ++i) {
-      uint32_t w = palette[between(0, colors - 1)];
-      if (between(0, 3) == 0) w ^= static_cast<uint32_t>(between(0, 7)) << (8 * between(0, 2));
-      s.grid.pixels[i] = w | (static_cast<uint32_t>(between(0, 255)) << 24);
-    }
-    PatternCall call;
-    call.shape = between(0, 2) == 0;
-    call.iType = call.shape ? kScanForward : between(0, 1);
-    call.firstColor = s.grid.pixels[between(0, n - 1)] & 0x00FFFFFFu;
-    const int groups = between(1, 6);
-    call.features.count = static_cast<size_t>(3 * groups + between(0, 2));
-    call.features.values.reset(new int32_t[call.features.count]);
-    for (size_t i = 0; i < call.features.count; ++i) {
-      int32_t v;
-      switch (i % 3) {
-        case 0: case 1:
-          v = between(0, 30) == 0 ? between(-100000, 100000) : between(-9, 9);
-          break;
-        default: {
-          const uint32_t w = s.grid.pixels[between(0, n - 1)] & 0x00FFFFFFu;
-          const int32_t value = static_cast<int32_t>(((w & 0xFFu) << 16) | (w & 0xFF00u) | (w >> 16));
-          v = call.shape ? between(0, 2) : (between(0, 3) == 0 ? -value : value);
-        }
-      }
-      call.features.values[i] = v;
-    }
-    switch (between(0, 5)) {
-      case 0: call.tolerance = between(-2, -1); break;
-      case 1: call.tolerance = between(760, 770); break;
-      case 2: call.tolerance = between(0, 1) ? INT32_MIN : INT32_MAX; break;
-      default: call.tolerance = between(0, 40);
-    }
-    const ClosestCandidate plain = FindClosestCandidatePlain(call, s);
-    ASSERT_NO_FATAL_FAILURE(ExpectSameCandidate(FindClosestCandidate(call, s), plain, round));
-    if (plain.shown > 0 && plain.passed > 0) ++differentBests;
-  }
-  // The rounds reach candidates past the first that pass some tests.
-  EXPECT_GT(differentBests, 100);
-}
-
-// Long color patterns (more tests than the walk takes one candidate at a
-// time past its first row): lattice screens of dots repeating on a
-// background, now and then a dot missing or off by a little, and patterns
-// of a whole window of offsets, some of them negated or asking for the dot,
-// so that candidates pass many tests and tie often.
-TEST(WorkbenchExplain, ClosestCandidateMatchesThePlainWalkOnLattices) {
-  std::mt19937 rng(2412);
-  auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  int differentBests = 0, lowered = 0;
-  for (int round = 0; round < 400; ++round) {
-    DisplaySnapshot s;
-    s.width = between(4, 90);
-    s.height = between(2, 40);
-    const int32_t n = s.width * s.height;
-    s.right = s.width - 1;
-    s.bottom = s.height - 1;
-    s.grid.Hold(s.width, s.height, PixelWords(new uint32_t[n]));
-    const uint32_t background = static_cast<uint32_t>(between(0, 0xFFFFFF));
-    // Sometimes one step away, so that a negated dot is met at distance 1.
-    const uint32_t dot =
-        background ^ (between(0, 3) == 0 ? 1u : static_cast<uint32_t>(between(1, 0x3F3F3F)));
-    const int periodX = between(2, 12), periodY = between(2, 12);
-    for (int32_t i = 0; i < n; ++i) {
-      const bool onDot = (i % s.width) % periodX == 0 && (i / s.width) % periodY == 0;
-      uint32_t w = onDot && between(0, 20) != 0 ? dot : background;
-      if (between(0, 50) == 0) w ^= static_cast<uint32_t>(between(1, 7)) << (8 * between(0, 2));
-      s.grid.pixels[i] = w | (static_cast<uint32_t>(between(0, 255)) << 24);
-    }
-    PatternCall call;
-    call.iType = between(0, 1);
-    call.firstColor = between(0, 7) == 0 ? dot : background;
-    const auto valueOf = [](uint32_t w) {
-      return static_cast<int32_t>(((w & 0xFFu) << 16) | (w & 0xFF00u) | (w >> 16));
-    };
-    const int windowX = between(1, periodX + 2), windowY = between(2, periodY + 2);
-    std::vector<int32_t> values;
-    for (int y = 0; y < windowY; ++y) {
-      for (int x = 0; x < windowX; ++x) {
-        const int kind = between(0, 15);
-        const int32_t v = kind == 0 ? -valueOf(dot) : kind == 1 ? valueOf(dot) : valueOf(background);
-        values.insert(values.end(), {x - between(0, 1), y - between(0, 1), v});
-      }
-    }
-    call.features.count = values.size();
-    call.features.values.reset(new int32_t[values.size()]);
-    std::copy(values.begin(), values.end(), call.features.values.get());
-    call.tolerance = between(0, 3) == 0 ? between(0, 60) : 0;
-    const ClosestCandidate plain = FindClosestCandidatePlain(call, s);
-    ASSERT_NO_FATAL_FAILURE(ExpectSameCandidate(FindClosestCandidate(call, s), plain, round));
-    if (plain.shown > s.width && plain.passed > 1) ++differentBests;
-    if (plain.lowestTolerance != INT64_MAX && plain.lowestTolerance > call.tolerance) ++lowered;
-  }
-  // The rounds reach bests past the first row and tolerances to lower to.
-  EXPECT_GT(differentBests, 40);
-  EXPECT_GT(lowered, 40);
-}
-
-// The same on the buttons screen and its JPEG copy, with the calls of the
-// benchmark's kind: many candidates, nothing found.
-TEST(WorkbenchExplain, ClosestCandidateMatchesThePlainWalkOnButtons) {
-  const TestImage screens[] = {ButtonsScreen(), Jpeg(ButtonsScreen(), 60)};
-  const std::vector<std::vector<std::string>> calls = {
-      {"FindMultiColorEx", "0", "0", "319", "119", "3C8CDC", "1|0|3C8CDC,25|6|303030", "0.95", "1"},
-      {"FindMultiColorEx", "0", "0", "319", "119", "3C8CDC", "1|0|3C8CDC,25|6|303030", "0.95", "0"},
-      {"FindMultiColorEx", "0", "0", "319", "119", "202020", "5|-1|302828,0|-7|-202020", "0.97", "1"},
-      {"FindShape", "0", "0", "319", "119", "1|0|1,0|1|1,30|3|1,1|0|0", "1"},
-      {"FindShape", "0", "0", "319", "119", "1|0|1,2|0|1,0|1|1,-1|0|0,0|-1|0,9|9|1", "0.98"},
-  };
-  for (const TestImage& image : screens) {
-    for (const auto& fields : calls) {
-      ImageScreen screen = image.Screen();
-      const Explained e = Call(screen, fields);
-      PatternCall call;
-      ASSERT_TRUE(PatternCallOf(e.view(), call));
-      bool tooLarge = false;
-      const DisplaySnapshot s = WorkbenchSnapshot(screen, call.left, call.top, call.right,
-                                                  call.bottom, tooLarge);
-      ASSERT_TRUE(s.grid.holds());
-      const ClosestCandidate plain = FindClosestCandidatePlain(call, s);
-      const ClosestCandidate fast = FindClosestCandidate(call, s);
-      EXPECT_GE(plain.shown, 0) << fields[5];
-      EXPECT_EQ(fast.shown, plain.shown) << fields[5];
-      EXPECT_EQ(fast.passed, plain.passed) << fields[5];
-      EXPECT_EQ(fast.shortfall, plain.shortfall) << fields[5];
-      EXPECT_EQ(fast.lowestTolerance, plain.lowestTolerance) << fields[5];
     }
   }
 }
@@ -656,14 +501,16 @@ TEST(WorkbenchPattern, FlatRegionIsReportedAsNotUnique) {
   // Each other place it names passes every test of the printed call there.
   const Explained e = Call(screen, {"FindMultiColorEx", "0", "0", "319", "119", b.firstColor,
                                     b.features, "0.9", "1"});
-  PatternCall pattern;
-  ASSERT_TRUE(PatternCallOf(e.view(), pattern));
-  const PatternAnalysis a = AnalyzePattern(screen, pattern);
-  ASSERT_TRUE(a.captured);
+  const PatternSearch search =
+      PatternSearchOf(FindMultiColorCall{0, 0, 319, 119, b.firstColor, b.features, 0.9f, kScanForward});
+  const DisplaySnapshot snapshot = TakeDisplaySnapshot(screen, 0, 0, 319, 119, INT32_MAX, INT32_MAX);
+  ASSERT_TRUE(snapshot.grid.holds());
   ASSERT_FALSE(b.others.empty());
   for (const auto& o : b.others) {
-    const int64_t p = static_cast<int64_t>(o.second) * a.snapshot.width + o.first;
-    for (const PointTest& t : TestsAt(pattern, a.snapshot, p)) EXPECT_TRUE(t.holds) << Pt(o.first, o.second);
+    const int64_t p = static_cast<int64_t>(o.second) * snapshot.grid.width + o.first;
+    for (const PointTest& t : PatternTestsAt(search, snapshot, p)) {
+      EXPECT_TRUE(t.holds) << Pt(o.first, o.second);
+    }
   }
   // The others are listed in forward order, so the call answers the first
   // of them or the point itself.

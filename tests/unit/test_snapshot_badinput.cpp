@@ -58,19 +58,19 @@ std::string Answer(FakePlatform& screen, const Row& row) {
   std::string got, whole;
   switch (row.method) {
     case Method::kCount:
-      got = std::to_string(CountColor(screen, l, t, r, b, row.color, row.similar));
+      got = std::to_string(RunCountColor(screen, {l, t, r, b, row.color, row.similar}).answer);
       whole = std::to_string(test::WholeCountColor(screen, l, t, r, b, row.color, row.similar));
       break;
     case Method::kMultiForward:
     case Method::kMultiBackward: {
       const int32_t iType = row.method == Method::kMultiForward ? 1 : 0;
-      got = FindMultiColorEx(screen, l, t, r, b, row.color, row.cmp, row.similar, iType);
+      got = RunFindMultiColor(screen, {l, t, r, b, row.color, row.cmp, row.similar, iType}).answer;
       whole = test::WholeFindMultiColorEx(screen, l, t, r, b, row.color, row.cmp, row.similar,
                                           iType);
       break;
     }
     case Method::kShape:
-      got = FindShape(screen, l, t, r, b, row.cmp, row.similar);
+      got = RunFindShape(screen, {l, t, r, b, row.cmp, row.similar}).answer;
       whole = test::WholeFindShape(screen, l, t, r, b, row.cmp, row.similar);
       break;
   }
@@ -178,7 +178,7 @@ TEST(PatternBadInput, GetPixelColorAtTheEdgesOfTheRange) {
       {12, 12, kMin, "0000FF"}, {10, 10, kMax, "FF0000"},
   };
   for (const Point& p : rows) {
-    EXPECT_EQ(GetPixelColor(screen, p.x, p.y, p.iStyle), p.want) << p.x << "," << p.y;
+    EXPECT_EQ(RunGetPixelColor(screen, {p.x, p.y, p.iStyle}).answer, p.want) << p.x << "," << p.y;
   }
 }
 

@@ -108,7 +108,7 @@ void CompareWithTheWholeSnapshot(uint32_t seed, bool monitors) {
       case 0: {
         const int32_t expected = test::WholeCountColor(platform, l, t, r, b, color, similar);
         platform.displayRects.clear();
-        ASSERT_EQ(CountColor(platform, l, t, r, b, color, similar), expected) << where;
+        ASSERT_EQ(RunCountColor(platform, {l, t, r, b, color, similar}).answer, expected) << where;
         break;
       }
       case 1: {
@@ -117,7 +117,7 @@ void CompareWithTheWholeSnapshot(uint32_t seed, bool monitors) {
         const std::string expected =
             test::WholeFindMultiColorEx(platform, l, t, r, b, color, features, similar, iType);
         platform.displayRects.clear();
-        ASSERT_EQ(FindMultiColorEx(platform, l, t, r, b, color, features, similar, iType),
+        ASSERT_EQ(RunFindMultiColor(platform, {l, t, r, b, color, features, similar, iType}).answer,
                   expected)
             << where << " features " << features << " iType " << iType;
         break;
@@ -127,7 +127,7 @@ void CompareWithTheWholeSnapshot(uint32_t seed, bool monitors) {
         const std::string expected =
             test::WholeFindShape(platform, l, t, r, b, features, similar);
         platform.displayRects.clear();
-        ASSERT_EQ(FindShape(platform, l, t, r, b, features, similar), expected)
+        ASSERT_EQ(RunFindShape(platform, {l, t, r, b, features, similar}).answer, expected)
             << where << " features " << features;
         break;
       }
@@ -158,29 +158,29 @@ TEST(CompactSnapshotTest, AnswersAsTheFullSnapshotOnADisplayLargerThanTheScreen)
   CompareWithTheWholeSnapshot(1606, true);
 }
 
-// CountColor(0, 50000, 1919, 0) on a 1920 x 1080 screen: the snapshot after
+// RunCountColor(0, {50000, 1919, 0}).answer on a 1920 x 1080 screen: the snapshot after
 // the swap is 1920 x 50001 pixels; the copy is the screen's, and the count
 // takes in the black rows below it.
 TEST(CompactSnapshotTest, TallSnapshotCopiesOnlyTheScreen) {
   FakePlatform platform(1920, 1080, Bgr(1, 2, 3));
   platform.FillRect(0, 1079, 1920, 1, 0);
-  EXPECT_EQ(CountColor(platform, 0, 50000, 1919, 0, "000000", 1.0f),
+  EXPECT_EQ(RunCountColor(platform, {0, 50000, 1919, 0, "000000", 1.0f}).answer,
             1920 * (50001 - 1080) + 1920);
   ASSERT_EQ(platform.displayRects.size(), 1u);
   EXPECT_EQ(platform.displayRects[0].width, 1920);
   EXPECT_EQ(platform.displayRects[0].height, 1080);
-  EXPECT_EQ(CountColor(platform, 0, 50000, 1919, 0, "010203", 1.0f), 1920 * 1079);
+  EXPECT_EQ(RunCountColor(platform, {0, 50000, 1919, 0, "010203", 1.0f}).answer, 1920 * 1079);
   // A pattern that only the black below the screen holds is found there:
   // forward at the first row off the screen, backward at the last row.
-  EXPECT_EQ(FindMultiColorEx(platform, 0, 50000, 1919, 0, "000000", "0|1|000000,0|2|000000",
-                             1.0f, 1),
+  EXPECT_EQ(RunFindMultiColor(platform, {0, 50000, 1919, 0, "000000", "0|1|000000,0|2|000000",
+                                         1.0f, 1}).answer,
             "0|1079");
-  EXPECT_EQ(FindMultiColorEx(platform, 0, 50000, 1919, 0, "000000", "0|-1|000000,0|-2|000000",
-                             1.0f, 0),
+  EXPECT_EQ(RunFindMultiColor(platform, {0, 50000, 1919, 0, "000000", "0|-1|000000,0|-2|000000",
+                                         1.0f, 0}).answer,
             "1919|50000");
-  EXPECT_EQ(FindShape(platform, 0, 50000, 1919, 1078, "0|-1|0", 1.0f), "0|1079");
-  EXPECT_EQ(FindShape(platform, 0, 50000, 1919, 1080, "0|-1|0", 1.0f), "-1|-1");
-  EXPECT_EQ(FindShape(platform, 0, 50000, 1919, 1080, "0|1|1,1|0|1", 1.0f), "0|1080");
+  EXPECT_EQ(RunFindShape(platform, {0, 50000, 1919, 1078, "0|-1|0", 1.0f}).answer, "0|1079");
+  EXPECT_EQ(RunFindShape(platform, {0, 50000, 1919, 1080, "0|-1|0", 1.0f}).answer, "-1|-1");
+  EXPECT_EQ(RunFindShape(platform, {0, 50000, 1919, 1080, "0|1|1,1|0|1", 1.0f}).answer, "0|1080");
 }
 
 }  // namespace

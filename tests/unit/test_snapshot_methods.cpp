@@ -33,20 +33,20 @@ struct Rect {
 std::string MultiColor(FakePlatform& screen, Rect r, const std::string& color,
                        const std::string& cmp, float similar, int32_t iType) {
   const std::string got =
-      FindMultiColorEx(screen, r.left, r.top, r.right, r.bottom, color, cmp, similar, iType);
+      RunFindMultiColor(screen, {r.left, r.top, r.right, r.bottom, color, cmp, similar, iType}).answer;
   EXPECT_EQ(got, test::WholeFindMultiColorEx(screen, r.left, r.top, r.right, r.bottom, color,
                                              cmp, similar, iType));
   return got;
 }
 
 std::string Shape(FakePlatform& screen, Rect r, const std::string& cmp, float similar) {
-  const std::string got = FindShape(screen, r.left, r.top, r.right, r.bottom, cmp, similar);
+  const std::string got = RunFindShape(screen, {r.left, r.top, r.right, r.bottom, cmp, similar}).answer;
   EXPECT_EQ(got, test::WholeFindShape(screen, r.left, r.top, r.right, r.bottom, cmp, similar));
   return got;
 }
 
 int32_t Count(FakePlatform& screen, Rect r, const std::string& color, float similar) {
-  const int32_t got = CountColor(screen, r.left, r.top, r.right, r.bottom, color, similar);
+  const int32_t got = RunCountColor(screen, {r.left, r.top, r.right, r.bottom, color, similar}).answer;
   EXPECT_EQ(got, test::WholeCountColor(screen, r.left, r.top, r.right, r.bottom, color, similar));
   return got;
 }
@@ -173,7 +173,7 @@ TEST(FindMultiColorEx, PointsPastTheRightEdgeAreOutside) {
 TEST(FindMultiColorEx, FailedSnapshotFindsNothing) {
   FakePlatform screen = PatternScreen();
   screen.failDisplayCopy = true;
-  EXPECT_EQ(FindMultiColorEx(screen, 0, 0, 63, 63, "FF0000", "", 1.0f, 1), "-1|-1");
+  EXPECT_EQ(RunFindMultiColor(screen, {0, 0, 63, 63, "FF0000", "", 1.0f, 1}).answer, "-1|-1");
   EXPECT_EQ(screen.displayCopies, 1);
 }
 
@@ -323,7 +323,7 @@ TEST(GetPixelColor, FormatsTheFirstPixelOfATwoByTwoCopy) {
   };
   for (const Row& row : rows) {
     screen.lastRasterOperation = 0;
-    EXPECT_EQ(GetPixelColor(screen, row.x, row.y, row.iStyle), row.want)
+    EXPECT_EQ(RunGetPixelColor(screen, {row.x, row.y, row.iStyle}).answer, row.want)
         << row.x << "," << row.y << " " << row.iStyle;
     EXPECT_EQ(screen.lastRasterOperation, row.rop) << row.x << "," << row.y;
   }
@@ -334,12 +334,12 @@ TEST(GetPixelColor, FailedCopyAnswersMinusOne) {
   FakePlatform screen(40, 30, kBlue);
   const int32_t points[][2] = {{INT_MAX, 0}, {0, INT_MAX}, {INT_MAX, INT_MAX}};
   for (const auto& p : points) {
-    EXPECT_EQ(GetPixelColor(screen, p[0], p[1], 0), "-1") << p[0] << "," << p[1];
+    EXPECT_EQ(RunGetPixelColor(screen, {p[0], p[1], 0}).answer, "-1") << p[0] << "," << p[1];
   }
   EXPECT_EQ(screen.displayCopies, 0);
   screen.failDisplayCopy = true;
-  EXPECT_EQ(GetPixelColor(screen, 1, 1, 0), "-1");
-  EXPECT_EQ(GetPixelColor(screen, 1, 1, 1), "-1");
+  EXPECT_EQ(RunGetPixelColor(screen, {1, 1, 0}).answer, "-1");
+  EXPECT_EQ(RunGetPixelColor(screen, {1, 1, 1}).answer, "-1");
   EXPECT_EQ(screen.displayCopies, 2);
 }
 

@@ -9,13 +9,15 @@
 #include <random>
 #include <sstream>
 
-#include "blocks/block_label.h"
+#include "blocks/block_methods.h"
 #include "capture/screen_image.h"
-#include "color/similarity.h"
 #include "search/find_color.h"
 #include "search/find_color_block.h"
-#include "search/screen_scan.h"
+#include "search/is_display_dead.h"
 #include "snapshot/count_color.h"
+#include "snapshot/multi_color.h"
+#include "snapshot/pixel_color.h"
+#include "snapshot/shape.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -229,75 +231,47 @@ bool RefusedOutput(const std::string& path, const std::string& screenPath,
 
 namespace {
 
-void DrawPattern(Platform& platform, const CallView& call, Canvas& canvas) {
-  PatternCall pattern;
-  if (!PatternCallOf(call, pattern)) return;
-  const PatternAnalysis a = AnalyzePattern(platform, pattern);
-  if (!a.captured) {
-    canvas.Frame(pattern.left, pattern.top, pattern.right, pattern.bottom, kRectangleColor);
+// The rectangle as the call gives it, framed.
+template <typename Call>
+void FrameCall(const Call& c, Canvas& canvas) {
+  canvas.Frame(c.left, c.top, c.right, c.bottom, kRectangleColor);
+}
+
+// The rectangle searched, the tests at the answer or the closest candidate
+// (its points green where they hold, red where they fail) and its cross.
+template <typename Call>
+void DrawPattern(Platform& platform, const KeptCall<Call, PatternOutcome>& k, Canvas& canvas) {
+  const PatternEvidence& a = *k.outcome.evidence;
+  if (!a.captured || FarOffScreen(platform, k.call.left, k.call.top, k.call.right, k.call.bottom)) {
+    FrameCall(k.call, canvas);
     return;
   }
-  const DisplaySnapshot& s = a.snapshot;
-  canvas.Frame(s.left, s.top, s.right, s.bottom, kRectangleColor);
-  if (a.shown < 0) return;
+  canvas.Frame(a.left, a.top, a.right, a.bottom, kRectangleColor);
+  if (!a.shown.found) return;
   for (const PointTest& t : a.tests) {
     if (t.firstPoint || !t.inside) continue;
     canvas.Put(t.x, t.y, t.holds ? kPassedColor : kFailedColor);
   }
-  canvas.Cross(s.left + a.shown % s.width, s.top + a.shown / s.width,
-               a.answer >= 0 ? kAnswerColor : kClosestColor);
+  canvas.Cross(a.shown.x, a.shown.y, k.outcome.found.found ? kAnswerColor : kClosestColor);
 }
 
-void TintCountColor(Platform& platform, const CallView& call, Canvas& canvas) {
-  bool tooLarge = false;
-  DisplaySnapshot s = WorkbenchSnapshot(platform, call.arg(0).i, call.arg(1).i, call.arg(2).i,
-                                        call.arg(3).i, tooLarge);
-  if (!s.grid.holds()) {  // far off the screen, or not copied: the rectangle as given
-    canvas.Frame(call.arg(0).i, call.arg(1).i, call.arg(2).i, call.arg(3).i, kRectangleColor);
-    return;
-  }
-  canvas.Frame(s.left, s.top, s.right, s.bottom, kRectangleColor);
-  const CountColorTest test = CountColorTestOf(call.arg(4).text, call.arg(5).f);
-  for (int32_t i = 0; i < s.gridCount(); ++i) {
-    if (test.Holds(s.grid.pixels[i])) {
-      canvas.Tint(static_cast<int64_t>(s.left) + i % s.width,
-                  static_cast<int64_t>(s.top) + i / s.width);
+void TintMatched(const PixelMask& matched, Canvas& canvas) {
+  for (int64_t y = matched.top(); y < static_cast<int64_t>(matched.top()) + matched.height(); ++y) {
+    for (int64_t x = matched.left(); x < static_cast<int64_t>(matched.left()) + matched.width(); ++x) {
+      if (matched.At(x, y)) canvas.Tint(x, y);
     }
   }
 }
 
-// The matching pixels of the whole-screen family's rectangle, on the screen.
-void TintSimilar(Platform& platform, const CallView& call, Canvas& canvas) {
-  const PixelImage image = TakeScreenImage(platform);
-  if (!image.holds()) return;
-  const ColorMatcher matcher(ParseColorTarget(call.arg(4).text.c_str()), call.arg(5).f);
-  const int64_t x0 = std::max<int64_t>(call.arg(0).i, 0);
-  const int64_t x1 = std::min<int64_t>(call.arg(2).i, image.width - 1);
-  const int64_t y0 = std::max<int64_t>(call.arg(1).i, 0);
-  const int64_t y1 = std::min<int64_t>(call.arg(3).i, image.height - 1);
-  for (int64_t y = y0; y <= y1; ++y) {
-    for (int64_t x = x0; x <= x1; ++x) {
-      if (matcher.Matches(PixelAt(image, static_cast<int32_t>(x), static_cast<int32_t>(y)))) {
-        canvas.Tint(x, y);
-      }
-    }
-  }
-}
-
-void DrawBlockRanges(const std::string& answer, Canvas& canvas) {
-  std::istringstream in(answer);
-  std::string entry;
+// Each block framed, its number (1 = first in the answer) above it, or
+// below it at the top of the screen.
+void DrawBlocks(const std::vector<BlockBounds>& blocks, Canvas& canvas) {
   int64_t number = 0;
-  while (std::getline(in, entry, '|')) {
-    long long x, y, w, h;
-    if (std::sscanf(entry.c_str(), "%lld,%lld,%lld,%lld", &x, &y, &w, &h) != 4 || w < 1 || h < 1) {
-      continue;
-    }
+  for (const BlockBounds& b : blocks) {
     ++number;
-    canvas.Frame(x, y, x + w - 1, y + h - 1, kBlockColor);
-    // The number above the frame, or below it at the top of the screen.
-    const int64_t ny = y - 7 >= 0 ? y - 7 : y + h + 1;
-    canvas.Number(x - 1, ny, number, kBlockColor);
+    canvas.Frame(b.left, b.top, b.right, b.bottom, kBlockColor);
+    const int64_t ny = b.top - 7 >= 0 ? static_cast<int64_t>(b.top) - 7 : static_cast<int64_t>(b.bottom) + 2;
+    canvas.Number(static_cast<int64_t>(b.left) - 1, ny, number, kBlockColor);
   }
 }
 
@@ -309,53 +283,42 @@ bool DrawCall(Platform& platform, const CallView& call, Canvas& canvas, std::str
             " reads no screen";
     return false;
   }
-  if (call.kept != nullptr) {
-    if (const auto* k = call.kept->Get<FindColorCall, FindColorOutcome>()) {
-      const FindColorCall& c = k->call;
-      canvas.Frame(c.left, c.top, c.right, c.bottom, kRectangleColor);
-      const FoundPoint& at = k->outcome.found;
-      if (at.found) canvas.Cross(at.x, at.y, kAnswerColor);
-      return true;
+  const KeptOutcome& kept = *call.kept;
+  if (const auto* k = kept.Get<FindColorCall, FindColorOutcome>()) {
+    FrameCall(k->call, canvas);
+    const FoundPoint& at = k->outcome.found;
+    if (at.found) canvas.Cross(at.x, at.y, kAnswerColor);
+  } else if (const auto* k = kept.Get<FindColorBlockCall, FindColorBlockOutcome>()) {
+    FrameCall(k->call, canvas);
+    const FoundPoint& at = k->outcome.found;
+    if (at.found) {
+      canvas.Frame(at.x, at.y, static_cast<int64_t>(at.x) + k->call.width - 1,
+                   static_cast<int64_t>(at.y) + k->call.height - 1, kBlockColor);
+      canvas.Cross(at.x, at.y, kAnswerColor);
     }
-    if (const auto* k = call.kept->Get<FindColorBlockCall, FindColorBlockOutcome>()) {
-      const FindColorBlockCall& c = k->call;
-      canvas.Frame(c.left, c.top, c.right, c.bottom, kRectangleColor);
-      const FoundPoint& at = k->outcome.found;
-      if (at.found) {
-        canvas.Frame(at.x, at.y, static_cast<int64_t>(at.x) + c.width - 1,
-                     static_cast<int64_t>(at.y) + c.height - 1, kBlockColor);
-        canvas.Cross(at.x, at.y, kAnswerColor);
-      }
-      return true;
+  } else if (const auto* k = kept.Get<FindMultiColorCall, PatternOutcome>()) {
+    DrawPattern(platform, *k, canvas);
+  } else if (const auto* k = kept.Get<FindShapeCall, PatternOutcome>()) {
+    DrawPattern(platform, *k, canvas);
+  } else if (const auto* k = kept.Get<CountColorCall, CountColorOutcome>()) {
+    const CountColorEvidence& a = *k->outcome.evidence;
+    const CountColorCall& c = k->call;
+    if (!a.captured || FarOffScreen(platform, c.left, c.top, c.right, c.bottom)) {
+      FrameCall(c, canvas);  // the rectangle as given
+    } else {
+      canvas.Frame(a.left, a.top, a.right, a.bottom, kRectangleColor);
+      TintMatched(a.matched, canvas);
     }
-  }
-  switch (call.id()) {
-    case MethodId::kFindMultiColorEx:
-    case MethodId::kFindMutiColorEx:
-    case MethodId::kFindMultiColor:
-    case MethodId::kFindMutiColor:
-    case MethodId::kFindShape:
-      DrawPattern(platform, call, canvas);
-      break;
-    case MethodId::kCountColor:
-      TintCountColor(platform, call, canvas);
-      break;
-    case MethodId::kCountBlockNum:
-      TintSimilar(platform, call, canvas);
-      canvas.Frame(call.arg(0).i, call.arg(1).i, call.arg(2).i, call.arg(3).i, kRectangleColor);
-      break;
-    case MethodId::kGetBlockRange:
-      canvas.Frame(call.arg(0).i, call.arg(1).i, call.arg(2).i, call.arg(3).i, kRectangleColor);
-      DrawBlockRanges(call.answer, canvas);
-      break;
-    case MethodId::kGetPixelColor:
-      canvas.Cross(call.arg(0).i, call.arg(1).i, kAnswerColor);
-      break;
-    case MethodId::kIsDisplayDead:
-      canvas.Frame(call.arg(0).i, call.arg(1).i, call.arg(2).i, call.arg(3).i, kRectangleColor);
-      break;
-    default:
-      break;
+  } else if (const auto* k = kept.Get<BlockCall, CountBlockNumOutcome>()) {
+    TintMatched(k->outcome.evidence->matched, canvas);
+    FrameCall(k->call, canvas);
+  } else if (const auto* k = kept.Get<BlockCall, GetBlockRangeOutcome>()) {
+    FrameCall(k->call, canvas);
+    DrawBlocks(k->outcome.evidence->blocks, canvas);
+  } else if (const auto* k = kept.Get<GetPixelColorCall, GetPixelColorOutcome>()) {
+    canvas.Cross(k->call.x, k->call.y, kAnswerColor);
+  } else if (const auto* k = kept.Get<IsDisplayDeadCall, IsDisplayDeadOutcome>()) {
+    FrameCall(k->call, canvas);
   }
   return true;
 }

@@ -26,7 +26,7 @@ bool Pick(Platform& platform, int32_t x, int32_t y, std::string& line, std::stri
             " lies off the screen (" + std::to_string(w) + "x" + std::to_string(h) + ")";
     return false;
   }
-  const std::string color = GetPixelColor(platform, x, y, 0);
+  const std::string color = RunGetPixelColor(platform, {x, y, 0}).answer;
   if (color == kPixelColorFailed) {
     error = "the point " + std::to_string(x) + "|" + std::to_string(y) + " could not be read";
     return false;

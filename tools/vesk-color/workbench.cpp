@@ -88,7 +88,6 @@ bool AfterCall(Host& host, const cli::CallOutput& call, const cli::Options& opti
   CallView view;
   view.method = call.method;
   view.kept = &call.kept;
-  view.args = &call.args;
   view.answer = call.line;
   if (options.explain) explanation = Explain(host.platform, view);
   if (!markPath.empty()) return MarkCall(host.platform, view, markPath, options.screenPath, error);
