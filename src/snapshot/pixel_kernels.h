@@ -387,30 +387,4 @@ inline int64_t CountSimilar(const uint32_t* pixels, size_t n, uint32_t colorWord
 #endif
 }
 
-// Sets bit at + i (bit (at + i) % 64 of bits[(at + i) / 64]) for each of
-// the n pairs a[i], b[i] whose ColorDistance is at most `tolerance`; other
-// bits are left as they are. MarkNearPairsPlain is the reference loop.
-inline void MarkNearPairsPlain(const uint32_t* a, const uint32_t* b, size_t n,
-                               int32_t tolerance, uint64_t* bits, size_t at) {
-  for (size_t i = 0; i < n; ++i) {
-    if (ColorDistance(a[i], b[i]) <= tolerance) {
-      bits[(at + i) / 64] |= uint64_t{1} << ((at + i) % 64);
-    }
-  }
-}
-
-inline void MarkNearPairs(const uint32_t* a, const uint32_t* b, size_t n, int32_t tolerance,
-                          uint64_t* bits, size_t at) {
-  size_t i = 0;
-#if defined(VESK_SSE2)
-  for (; i + 16 <= n; i += 16) {
-    const uint64_t near = NearPairBits16(a + i, b + i, tolerance);
-    const size_t bit = at + i;
-    bits[bit / 64] |= near << (bit % 64);
-    if (bit % 64 > 48) bits[bit / 64 + 1] |= near >> (64 - bit % 64);
-  }
-#endif
-  MarkNearPairsPlain(a + i, b + i, n - i, tolerance, bits, at + i);
-}
-
 }  // namespace vesk
