@@ -174,7 +174,7 @@ FindImageOutcome RunFindImage(Platform& platform, PictureCache& pictures,
   }
   if (ask.any()) {
     Gather(p, search, order, found.empty() ? nullptr : &found.front(), ask,
-           [&](int32_t t) { return FirstAnswer(p, order, t); }, out.evidence);
+           [&](int32_t t) { return FirstAnswer(p, order, t); }, out.evidence.emplace());
   }
   return out;
 }
@@ -203,7 +203,7 @@ FindImageAllOutcome RunFindImageAll(Platform& platform, PictureCache& pictures,
              bool cut = false;
              return FormatPlaces(AllPlaces(p, t, cut));
            },
-           out.evidence);
+           out.evidence.emplace());
   }
   return out;
 }

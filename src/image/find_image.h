@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,7 @@ struct FindImageOutcome {
   // Why nothing could be searched (the picture, the rectangle, the screen),
   // for the command line's warning line; empty when the search ran.
   std::string problem;
-  ImageEvidence evidence;
+  std::optional<ImageEvidence> evidence;  // with ask.explain or ask.mark, once searched
 };
 
 struct FindImageAllOutcome {
@@ -83,7 +84,7 @@ struct FindImageAllOutcome {
   std::string problem;
   std::vector<ScreenPoint> places;  // those of the answer, in its order
   bool cut = false;                 // more places match than the answer lists
-  ImageEvidence evidence;
+  std::optional<ImageEvidence> evidence;  // with ask.explain or ask.mark, once searched
 };
 
 FindImageOutcome RunFindImage(Platform& platform, PictureCache& pictures,

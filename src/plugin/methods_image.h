@@ -1,16 +1,11 @@
-// The image family's calls as its methods read them from their converted
-// arguments, for the method bodies and the command line's workbench alike.
+// What the image family's methods share with the command line's `cut`: the
+// pictures a host keeps from call to call.
 #pragma once
 
-#include <vector>
-
-#include "image/find_image.h"
-#include "plugin/method_table.h"
+#include "image/picture_cache.h"
+#include "plugin/host.h"
 
 namespace vesk {
-
-FindImageCall FindImageCallOf(const std::vector<Argument>& args);
-FindImageAllCall FindImageAllCallOf(const std::vector<Argument>& args);
 
 // The host's pictures, or, for a host that keeps none, `once` (a cache of
 // this call alone).

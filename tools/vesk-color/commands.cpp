@@ -1,7 +1,7 @@
 #include "commands.h"
 
 #include "help.h"
-#include "picture_tool.h"
+#include "cut.h"
 #include "workbench.h"
 #include "plugin/ascii_case.h"
 

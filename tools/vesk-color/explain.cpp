@@ -7,6 +7,8 @@
 #include "capture/display_snapshot.h"
 #include "color/color_text.h"
 #include "color/thresholds.h"
+#include "image/find_image.h"
+#include "image/picture.h"
 #include "number_text.h"
 #include "search/find_color.h"
 #include "search/find_color_block.h"
@@ -206,6 +208,70 @@ std::vector<std::string> ExplainBlocks(const std::string& name, const BlockCall&
   return {CountsLine("blocks", call.similarity, a.nearby)};
 }
 
+// ---- FindImage, FindImageAll ------------------------------------------------
+
+std::string Point(const ScreenPoint& p) { return Point(p.x, p.y); }
+
+std::string Within(int32_t tolerance) {
+  return tolerance < 0 ? "nothing matches" : "each channel within " + std::to_string(tolerance);
+}
+
+// The picture as the call names it: its file, and the color it leaves out.
+std::string PictureName(const std::string& text) {
+  const PictureText picture = ReadPictureText(text);
+  return picture.path + (picture.ignores ? " (not comparing " + FormatColorWord(picture.ignored) + ")" : "");
+}
+
+// An answer of FindImageAll cut to its first few places.
+std::string Shortened(const std::string& answer) {
+  size_t at = 0;
+  for (int k = 0; k < 8; ++k) {
+    at = answer.find('|', at);
+    if (at == std::string::npos) return answer;
+    ++at;
+  }
+  return answer.substr(0, at - 1) + "|...";
+}
+
+// `found` places answered (more when `cut`).
+std::vector<std::string> ExplainPictureSearch(const std::string& name, const PictureSearchCall& call,
+                                              const std::string& problem,
+                                              const std::optional<ImageEvidence>& evidence,
+                                              size_t found, bool cut) {
+  if (!problem.empty() || !evidence) return {problem};
+  const ImageEvidence& e = *evidence;
+  std::vector<std::string> lines;
+  lines.push_back(name + " searched the top-left points " + Point(e.placesLeft, e.placesTop) + " to " +
+                  Point(e.placesRight, e.placesBottom) + " for " + PictureName(call.picture) + " (" +
+                  std::to_string(e.pictureWidth) + " x " + std::to_string(e.pictureHeight) + ", " +
+                  std::to_string(e.compared) + " pixels compared) at similarity " +
+                  FloatText(call.similarity) + " (" + Within(e.tolerance) + ")");
+  if (e.order < 0) {
+    lines.push_back("nDirect names no scan order (a negative direction that is not a multiple of 4): "
+                    "no point is walked");
+    return lines;
+  }
+  const std::string upTo = FloatText(LargestSimilarityForDistance(e.neededTolerance));
+  if (e.missing == 0) {
+    std::string at = "found " + Point(e.at);
+    if (found > 1 || cut) {
+      at = "found " + (cut ? "more than " + std::to_string(found) : std::to_string(found)) +
+           " places, the first " + Point(e.at);
+    }
+    lines.push_back(at + ": every compared pixel matches; the largest channel difference there is " +
+                    std::to_string(e.neededTolerance) + ", so it matches up to similarity " + upTo);
+    return lines;
+  }
+  lines.push_back("closest: " + Point(e.at) + ", where " + std::to_string(e.compared - e.missing) +
+                  " of " + std::to_string(e.compared) + " compared pixels match; " +
+                  std::to_string(e.missing) + " miss, by " + std::to_string(e.smallestMiss) +
+                  (e.largestMiss != e.smallestMiss ? " to " + std::to_string(e.largestMiss) : "") +
+                  " in a channel");
+  lines.push_back("it matches from similarity " + upTo + " down (" + Within(e.neededTolerance) + "): " +
+                  name + " then answers " + Shortened(e.answerAtNeeded));
+  return lines;
+}
+
 }  // namespace
 
 // ---- all methods -----------------------------------------------------------
@@ -239,6 +305,15 @@ std::vector<std::string> Explain(Platform& platform, const CallView& view) {
   }
   if (const auto* k = kept.Get<BlockCall, GetBlockRangeOutcome>()) {
     return ExplainBlocks(name, k->call, *k->outcome.evidence);
+  }
+  if (const auto* k = kept.Get<FindImageCall, FindImageOutcome>()) {
+    const FindImageOutcome& o = k->outcome;
+    const bool found = o.evidence && o.evidence->closest && o.evidence->missing == 0;
+    return ExplainPictureSearch("FindImage", k->call, o.problem, o.evidence, found ? 1 : 0, false);
+  }
+  if (const auto* k = kept.Get<FindImageAllCall, FindImageAllOutcome>()) {
+    const FindImageAllOutcome& o = k->outcome;
+    return ExplainPictureSearch("FindImageAll", k->call, o.problem, o.evidence, o.places.size(), o.cut);
   }
   return {name + ": nothing to explain; --explain looks at the searches and counts"};
 }

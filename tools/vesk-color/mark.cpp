@@ -11,6 +11,8 @@
 
 #include "blocks/block_methods.h"
 #include "capture/screen_image.h"
+#include "image/find_image.h"
+#include "image/picture.h"
 #include "search/find_color.h"
 #include "search/find_color_block.h"
 #include "search/is_display_dead.h"
@@ -275,6 +277,23 @@ void DrawBlocks(const std::vector<BlockBounds>& blocks, Canvas& canvas) {
   }
 }
 
+// The rectangle, the picture's frame at each place answered, or, with none,
+// at the closest place, its missing pixels red.
+void DrawPictureSearch(const PictureSearchCall& call, const std::optional<ImageEvidence>& evidence,
+                       const std::vector<ScreenPoint>& found, Canvas& canvas) {
+  FrameCall(call, canvas);
+  if (!evidence) return;
+  const ImageEvidence& e = *evidence;
+  const auto frame = [&](const ScreenPoint& p, Rgb8 color) {
+    canvas.Frame(p.x, p.y, int64_t{p.x} + e.pictureWidth - 1, int64_t{p.y} + e.pictureHeight - 1, color);
+  };
+  for (const ScreenPoint& p : found) frame(p, kAnswerColor);
+  if (found.empty() && e.closest) {
+    for (const ScreenPoint& m : e.misses) canvas.Put(m.x, m.y, kFailedColor);
+    frame(e.at, kClosestColor);
+  }
+}
+
 }  // namespace
 
 bool DrawCall(Platform& platform, const CallView& call, Canvas& canvas, std::string& error) {
@@ -319,6 +338,13 @@ bool DrawCall(Platform& platform, const CallView& call, Canvas& canvas, std::str
     canvas.Cross(k->call.x, k->call.y, kAnswerColor);
   } else if (const auto* k = kept.Get<IsDisplayDeadCall, IsDisplayDeadOutcome>()) {
     FrameCall(k->call, canvas);
+  } else if (const auto* k = kept.Get<FindImageCall, FindImageOutcome>()) {
+    const std::optional<ImageEvidence>& e = k->outcome.evidence;
+    std::vector<ScreenPoint> found;
+    if (e && e->closest && e->missing == 0) found.push_back(e->at);
+    DrawPictureSearch(k->call, e, found, canvas);
+  } else if (const auto* k = kept.Get<FindImageAllCall, FindImageAllOutcome>()) {
+    DrawPictureSearch(k->call, k->outcome.evidence, k->outcome.places, canvas);
   }
   return true;
 }
@@ -337,6 +363,12 @@ bool WriteMark(Platform& platform, const std::string& path, const std::string& s
 
 bool MarkCall(Platform& platform, const CallView& call, const std::string& path,
               const std::string& screenPath, std::string& error) {
+  const KeptOutcome& kept = *call.kept;
+  if (const auto* k = kept.Get<FindImageCall, FindImageOutcome>()) {
+    ProtectInput(ReadPictureText(k->call.picture).path, "the call's picture");
+  } else if (const auto* k = kept.Get<FindImageAllCall, FindImageAllOutcome>()) {
+    ProtectInput(ReadPictureText(k->call.picture).path, "the call's picture");
+  }
   if (!HasFlag(*call.method, kReadsScreen)) {
     if (RefusedOutput(path, screenPath, "the mark picture", error)) return false;
     Canvas canvas;

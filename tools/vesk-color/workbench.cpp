@@ -7,7 +7,6 @@
 #include "mark.h"
 #include "pattern_builder.h"
 #include "pick.h"
-#include "picture_tool.h"
 
 namespace vesk::workbench {
 namespace {
@@ -84,7 +83,6 @@ int RunPattern(cli::Session& session, const std::vector<std::string>& args) {
 bool AfterCall(Host& host, const cli::CallOutput& call, const cli::Options& options,
                const std::string& markPath, std::vector<std::string>& explanation,
                std::string& error) {
-  if (IsPictureSearch(call)) return PictureAfterCall(host, call, options, markPath, explanation, error);
   CallView view;
   view.method = call.method;
   view.kept = &call.kept;
