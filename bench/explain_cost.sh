@@ -4,9 +4,11 @@
 # (bench/desktop_shot.h) as a 1920 x 1080 PNG. Each call is a --batch of N
 # lines, once as it is and once with --explain; each is taken net of a batch
 # of N GetPixelColor lines (the start, the decode of the screen file and N
-# one-pixel reads), divided by N. Medians of ROUNDS rounds,
-# the figures of a round taken in turn. The calls find nothing where they
-# can (the explanation's worst case: it then looks at every candidate).
+# one-pixel reads), divided by N; and a whole run of the call alone (the
+# start and the decode of the file included), as a user meets it. Medians
+# of ROUNDS rounds, the figures of a round taken in turn. The calls find
+# nothing where they can (the explanation's worst case: it then looks at
+# every candidate).
 #   bench/explain_cost.sh [BUILD_DIR] [--rounds N] [--lines N]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -95,9 +97,10 @@ calls=(
 )
 for i in "${!calls[@]}"; do
   for _ in $(seq "$lines"); do printf '%s\n' "${calls[$i]}"; done >"$i.batch"
+  printf '%s\n' "${calls[$i]}" >"$i.one"
 done
 now() { echo "${EPOCHREALTIME/./}"; }  # microseconds
-run() {  # batch file, extra option: prints microseconds
+run() {  # input file, extra option: prints microseconds
   local t0 t1
   t0=$(now)
   "$vesk" --screen desktop.png $2 --batch <"$1" >/dev/null 2>&1 || true
@@ -106,19 +109,23 @@ run() {  # batch file, extra option: prints microseconds
 }
 for r in $(seq "$rounds"); do
   for i in "${!calls[@]}"; do
-    echo "$i plain $(run "$i.batch" "")" >>times
-    echo "$i explain $(run "$i.batch" --explain)" >>times
+    for kind in batch one; do
+      echo "$i $kind plain $(run "$i.$kind" "")" >>times
+      echo "$i $kind explain $(run "$i.$kind" --explain)" >>times
+    done
   done
 done
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-base=$(awk '$1 == 0 && $2 == "plain" { print $3 }' times | median)
-printf '%-30s %12s %14s %7s\n' method "call (ms)" "--explain (ms)" ratio
+pick() { awk -v i="$1" -v k="$2" -v m="$3" '$1 == i && $2 == k && $3 == m { print $4 }' times | median; }
+base=$(pick 0 batch plain)
+echo "milliseconds; a call: net in a --batch of $lines lines; one run: a whole vesk-color run of one call"
+printf '%-30s %9s %10s %6s %10s %10s %6s\n' method "call" "--explain" ratio "one run" "--explain" ratio
 for i in "${!calls[@]}"; do
   name=${calls[$i]%%$'\t'*}
   case ${calls[$i]} in *nowhere.png*) name="$name (nowhere)" ;; *near.png*) name="$name (near miss)" ;; esac
-  p=$(awk -v i="$i" '$1 == i && $2 == "plain" { print $3 }' times | median)
-  e=$(awk -v i="$i" '$1 == i && $2 == "explain" { print $3 }' times | median)
-  awk -v n="$name" -v p="$p" -v e="$e" -v b="$base" -v l="$lines" 'BEGIN {
+  awk -v n="$name" -v p="$(pick "$i" batch plain)" -v e="$(pick "$i" batch explain)" -v b="$base" \
+      -v l="$lines" -v op="$(pick "$i" one plain)" -v oe="$(pick "$i" one explain)" 'BEGIN {
     pc = (p - b) / l / 1000; ec = (e - b) / l / 1000;
-    printf "%-30s %12.3f %14.3f %7s\n", n, pc, ec, (pc > 0.05 ? sprintf("%.2f", ec / pc) : "-") }'
+    printf "%-30s %9.3f %10.3f %6s %10.1f %10.1f %6.2f\n", n, pc, ec,
+           (pc > 0.05 ? sprintf("%.2f", ec / pc) : "-"), op / 1000, oe / 1000, oe / op }'
 done
