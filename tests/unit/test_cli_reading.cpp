@@ -17,6 +17,7 @@
 #include "color/similarity.h"
 #include "color/tolerance.h"
 #include "fake_platform.h"
+#include "scratch_folder.h"
 #include "snapshot/feature_string.h"
 #include "warnings.h"
 
@@ -449,13 +450,21 @@ TEST(RunBatch, MemoryThatALineCannotHaveIsThatLinesError) {
             "error: not enough memory for this line\n030201\n"
             "error: not enough memory for this line\n030201\n");
   EXPECT_EQ(status, 1);
-  // A call that answered and then found no memory for --explain keeps its
-  // answer; the run goes on.
+  // A call that answered and then found no memory for its --mark picture
+  // (a copy of the whole screen) keeps its answer; the run goes on.
   ThrowingPlatform afterOne(1);
+  test::ScratchFolder folder;
+  Options mark;
+  mark.markPath = folder.Path();
+  EXPECT_EQ(Batch(afterOne, input, mark, status), "0|0\n030201\n");
+  EXPECT_EQ(status, 1);
+  // --explain takes no copy of its own: it words the evidence of the
+  // call's one copy.
+  ThrowingPlatform onlyOne(1);
   Options explain;
   explain.explain = true;
-  EXPECT_EQ(Batch(afterOne, input, explain, status), "0|0\n030201\n");
-  EXPECT_EQ(status, 1);
+  EXPECT_EQ(Batch(onlyOne, input, explain, status), "0|0\n030201\n");
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

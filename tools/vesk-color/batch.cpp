@@ -85,6 +85,7 @@ int RunBatch(Host& host, ScreenGate* gate, const Options& options, IniProfile& i
       return 2;
     }
   }
+  host.ask = workbench::AskOf(options);
   bool anyError = false;
   BatchInput input(in);
   BatchLine line;

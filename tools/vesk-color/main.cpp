@@ -117,8 +117,7 @@ int main(int argc, char** argv) {
     host.languageFilePath = opt.langPath;
   }
   // What --explain words and --mark draws, kept by each call's run.
-  host.ask.explain = opt.explain;
-  host.ask.mark = !opt.markPath.empty();
+  host.ask = vesk::workbench::AskOf(opt);
 
   if (opt.batch) return RunBatch(host, gate, opt, ini, stdin, stdout);
   if (command) {

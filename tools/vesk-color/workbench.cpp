@@ -28,6 +28,13 @@ std::string ShellQuote(const std::string& text) {
   return out + "'";
 }
 
+Ask AskOf(const cli::Options& options) {
+  Ask ask;
+  ask.explain = options.explain;
+  ask.mark = !options.markPath.empty();
+  return ask;
+}
+
 std::string ScreenArgument(const std::string& path) {
   return path.empty() ? "" : "--screen " + ShellQuote(path);
 }

@@ -24,6 +24,9 @@ bool AfterCall(Host& host, const cli::CallOutput& call, const cli::Options& opti
                const std::string& markPath, std::vector<std::string>& explanation,
                std::string& error);
 
+// What --explain and --mark ask of each call's run (Host::ask).
+Ask AskOf(const cli::Options& options);
+
 // A word for a shell: as it is when it needs no quotes, else in single quotes.
 std::string ShellQuote(const std::string& text);
 
