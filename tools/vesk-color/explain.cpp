@@ -65,8 +65,8 @@ std::vector<std::string> ExplainFindColor(const FindColorCall& call, const FindC
   if (a.at.found) {
     lines.push_back("closest: " + Point(a.at.x, a.at.y) + ", color " +
                     FormatColorText(a.color[0], a.color[1], a.color[2]) + ", similarity " +
-                    SimilarityText(a.similarityAt) + "; FindColor answers it up to similarity " +
-                    FloatText(a.threshold));
+                    SimilarityText(a.similarityAt) + "; FindColor answers it " +
+                    UpToSimilarity(a.threshold));
   }
   return lines;
 }
@@ -86,7 +86,7 @@ std::vector<std::string> ExplainFindColorBlock(const FindColorBlockCall& call,
                     FloatText(call.similarity));
   }
   if (a.reachable) {
-    lines.push_back("a " + size + " block is found up to similarity " + FloatText(a.threshold) +
+    lines.push_back("a " + size + " block is found " + UpToSimilarity(a.threshold) +
                     ": FindColorBlock answers " + Point(a.at.x, a.at.y));
   } else {
     lines.push_back("no " + size + " block lies in the screen part of the rectangle");
@@ -130,12 +130,12 @@ std::string TestLine(const PatternWords& call, int32_t tolerance, const PointTes
           std::to_string(t.distance) + (t.holds ? ", holds" : ", fails") +
           " (tolerance " + std::to_string(tolerance) + ")";
   if (!t.farther) {
-    line += "; holds up to similarity " + FloatText(LargestSimilarityForDistance(t.distance));
+    line += "; holds " + UpToSimilarity(LargestSimilarityForDistance(t.distance));
     if (t.holds) line += ", margin " + std::to_string(tolerance - t.distance);
   } else if (t.distance <= 0) {
     line += "; holds at no similarity that lets the first point pass";
   } else {
-    line += "; holds from similarity " + FloatText(SmallestSimilarityForTolerance(t.distance - 1));
+    line += "; holds " + FromSimilarity(SmallestSimilarityForTolerance(t.distance - 1));
     if (t.holds) line += ", margin " + std::to_string(t.distance - 1 - tolerance);
   }
   return line;
@@ -174,9 +174,14 @@ std::vector<std::string> ExplainPattern(const PatternWords& call, const PatternO
       lines.push_back("  first to fail: " + TestLine(call, a.tolerance, a.tests[a.passed], a.passed));
     }
   }
-  if (a.reachable) {
-    lines.push_back("the whole pattern is found at similarity " + FloatText(a.neededSimilarity) +
-                    ": " + name + " answers " + Point(a.foundAtNeeded.x, a.foundAtNeeded.y));
+  // Above 1 the tolerance is that of 1; below 0 no similarity a call is
+  // given reaches it.
+  if (a.reachable && a.neededSimilarity >= 0) {
+    lines.push_back("the whole pattern is found at similarity " +
+                    FloatText(std::min(a.neededSimilarity, 1.0f)) + ": " + name + " answers " +
+                    Point(a.foundAtNeeded.x, a.foundAtNeeded.y));
+  } else if (a.reachable) {
+    lines.push_back("no similarity from 0 to 1 makes the whole pattern match in this rectangle");
   } else {
     lines.push_back("no similarity makes the whole pattern match in this rectangle");
   }
@@ -251,7 +256,7 @@ std::vector<std::string> ExplainPictureSearch(const std::string& name, const Pic
                     "no point is walked");
     return lines;
   }
-  const std::string upTo = FloatText(LargestSimilarityForDistance(e.neededTolerance));
+  const std::string upTo = UpToSimilarity(LargestSimilarityForDistance(e.neededTolerance));
   if (e.missing == 0) {
     std::string at = "found " + Point(e.at);
     if (found > 1 || cut) {
@@ -259,7 +264,7 @@ std::vector<std::string> ExplainPictureSearch(const std::string& name, const Pic
            " places, the first " + Point(e.at);
     }
     lines.push_back(at + ": every compared pixel matches; the largest channel difference there is " +
-                    std::to_string(e.neededTolerance) + ", so it matches up to similarity " + upTo);
+                    std::to_string(e.neededTolerance) + ", so it matches " + upTo);
     return lines;
   }
   lines.push_back("closest: " + Point(e.at) + ", where " + std::to_string(e.compared - e.missing) +
@@ -267,8 +272,14 @@ std::vector<std::string> ExplainPictureSearch(const std::string& name, const Pic
                   std::to_string(e.missing) + " miss, by " + std::to_string(e.smallestMiss) +
                   (e.largestMiss != e.smallestMiss ? " to " + std::to_string(e.largestMiss) : "") +
                   " in a channel");
-  lines.push_back("it matches from similarity " + upTo + " down (" + Within(e.neededTolerance) + "): " +
-                  name + " then answers " + Shortened(e.answerAtNeeded));
+  if (LargestSimilarityForDistance(e.neededTolerance) < 0) {
+    lines.push_back("it matches only with " + Within(e.neededTolerance) +
+                    ", which no similarity from 0 to 1 gives (" + name + " would answer " +
+                    Shortened(e.answerAtNeeded) + ")");
+  } else {
+    lines.push_back("it matches " + upTo + " (" + Within(e.neededTolerance) + "): " + name +
+                    " then answers " + Shortened(e.answerAtNeeded));
+  }
   return lines;
 }
 

@@ -593,11 +593,13 @@ bool RectangleWithPoint(Platform& platform, const PatternRequest& request, Built
   out.top = request.haveRect ? request.top : 0;
   out.right = request.haveRect ? request.right : platform.ScreenWidth() - 1;
   out.bottom = request.haveRect ? request.bottom : platform.ScreenHeight() - 1;
-  bool tooLarge = false;
-  s = WorkbenchSnapshot(platform, out.left, out.top, out.right, out.bottom, tooLarge);
-  if (tooLarge) {
+  if (FarOffScreen(platform, out.left, out.top, out.right, out.bottom)) {
     out.error = "the rectangle lies far off the screen (the point is on it)";
-  } else if (!s.grid.holds()) {
+    return false;
+  }
+  // Margins as large as the rectangle: its grid is the whole rectangle.
+  s = TakeDisplaySnapshot(platform, out.left, out.top, out.right, out.bottom, INT32_MAX, INT32_MAX);
+  if (!s.grid.holds()) {
     out.error = "the rectangle could not be copied";
   } else if (request.x < s.left || request.x > s.right || request.y < s.top || request.y > s.bottom) {
     out.error = "the point " + std::to_string(request.x) + "|" + std::to_string(request.y) +
@@ -695,8 +697,9 @@ BuiltPattern BuildPattern(Platform& platform, const PatternRequest& request) {
   s.grid.pixels.reset();
 
   // The check: the method itself, on a fresh copy of the rectangle.
-  out.answer = FindMultiColorEx(platform, out.left, out.top, out.right, out.bottom,
-                                out.firstColor, out.features, request.similarity, kScanForward);
+  const FindMultiColorCall call{out.left,       out.top,      out.right,          out.bottom,
+                                out.firstColor, out.features, request.similarity, kScanForward};
+  out.answer = RunFindMultiColor(platform, call).answer;
   out.ok = true;
   return out;
 }
