@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "byte_input.h"
+
 namespace vesk::cli {
+
+BatchInput::BatchInput(std::FILE* in) : in_(in) { ReadBytesAsTheyAre(in); }
 
 bool BatchInput::Next(BatchLine& line) {
   line.text.clear();

@@ -22,12 +22,13 @@ struct BatchLine {
   bool tooLong = false;
 };
 
-// Reads lines from a stream, each as soon as it has come. A UTF-8
+// Reads lines from a stream, each as soon as it has come, its bytes as they
+// are (byte_input.h). A UTF-8
 // byte-order mark at the start of the input is no part of the first line; a
 // last line without a line end is a line.
 class BatchInput {
  public:
-  explicit BatchInput(std::FILE* in) : in_(in) {}
+  explicit BatchInput(std::FILE* in);
   BatchInput(const BatchInput&) = delete;
   BatchInput& operator=(const BatchInput&) = delete;
 
