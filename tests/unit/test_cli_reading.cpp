@@ -272,7 +272,9 @@ TEST(ReadingWarnings, APictureTextWarnsWhenItsColorLeftOutIsNoColor) {
     const std::vector<std::string> w =
         Warnings("FindImageAll", {"0", "0", "63", "47", row.text, "1.0"});
     EXPECT_EQ(w.size(), row.warns ? 1u : 0u) << row.text;
-    if (row.warns && !w.empty()) EXPECT_NE(w[0].find("strImage"), std::string::npos) << w[0];
+    if (row.warns && !w.empty()) {
+      EXPECT_NE(w[0].find("strImage"), std::string::npos) << w[0];
+    }
   }
   const std::vector<std::string> hash =
       Warnings("FindImage", {"0", "0", "63", "47", "p.png|*#4A90D9", "1.0", "0"});
