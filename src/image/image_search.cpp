@@ -19,6 +19,10 @@ constexpr size_t kFinalists = 4;
 constexpr int32_t kFinalRows = 4;
 // The pixels that turned the latest places down, held first at the next.
 constexpr size_t kKillers = 4;
+// The closest place by votes where the pairs of near pixels come to at
+// most this many a place, and the places to at most this many.
+constexpr int64_t kVotesPerPlace = 16;
+constexpr int64_t kMostVotedPlaces = int64_t{1} << 26;
 
 // Up to n values from lo to hi (lo <= hi), evenly spaced, both ends included.
 std::vector<int32_t> Spaced(int32_t lo, int32_t hi, int32_t n) {
@@ -208,6 +212,110 @@ std::vector<Place> ImageSearch::Matches(int32_t order, size_t most) const {
 }
 
 Place ImageSearch::Closest(int32_t order, int64_t& misses) const {
+  // The votes cost a look-up for each screen pixel and a test for each pair
+  // of near pixels; the walk at least a test for each place and each pixel
+  // below the best count of misses, all of them where no place comes near.
+  Place best;
+  const int64_t budget = places_.width() * places_.height() * kVotesPerPlace;
+  if (ClosestByVotes(order, budget, best, misses)) return best;
+  return ClosestByWalk(order, misses);
+}
+
+bool ImageSearch::ClosestByVotes(int32_t order, int64_t budget, Place& best, int64_t& misses) const {
+  if (places_.empty() || order < 0 || order > 3 || tolerance_ < 0 || tolerance_ >= 255) return false;
+  const int64_t width = places_.width(), count = width * places_.height();
+  if (count > kMostVotedPlaces) return false;
+  const int32_t t = tolerance_;
+  // Channel values in buckets of t + 1: a value within t of v lies in the
+  // buckets of v - t to v + t, two at most.
+  uint32_t bucket[256];
+  for (int32_t v = 0; v < 256; ++v) bucket[v] = static_cast<uint32_t>(v / (t + 1));
+  const auto keyOf = [&](uint32_t px) {
+    return bucket[px & 0xFFu] << 16 | bucket[(px >> 8) & 0xFFu] << 8 | bucket[(px >> 16) & 0xFFu];
+  };
+  // Each compared pixel under every key that a screen pixel near its color
+  // can have.
+  const size_t n = needle_.colors.size();
+  std::vector<int32_t> pdx(n), pdy(n);
+  std::vector<std::pair<uint32_t, int32_t>> entries;
+  for (const NeedleRun& r : needle_.runs) {
+    for (int32_t j = 0; j < r.count; ++j) {
+      const int32_t i = r.first + j;
+      pdx[static_cast<size_t>(i)] = r.dx + j;
+      pdy[static_cast<size_t>(i)] = r.dy;
+      const uint32_t c = needle_.colors[static_cast<size_t>(i)];
+      uint32_t lo[3], hi[3];
+      for (int k = 0; k < 3; ++k) {
+        const int32_t v = static_cast<int32_t>((c >> (8 * k)) & 0xFFu);
+        lo[k] = bucket[std::max(v - t, 0)];
+        hi[k] = bucket[std::min(v + t, 255)];
+      }
+      for (uint32_t b = lo[0]; b <= hi[0]; ++b)
+        for (uint32_t g = lo[1]; g <= hi[1]; ++g)
+          for (uint32_t rr = lo[2]; rr <= hi[2]; ++rr) entries.push_back({b << 16 | g << 8 | rr, i});
+    }
+  }
+  std::sort(entries.begin(), entries.end());
+  // The keys in an open table, each with its range of entries.
+  struct Slot {
+    uint32_t key = UINT32_MAX;  // no key has the top byte set
+    uint32_t begin = 0, end = 0;
+  };
+  size_t size = 16;
+  while (size < entries.size() * 2) size *= 2;
+  std::vector<Slot> table(size);
+  const auto slotOf = [&](uint32_t key) { return (key * 0x9E3779B1u) & static_cast<uint32_t>(size - 1); };
+  for (size_t e = 0; e < entries.size();) {
+    size_t f = e;
+    while (f < entries.size() && entries[f].first == entries[e].first) ++f;
+    uint32_t s = slotOf(entries[e].first);
+    while (table[s].key != UINT32_MAX) s = (s + 1) & static_cast<uint32_t>(size - 1);
+    table[s] = Slot{entries[e].first, static_cast<uint32_t>(e), static_cast<uint32_t>(f)};
+    e = f;
+  }
+  // The votes, row by row of the places.
+  std::vector<uint32_t> votes(static_cast<size_t>(count));
+  int64_t pairs = 0;
+  const int32_t xEnd = places_.x1 + needle_.width - 1, yEnd = places_.y1 + needle_.height - 1;
+  for (int32_t y = places_.y0; y <= yEnd; ++y) {
+    const uint32_t* row = Row(y);
+    for (int32_t x = places_.x0; x <= xEnd; ++x) {
+      const uint32_t px = row[x];
+      const uint32_t key = keyOf(px);
+      uint32_t s = slotOf(key);
+      while (table[s].key != key && table[s].key != UINT32_MAX) s = (s + 1) & static_cast<uint32_t>(size - 1);
+      if (table[s].key != key) continue;
+      pairs += table[s].end - table[s].begin;
+      if (pairs > budget) return false;
+      for (uint32_t e = table[s].begin; e < table[s].end; ++e) {
+        const size_t i = static_cast<size_t>(entries[e].second);
+        const int32_t at = x - pdx[i], on = y - pdy[i];
+        if (at < places_.x0 || at > places_.x1 || on < places_.y0 || on > places_.y1) continue;
+        if (!ChannelsWithin(px, needle_.colors[i], t)) continue;
+        ++votes[static_cast<size_t>((int64_t{on} - places_.y0) * width + (at - places_.x0))];
+      }
+    }
+  }
+  // The first of the most votes in the walk.
+  const bool forward = order == 0 || order == 1;
+  const bool down = order == 0 || order == 2;
+  int64_t most = -1;
+  for (int64_t row = 0; row < places_.height(); ++row) {
+    const int64_t r = down ? row : places_.height() - 1 - row;
+    for (int64_t col = 0; col < width; ++col) {
+      const int64_t c = forward ? col : width - 1 - col;
+      const int64_t v = votes[static_cast<size_t>(r * width + c)];
+      if (v > most) {
+        most = v;
+        best = Place{static_cast<int32_t>(places_.x0 + c), static_cast<int32_t>(places_.y0 + r)};
+      }
+    }
+  }
+  misses = needle_.compared() - most;
+  return true;
+}
+
+Place ImageSearch::ClosestByWalk(int32_t order, int64_t& misses) const {
   Place best;
   int64_t bestMisses = INT64_MAX, bestIndex = INT64_MAX;
   misses = -1;

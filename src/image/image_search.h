@@ -72,7 +72,16 @@ class ImageSearch {
 
   // Of all places, the one where the fewest compared pixels lie beyond the
   // tolerance, the first in the walk of `order` among equals; with its count.
+  // By the votes where they come cheaper than the walk, else by the walk.
   Place Closest(int32_t order, int64_t& misses) const;
+  // The same by a walk of every place, each counted until it does worse
+  // than the best so far.
+  Place ClosestByWalk(int32_t order, int64_t& misses) const;
+  // The same by votes: each screen pixel near a picture pixel's color gives
+  // the place that puts that picture pixel on it one match. False, with
+  // nothing set, where the pairs of near pixels would exceed `budget` (or
+  // the tolerance leaves nothing to count: below 0 or 255 and above).
+  bool ClosestByVotes(int32_t order, int64_t budget, Place& best, int64_t& misses) const;
 
   const PlaceRange& places() const { return places_; }
   int32_t tolerance() const { return tolerance_; }

@@ -368,6 +368,27 @@ TEST(ImageSearchTest, ClosestIsThePlainFewestMisses) {
     ASSERT_EQ(misses, best) << iteration;
     ASSERT_EQ(got.x, want.x) << iteration;
     ASSERT_EQ(got.y, want.y) << iteration;
+    // Each way alone: the walk, the votes with no limit on the pairs, and
+    // the votes with none allowed (which answer only where no pair is near).
+    const Place walked = search.ClosestByWalk(order, misses);
+    ASSERT_EQ(misses, best) << iteration;
+    ASSERT_EQ(walked.x, want.x) << iteration;
+    ASSERT_EQ(walked.y, want.y) << iteration;
+    for (const int64_t budget : {INT64_MAX, int64_t{0}}) {
+      Place voted{-9, -9};
+      misses = -9;
+      const bool answered = search.ClosestByVotes(order, budget, voted, misses);
+      if (budget == INT64_MAX) {
+        ASSERT_EQ(answered, t >= 0 && t < 255) << iteration;
+      }
+      if (!answered) {
+        ASSERT_EQ(misses, -9) << iteration;
+        continue;
+      }
+      ASSERT_EQ(misses, best) << iteration << " " << budget;
+      ASSERT_EQ(voted.x, want.x) << iteration << " " << budget;
+      ASSERT_EQ(voted.y, want.y) << iteration << " " << budget;
+    }
   }
 }
 
