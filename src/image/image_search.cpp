@@ -20,9 +20,11 @@ constexpr int32_t kFinalRows = 4;
 // The pixels that turned the latest places down, held first at the next.
 constexpr size_t kKillers = 4;
 // The closest place by votes where the pairs of near pixels come to at
-// most this many a place, and the places to at most this many.
-constexpr int64_t kVotesPerPlace = 16;
+// most this many a place (as every 16th row of the screen tells first),
+// and the places to at most this many.
+constexpr int64_t kVotesPerPlace = 32;
 constexpr int64_t kMostVotedPlaces = int64_t{1} << 26;
+constexpr int32_t kPairSampleStep = 16;
 
 // Up to n values from lo to hi (lo <= hi), evenly spaced, both ends included.
 std::vector<int32_t> Spaced(int32_t lo, int32_t hi, int32_t n) {
@@ -273,21 +275,35 @@ bool ImageSearch::ClosestByVotes(int32_t order, int64_t budget, Place& best, int
     table[s] = Slot{entries[e].first, static_cast<uint32_t>(e), static_cast<uint32_t>(f)};
     e = f;
   }
+  // The entries of a screen pixel's key (none: an empty slot).
+  const auto slotAt = [&](uint32_t px) -> const Slot& {
+    const uint32_t key = keyOf(px);
+    uint32_t s = slotOf(key);
+    while (table[s].key != key && table[s].key != UINT32_MAX) s = (s + 1) & static_cast<uint32_t>(size - 1);
+    return table[s];
+  };
+  const int32_t xEnd = places_.x1 + needle_.width - 1, yEnd = places_.y1 + needle_.height - 1;
+  // The pairs of a sample of the rows, for the whole.
+  int64_t sampled = 0, sampledRows = 0;
+  for (int32_t y = places_.y0; y <= yEnd; y += kPairSampleStep, ++sampledRows) {
+    const uint32_t* row = Row(y);
+    for (int32_t x = places_.x0; x <= xEnd; ++x) {
+      const Slot& slot = slotAt(row[x]);
+      sampled += slot.end - slot.begin;
+    }
+  }
+  if (sampled / sampledRows > budget / (int64_t{yEnd} - places_.y0 + 1)) return false;
   // The votes, row by row of the places.
   std::vector<uint32_t> votes(static_cast<size_t>(count));
   int64_t pairs = 0;
-  const int32_t xEnd = places_.x1 + needle_.width - 1, yEnd = places_.y1 + needle_.height - 1;
   for (int32_t y = places_.y0; y <= yEnd; ++y) {
     const uint32_t* row = Row(y);
     for (int32_t x = places_.x0; x <= xEnd; ++x) {
       const uint32_t px = row[x];
-      const uint32_t key = keyOf(px);
-      uint32_t s = slotOf(key);
-      while (table[s].key != key && table[s].key != UINT32_MAX) s = (s + 1) & static_cast<uint32_t>(size - 1);
-      if (table[s].key != key) continue;
-      pairs += table[s].end - table[s].begin;
+      const Slot& slot = slotAt(px);
+      pairs += slot.end - slot.begin;
       if (pairs > budget) return false;
-      for (uint32_t e = table[s].begin; e < table[s].end; ++e) {
+      for (uint32_t e = slot.begin; e < slot.end; ++e) {
         const size_t i = static_cast<size_t>(entries[e].second);
         const int32_t at = x - pdx[i], on = y - pdy[i];
         if (at < places_.x0 || at > places_.x1 || on < places_.y0 || on > places_.y1) continue;
