@@ -21,9 +21,11 @@ constexpr int32_t kFinalRows = 4;
 constexpr size_t kKillers = 4;
 // The closest place by votes where the pairs of near pixels come to at
 // most this many a place (as every 16th row of the screen tells first),
-// and the places to at most this many.
+// the places to at most this many (the votes' memory) and the compared
+// pixels to at most this many (the memory of their keys).
 constexpr int64_t kVotesPerPlace = 32;
-constexpr int64_t kMostVotedPlaces = int64_t{1} << 26;
+constexpr int64_t kMostVotedPlaces = int64_t{1} << 23;
+constexpr int64_t kMostVotingPixels = int64_t{1} << 14;
 constexpr int32_t kPairSampleStep = 16;
 
 // Up to n values from lo to hi (lo <= hi), evenly spaced, both ends included.
@@ -226,10 +228,10 @@ Place ImageSearch::Closest(int32_t order, int64_t& misses) const {
 bool ImageSearch::ClosestByVotes(int32_t order, int64_t budget, Place& best, int64_t& misses) const {
   if (places_.empty() || order < 0 || order > 3 || tolerance_ < 0 || tolerance_ >= 255) return false;
   const int64_t width = places_.width(), count = width * places_.height();
-  if (count > kMostVotedPlaces) return false;
+  if (count > kMostVotedPlaces || needle_.compared() > kMostVotingPixels) return false;
   const int32_t t = tolerance_;
   // Channel values in buckets of t + 1: a value within t of v lies in the
-  // buckets of v - t to v + t, two at most.
+  // buckets of v - t to v + t, three at most.
   uint32_t bucket[256];
   for (int32_t v = 0; v < 256; ++v) bucket[v] = static_cast<uint32_t>(v / (t + 1));
   const auto keyOf = [&](uint32_t px) {

@@ -79,8 +79,9 @@ class ImageSearch {
   Place ClosestByWalk(int32_t order, int64_t& misses) const;
   // The same by votes: each screen pixel near a picture pixel's color gives
   // the place that puts that picture pixel on it one match. False, with
-  // nothing set, where the pairs of near pixels would exceed `budget` (or
-  // the tolerance leaves nothing to count: below 0 or 255 and above).
+  // nothing set, where the pairs of near pixels would exceed `budget`,
+  // where the places or the compared pixels are too many for its memory,
+  // or where the tolerance leaves nothing to count (below 0, 255 and above).
   bool ClosestByVotes(int32_t order, int64_t budget, Place& best, int64_t& misses) const;
 
   const PlaceRange& places() const { return places_; }
